@@ -1,0 +1,42 @@
+# The two commands of the README, and a few more for developers.
+#   make run    installs what is missing, builds, opens the editor on the samples
+#   make test   installs what is missing, builds with sanitizers, runs every test
+
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+
+.PHONY: all deps build test run bench install clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+# The everyday build runs with AddressSanitizer and UndefinedBehaviorSanitizer,
+# so that every test run checks memory use too.
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DHELMET_SANITIZE=ON
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+run: build
+	@scripts/run-samples.sh $(BUILD)
+
+# Benchmarks want an optimised build without sanitizers.
+bench: deps
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DHELMET_BENCH=ON -DHELMET_TESTS=OFF
+	cmake --build build-release -j $(JOBS)
+	bench/run.sh build-release
+
+install: deps
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DHELMET_TESTS=OFF
+	cmake --build build-release -j $(JOBS)
+	cmake --install build-release --prefix $(PREFIX)
+
+clean:
+	rm -rf $(BUILD) build-release

@@ -1,0 +1,17 @@
+// The game's fixed 256-colour palette and the editor's palette grid order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+inline constexpr int PALETTE_COLOURS = 256;
+inline constexpr std::size_t PALETTE_BYTES = 768;
+
+// Entry i is red, green, blue at 3i, 3i + 1, 3i + 2, each 0..63, the form the
+// display's colour registers take. Black is at 0 and 1, one magenta at
+// 251..255; every other colour occurs once.
+extern const std::array<std::uint8_t, PALETTE_BYTES> GamePalette;
+
+// Entry 16r + c is the colour shown in row r, column c of the editor's
+// 16 x 16 palette grid: a permutation of 0..255.
+extern const std::array<std::uint16_t, PALETTE_COLOURS> PaletteOrder;

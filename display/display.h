@@ -1,0 +1,88 @@
+// The PC services that the editor and the viewer use: video mode, colour
+// registers, text cursor and console text, the 320 x 200 frame buffer of
+// mode 0x13, mouse, shift flags, tick clock and console keys.
+//
+// Two drivers provide them, chosen once by display_start: the window driver
+// (an SDL2 window) and, when HELMET_SCRIPT names a script file, the script
+// driver (no window; input from the script, screen dumps to files). Callers
+// see the same results from both.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+inline constexpr int SCREEN_WIDTH = 320;
+inline constexpr int SCREEN_HEIGHT = 200;
+inline constexpr std::size_t SCREEN_BYTES = 64000;
+inline constexpr std::uint8_t VGA_MODE = 0x13;
+inline constexpr int TEXT_COLUMNS = 40;
+inline constexpr int TEXT_ROWS = 25;
+
+// Mouse button mask bits.
+inline constexpr std::uint16_t MOUSE_LEFT = 1;
+inline constexpr std::uint16_t MOUSE_RIGHT = 2;
+inline constexpr std::uint16_t MOUSE_MIDDLE = 4;
+
+// Shift flags bits: right and left Shift.
+inline constexpr std::uint8_t SHIFT_RIGHT = 1;
+inline constexpr std::uint8_t SHIFT_LEFT = 2;
+
+// Picks the driver and reads the script, if any. Call first thing in main;
+// program_name (argv[0]) goes in front of the driver's own messages. A
+// script that cannot be read or has a bad line ends the program with
+// status 2.
+void display_start(const char* program_name);
+
+// Video. get_video_mode gives 3 until the program switches. set_video_mode
+// with VGA_MODE gives VGA_MODE and a frame buffer of all 0, or another value
+// when no screen can be had; with any other mode it ends the graphical screen.
+std::uint8_t get_video_mode();
+std::uint8_t set_video_mode(std::uint8_t mode);
+
+// Loads all 256 colour registers from red, green, blue triples of 0..63.
+void load_palette(std::span<const std::uint8_t, 768> table);
+
+// The frame buffer of mode 0x13: pixel (x, y) is byte 320 * y + x. Readable
+// and writable; valid between a successful switch to mode 0x13 and the
+// switch back.
+std::span<std::uint8_t, SCREEN_BYTES> frame_buffer();
+
+// Console text. screen_print writes formatted text at the text cursor, one
+// 8 x 8 cell a character, moving the cursor on (past column 39 to the next
+// row). Each character writes all 64 pixels of its cell. Screen text never
+// reaches the process's standard output.
+void set_text_cursor(std::uint8_t column, std::uint8_t row);
+void screen_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Mouse, in the units of mode 0x13: horizontal 0..639 (twice the pixel
+// column), vertical 0..199. After a reset the pointer is hidden; it shows
+// while every hide has been matched by a show.
+struct MouseStatus {
+    std::uint16_t buttons = 0;
+    std::uint16_t horizontal = 0;
+    std::uint16_t vertical = 0;
+};
+struct MousePress {
+    std::uint16_t count = 0;  // presses since the last query of this button
+    std::uint16_t horizontal = 0;
+    std::uint16_t vertical = 0;
+};
+bool mouse_reset();
+void mouse_show();
+void mouse_hide();
+MouseStatus mouse_status();
+MousePress mouse_press_info(std::uint16_t button);  // 0 left, 1 right, 2 middle
+
+// Keyboard and clock.
+std::uint8_t shift_state();
+std::uint32_t read_ticks();  // about 18.2 a second since midnight
+bool key_available();
+// Waits for the next key and gives it; a key without a character code of
+// its own comes as 0, then its scan code. Also returns, with 0, when a close
+// request is pending and no key is waiting (see take_close_request).
+std::uint8_t read_key();
+
+// A request to close the window (its close button, or the script's close
+// step). True once per request; the request stays pending until taken.
+bool take_close_request();

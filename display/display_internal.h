@@ -1,0 +1,77 @@
+// What display.cpp shares with the two drivers. Nothing outside display/
+// includes this.
+//
+// display.cpp owns the machine state below and implements display.h on top
+// of it; a driver only feeds input into it (keys, mouse, close requests),
+// tells the time, and shows the frame buffer. Every polling service of
+// display.h calls driver_poll first.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "display.h"
+
+namespace display_detail {
+
+enum class Driver { window, script };
+
+struct ButtonPresses {
+    std::uint16_t count = 0;
+    std::uint16_t horizontal = 0;
+    std::uint16_t vertical = 0;
+};
+
+struct Machine {
+    Driver driver = Driver::window;
+    std::string program_name;
+
+    std::uint8_t video_mode = 3;
+    std::array<std::uint8_t, SCREEN_BYTES> frame{};
+    std::array<std::uint8_t, 768> palette{};  // as loaded, 6-bit components
+    bool palette_changed = false;
+
+    // Console: cursor and, per text cell, the character last written there
+    // and the 64 pixels it wrote (to tell whether the cell was drawn over).
+    int cursor_column = 0;
+    int cursor_row = 0;
+    std::array<std::uint8_t, TEXT_COLUMNS * TEXT_ROWS> cell_char{};      // 0: none written
+    std::array<std::array<std::uint8_t, 64>, TEXT_COLUMNS * TEXT_ROWS> cell_pixels{};
+
+    // Mouse driver state.
+    bool mouse_driver = true;  // false: no mouse driver installed
+    bool mouse_was_reset = false;
+    int hide_count = 1;        // pointer visible while 0 (after a reset)
+    std::uint16_t buttons = 0;
+    std::uint16_t horizontal = 0;  // 0..639
+    std::uint16_t vertical = 0;    // 0..199
+    std::array<ButtonPresses, 3> presses{};
+
+    std::uint8_t shift_flags = 0;
+    std::deque<std::uint8_t> keys;
+    bool close_pending = false;
+};
+
+Machine& machine();
+
+bool pointer_visible();
+
+// Window driver (window_driver.cpp).
+bool window_open();   // on the switch to mode 0x13; false when no window can be had
+void window_close();  // on the switch back
+// Takes the window's events into machine(). With wait_for_input, blocks
+// until input arrives (read_key with an empty buffer); otherwise it may
+// sleep briefly when nothing happened since the last poll, so that an idle
+// polling loop does not burn a core. Shows frame buffer changes.
+void window_poll(bool wait_for_input);
+std::uint32_t window_ticks();
+
+// Script driver (script_driver.cpp).
+void script_load(const char* path);  // exits 2 on a bad script
+void script_poll(bool wait_for_input);  // exits 3 when the script has ended
+std::uint32_t script_ticks();
+bool script_vga_available();
+
+}  // namespace display_detail

@@ -1,0 +1,82 @@
+// The editor's whole working state, and the operations that the start-up,
+// file and screen code of the editor share.
+//
+// Every buffer is allocated once at start-up and kept until the program
+// ends. The two helmet files stay open for the whole run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "common/anim_file.h"
+#include "common/frame_codec.h"
+
+inline constexpr int DRIVER_NAME_BYTES = 24;
+inline constexpr std::size_t DRIVER_NAMES_BYTES = DRIVER_NAME_BYTES * HELMET_COUNT;  // 960
+inline constexpr std::uint16_t START_COLOUR = 220;  // painting colour and clipboard fill
+
+struct FileCloser {
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+struct EditorState {
+    std::string program_name;  // argv[0], first word of every message
+
+    // helmets[k] is shown to the user as number k + 1.
+    std::array<std::unique_ptr<FrameImage>, HELMET_COUNT> helmets;
+    AnimHeader header;
+    std::unique_ptr<FrameTable> frame_table;
+    std::unique_ptr<CodedBuffer> coded_buffer;   // what read_coded_frame copies
+    std::unique_ptr<FrameImage> decode_buffer;   // what decode_frame gives
+    std::unique_ptr<CodedBuffer> encode_buffer;  // what encode_frame gives, for Save
+    std::unique_ptr<FrameImage> clipboard;
+    // Name k belongs to helmet k: text up to its first zero byte, at most 24.
+    std::unique_ptr<std::array<char, DRIVER_NAMES_BYTES>> driver_names;
+
+    std::int16_t current_helmet = 0;     // 0..39
+    std::uint16_t current_colour = START_COLOUR;
+    bool modified = false;
+    std::int16_t pending_button = -1;    // button whose press is still shown
+
+    FileHandle current_file;
+    FileHandle other_file;               // empty when only one file was given
+    std::string current_argument;        // the file name as typed, to open it by
+    std::string other_argument;
+    std::string current_path;            // the argument in upper case, for messages
+    std::string other_path;
+    std::string current_name;            // last component of current_path, shown on screen
+    std::string other_name;
+
+    std::uint8_t saved_video_mode = 3;
+    bool mouse_present = false;
+    std::uint32_t last_feedback_ticks = 0;
+};
+
+enum class LoadResult { ok, header_unreadable, bad_format, frame_unreadable };
+
+// Start-up: checks the command line, allocates, opens the files, reads the
+// driver names and sets the initial state. Ends the program with its
+// message and status 1 on every failure; nothing touches the screen.
+void start_up(EditorState& state, int argc, char** argv);
+
+// Reads the current file into the 40 helmets and clears modified. Prints
+// nothing and does not end the program.
+LoadResult load_helmets(EditorState& state);
+
+// Restores the saved video mode, prints the failure's message naming
+// current_path and ends the program with status 1.
+[[noreturn]] void fail_load(const EditorState& state, LoadResult result);
+
+// Save: writes the 40 helmets as the current file. Returns only after a
+// complete save; a write failure restores the video mode, prints its
+// message and ends the program.
+void save_helmets(EditorState& state);
+
+// Altfile: exchanges the current and the other file, hides the pointer,
+// loads the new current file and shows its name. A load failure ends the
+// program. Called only when there is another file.
+void switch_file(EditorState& state);

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing the toolset need,
+# only those that are missing. Uses sudo when not run as root.
+set -euo pipefail
+
+packages=(
+    cmake g++ make pkg-config       # the build
+    libsdl2-dev libpng-dev          # the window driver and the screen dumps
+    libgtest-dev libbenchmark-dev   # tests and benchmarks
+    xvfb xdotool x11-apps           # the real-window tests under a virtual X server
+    clang libclang-rt-14-dev        # the fuzzers (libFuzzer)
+    python3-pil                     # pictures made by another tool, for the tests
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    [[ $package == \#* ]] && continue
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "install-deps: everything needed is installed"
+    exit 0
+fi
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

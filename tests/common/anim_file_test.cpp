@@ -1,0 +1,197 @@
+// Reading and writing the header and frame table of helmet files.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/anim_file.h"
+#include "common/frame_codec.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void put_word(Bytes& bytes, std::uint16_t value)
+{
+    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+// A file of count frames of one colour each; records after the first hold
+// junk when asked, and extra bytes may follow the last frame.
+Bytes helmet_file(int count, bool junk_records = false, std::string magic = "kvpcanim")
+{
+    Bytes bytes(magic.begin(), magic.end());
+    put_word(bytes, static_cast<std::uint16_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const bool junk = junk_records && i > 0;
+        const int offset = 10 + 14 * count + 96 * i;
+        const std::array<int, 7> words = {junk ? 0xBEEF : FRAME_TAG, junk ? 7 : offset, 0,
+                                          junk ? 1 : 96, 0, junk ? 3 : 48, junk ? 99 : 48};
+        for (int word : words)
+            put_word(bytes, static_cast<std::uint16_t>(word));
+    }
+    for (int i = 0; i < count; ++i)
+        for (int y = 0; y < FRAME_SIDE; ++y) {
+            bytes.push_back(0xD1);
+            bytes.push_back(static_cast<std::uint8_t>(i));
+        }
+    return bytes;
+}
+
+struct ByteStream {
+    std::FILE* file = std::tmpfile();
+    explicit ByteStream(const Bytes& bytes)
+    {
+        if (!bytes.empty())
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::rewind(file);
+    }
+    ~ByteStream() { std::fclose(file); }
+};
+
+struct HeaderCase {
+    const char* name;
+    Bytes bytes;
+    HeaderResult expected;
+};
+
+class ReadHeader : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(ReadHeader, GivesItsResult)
+{
+    ByteStream stream(GetParam().bytes);
+    AnimHeader header;
+    FrameTable table{};
+    EXPECT_EQ(read_anim_header(stream.file, header, table), GetParam().expected);
+}
+
+Bytes cut(Bytes bytes, std::size_t length)
+{
+    bytes.resize(length);
+    return bytes;
+}
+
+Bytes with_first_tag(Bytes bytes, std::uint16_t tag)
+{
+    bytes[10] = static_cast<std::uint8_t>(tag & 0xFF);
+    bytes[11] = static_cast<std::uint8_t>(tag >> 8);
+    return bytes;
+}
+
+Bytes with_count(Bytes bytes, std::uint16_t count)
+{
+    bytes[8] = static_cast<std::uint8_t>(count & 0xFF);
+    bytes[9] = static_cast<std::uint8_t>(count >> 8);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadHeader,
+    ::testing::Values(
+        HeaderCase{"OneFrame", helmet_file(1), HeaderResult::ok},
+        HeaderCase{"FortyFrames", helmet_file(40), HeaderResult::ok},
+        HeaderCase{"JunkInLaterRecords", helmet_file(5, true), HeaderResult::ok},
+        HeaderCase{"Empty", {}, HeaderResult::short_read},
+        HeaderCase{"CutInMagic", cut(helmet_file(1), 5), HeaderResult::short_read},
+        HeaderCase{"CutInCount", cut(helmet_file(1), 9), HeaderResult::short_read},
+        HeaderCase{"CutInTable", cut(helmet_file(3), 10 + 14 * 2 + 5), HeaderResult::short_read},
+        // The table is short, so that is reported even though the magic is wrong.
+        HeaderCase{"CutInTableWithWrongMagic", cut(helmet_file(3, false, "KVPCANIM"), 30), HeaderResult::short_read},
+        HeaderCase{"CountLargerThanFile", with_count(cut(helmet_file(2), 10 + 28), 3), HeaderResult::short_read},
+        HeaderCase{"UpperCaseMagic", helmet_file(1, false, "KVPCANIM"), HeaderResult::bad_format},
+        HeaderCase{"OneByteOfMagicWrong", helmet_file(1, false, "kvpcanin"), HeaderResult::bad_format},
+        HeaderCase{"WrongFirstTag", with_first_tag(helmet_file(2), 1775), HeaderResult::bad_format},
+        HeaderCase{"CountZero", helmet_file(0), HeaderResult::bad_format},
+        HeaderCase{"CountFortyOne", helmet_file(41), HeaderResult::bad_format},
+        HeaderCase{"CountFortyOneInShortFile", with_count(helmet_file(1), 41), HeaderResult::bad_format},
+        HeaderCase{"Count65535", with_count(helmet_file(1), 65535), HeaderResult::bad_format}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadAnimHeader, FillsRecordsAndStopsAtFrameZero)
+{
+    Bytes bytes = helmet_file(3, true);
+    bytes.insert(bytes.end(), {1, 2, 3});  // behind the last frame: never read
+    ByteStream stream(bytes);
+    AnimHeader header;
+    FrameTable table{};
+    ASSERT_EQ(read_anim_header(stream.file, header, table), HeaderResult::ok);
+    EXPECT_EQ(header.frame_count, 3);
+    EXPECT_EQ(header.magic, ANIM_MAGIC);
+    EXPECT_EQ(table[0].tag, FRAME_TAG);
+    EXPECT_EQ(table[0].data_offset, 52);
+    EXPECT_EQ(table[1].tag, 0xBEEF);
+    EXPECT_EQ(table[1].height, 99);
+    EXPECT_EQ(std::ftell(stream.file), 10 + 14 * 3);
+    CodedBuffer coded{};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(read_coded_frame(stream.file, coded), FrameReadResult::ok);
+        FrameImage image{};
+        decode_frame(coded, image);
+        EXPECT_EQ(image[FRAME_BYTES - 1], i);
+    }
+}
+
+Bytes read_all(std::FILE* file)
+{
+    std::rewind(file);
+    Bytes bytes;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+        bytes.push_back(static_cast<std::uint8_t>(c));
+    return bytes;
+}
+
+TEST(WriteAnimHeader, WritesTheExactBytes)
+{
+    std::FILE* file = std::tmpfile();
+    const std::array<FrameRecord, 2> records = {FrameRecord{FRAME_TAG, 38, 0, 2304, 0, 48, 48},
+                                                FrameRecord{0x1234, 0xFFFF, 1, 2, 3, 4, 5}};
+    ASSERT_EQ(write_anim_header(file, ANIM_MAGIC, 2, records), WriteResult::ok);
+    const Bytes expected = {'k', 'v', 'p', 'c', 'a', 'n', 'i', 'm', 2, 0,
+                            0xEE, 0x06, 38, 0, 0, 0, 0x00, 0x09, 0, 0, 48, 0, 48, 0,
+                            0x34, 0x12, 0xFF, 0xFF, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0};
+    EXPECT_EQ(read_all(file), expected);
+    std::fclose(file);
+}
+
+TEST(WriteAnimHeader, ReportsAFullDevice)
+{
+    std::FILE* file = std::fopen("/dev/full", "wb");
+    ASSERT_NE(file, nullptr);
+    std::setvbuf(file, nullptr, _IONBF, 0);  // every write reaches the device
+    const std::array<FrameRecord, 1> records = {FrameRecord{FRAME_TAG, 24, 0, 2304, 0, 48, 48}};
+    EXPECT_EQ(write_anim_header(file, ANIM_MAGIC, 1, records), WriteResult::failed);
+    std::fclose(file);
+}
+
+TEST(WriteAnimHeader, ReportsAFileSizeLimitAtEachPart)
+{
+    // With the limit at 4, 9 and 20 bytes the magic, the count and the
+    // records fall short in turn.
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (rlim_t limit : {4, 9, 20}) {
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        char name[] = "/tmp/anim_header_XXXXXX";
+        const int fd = mkstemp(name);
+        ASSERT_GE(fd, 0);
+        std::FILE* file = fdopen(fd, "wb");
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        rlimit small = old;
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const std::array<FrameRecord, 1> records = {FrameRecord{FRAME_TAG, 24, 0, 2304, 0, 48, 48}};
+        const WriteResult result = write_anim_header(file, ANIM_MAGIC, 1, records);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::fclose(file);
+        std::remove(name);
+        EXPECT_EQ(result, WriteResult::failed) << "limit " << limit;
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
+}
+
+}  // namespace
