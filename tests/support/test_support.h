@@ -1,0 +1,72 @@
+// What the end-to-end tests share: running a built program, scratch
+// folders, whole files, and reading the script driver's screen dumps.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The folder of the built programs and of the test fixtures.
+std::string bin_dir();
+std::string fixtures_dir();
+
+struct RunResult {
+    int status = -1;        // exit status, or -1 when ended by a signal
+    int signal = 0;         // the signal that ended it, or 0
+    bool timed_out = false; // killed after the time limit
+    std::string out;        // standard output
+    std::string err;        // standard error
+};
+
+struct RunOptions {
+    std::string cwd;                         // empty: the test's own
+    std::map<std::string, std::string> env;  // set on top of the test's environment
+    std::vector<std::string> unset_env;      // removed from it
+    std::string input;                       // standard input
+    int timeout_seconds = 60;
+};
+
+// Runs program (a name under bin_dir(), or a path) with the arguments; the
+// first word the program sees is args[0] when given, else the program path.
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const RunOptions& options = {});
+
+// A new empty folder under the system's temporary folder, removed with its
+// contents when the object goes.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+Bytes read_file(const std::string& path);  // empty when it cannot be read
+void write_file(const std::string& path, const Bytes& bytes);
+void write_text(const std::string& path, const std::string& text);
+bool file_exists(const std::string& path);
+
+// A screen dump of the script driver: NAME.png and NAME.txt.
+struct ScreenDump {
+    std::array<std::uint8_t, 64000> pixels{};   // palette indices, 320 * y + x
+    std::array<std::uint8_t, 768> palette{};    // the PNG's palette, 8-bit components
+    std::vector<std::string> text;              // 25 lines of 40 characters (UTF-8)
+    std::uint8_t at(int x, int y) const { return pixels[320 * y + x]; }
+};
+
+// Reads NAME.png (320 x 200, 8-bit palette) and NAME.txt; false on any
+// mismatch with the dump format, with the reason in *why when given.
+bool read_dump(const std::string& name, ScreenDump& dump, std::string* why = nullptr);
+
+}  // namespace test_support
