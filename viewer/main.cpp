@@ -1,1 +1,144 @@
-int main() { return 0; }
+// helmview: shows every frame of one helmet animation file in mode 0x13, in
+// the game's colours, as sheets of 6 x 4 cells of 48 x 48 pixels on colour 4.
+// Frames 0..23 go on the first sheet; a key press clears the screen for
+// frames 24 and on; one more key ends the program. Nothing on disk changes.
+//
+// Messages go to standard error and end the program with status 1; once the
+// screen is in mode 0x13, every way out switches back to the saved mode
+// before anything is printed.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "common/anim_file.h"
+#include "common/frame_codec.h"
+#include "common/palette.h"
+#include "display/display.h"
+
+namespace {
+
+// The sheet: cells of one frame each at natural size, 5 pixels apart across
+// and 2 down, leaving 3 pixels free on the left, 4 on the right and 1 at the
+// top and bottom of the 320 x 200 screen.
+constexpr std::uint8_t BACKGROUND_COLOUR = 4;
+constexpr int SHEET_COLUMNS = 6;
+constexpr int SHEET_ROWS = 4;
+constexpr int FRAMES_PER_SHEET = SHEET_COLUMNS * SHEET_ROWS;
+constexpr int CELL_LEFT = 3;     // x of column 0
+constexpr int CELL_STEP_X = 53;  // from one column's left edge to the next
+constexpr int CELL_TOP = 1;      // y of row 0
+constexpr int CELL_STEP_Y = 50;  // from one row's top edge to the next
+
+static_assert(CELL_LEFT + CELL_STEP_X * (SHEET_COLUMNS - 1) + FRAME_SIDE <= SCREEN_WIDTH);
+static_assert(CELL_TOP + CELL_STEP_Y * (SHEET_ROWS - 1) + FRAME_SIDE <= SCREEN_HEIGHT);
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+void clear_sheet() { std::ranges::fill(frame_buffer(), BACKGROUND_COLOUR); }
+
+// Copies the picture into the cell of frame index, row by row. Frames from
+// 24 on take the cells of the second sheet in the same order.
+void draw_frame(int index, const FrameImage& image)
+{
+    const int column = index % SHEET_COLUMNS;
+    const int row = (index / SHEET_COLUMNS) % SHEET_ROWS;
+    const int left = CELL_LEFT + CELL_STEP_X * column;
+    const int top = CELL_TOP + CELL_STEP_Y * row;
+    const auto screen = frame_buffer();
+    for (int y = 0; y < FRAME_SIDE; ++y) {
+        const auto source = image.begin() + y * FRAME_SIDE;
+        std::copy(source, source + FRAME_SIDE, screen.begin() + (top + y) * SCREEN_WIDTH + left);
+    }
+}
+
+enum class Wait { key, close };
+
+// Waits for one key, which is otherwise ignored; a request to close the
+// window counts as the end of the program.
+Wait wait_for_key()
+{
+    read_key();
+    return take_close_request() ? Wait::close : Wait::key;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "helmview";
+    display_start(program);
+
+    // --help and --version are answered here, before the argument count is
+    // checked, once the toolset's shared program information is in place.
+
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s dat-file\n", program);
+        return 1;
+    }
+    const char* file_name = argv[1];
+
+    // Every buffer the program uses, allocated before anything else happens.
+    const std::unique_ptr<FrameImage> decoded(new (std::nothrow) FrameImage{});
+    const std::unique_ptr<CodedBuffer> coded(decoded ? new (std::nothrow) CodedBuffer{} : nullptr);
+    const std::unique_ptr<FrameTable> records(coded ? new (std::nothrow) FrameTable{} : nullptr);
+    if (!records) {
+        std::fprintf(stderr, "%s: not enough near memory\n", program);
+        return 1;
+    }
+
+    const File file(std::fopen(file_name, "rb"));
+    if (!file) {
+        std::fprintf(stderr, "%s: cannot open %s for reading\n", program, file_name);
+        return 1;
+    }
+
+    const std::uint8_t saved_mode = get_video_mode();
+    if (set_video_mode(VGA_MODE) != VGA_MODE) {
+        std::fprintf(stderr, "%s: can't set VGA mode 0x13\n", program);
+        return 1;
+    }
+    load_palette(GamePalette);
+    clear_sheet();
+
+    AnimHeader header;
+    switch (read_anim_header(file.get(), header, *records)) {
+    case HeaderResult::ok:
+        break;
+    case HeaderResult::short_read:
+        set_video_mode(saved_mode);
+        std::fprintf(stderr, "%s: error reading %s header\n", program, file_name);
+        return 1;
+    case HeaderResult::bad_format:
+        set_video_mode(saved_mode);
+        std::fprintf(stderr, "%s: %s: bad format\n", program, file_name);
+        return 1;
+    }
+
+    // The frames follow the table one behind the other; the records' offsets
+    // and sizes are not needed to find them.
+    for (int index = 0; index < header.frame_count; ++index) {
+        if (read_coded_frame(file.get(), *coded) != FrameReadResult::ok) {
+            set_video_mode(saved_mode);
+            std::fprintf(stderr, "%s: error reading %s\n", program, file_name);
+            return 1;
+        }
+        decode_frame(*coded, *decoded);
+        if (index == FRAMES_PER_SHEET) {
+            if (wait_for_key() == Wait::close) {
+                set_video_mode(saved_mode);
+                return 0;
+            }
+            clear_sheet();
+        }
+        draw_frame(index, *decoded);
+    }
+
+    wait_for_key();
+    set_video_mode(saved_mode);
+    return 0;
+}
