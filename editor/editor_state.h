@@ -13,6 +13,7 @@
 
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
+#include "common/helmet_set.h"
 
 inline constexpr int DRIVER_NAME_BYTES = 24;
 inline constexpr std::size_t DRIVER_NAMES_BYTES = DRIVER_NAME_BYTES * HELMET_COUNT;  // 960
@@ -55,8 +56,6 @@ struct EditorState {
     bool mouse_present = false;
     std::uint32_t last_feedback_ticks = 0;
 };
-
-enum class LoadResult { ok, header_unreadable, bad_format, frame_unreadable };
 
 // Start-up: checks the command line, allocates, opens the files, reads the
 // driver names and sets the initial state. Ends the program with its

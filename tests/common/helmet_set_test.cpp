@@ -1,0 +1,135 @@
+// Reading a helmet file into 40 helmets and writing the 40 back.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+#include <vector>
+
+#include "common/helmet_set.h"
+
+namespace {
+
+struct Set {
+    std::array<FrameImage, HELMET_COUNT> images{};
+    std::array<FrameImage*, HELMET_COUNT> pointers{};
+    Set()
+    {
+        for (int i = 0; i < HELMET_COUNT; ++i) pointers[i] = &images[i];
+    }
+};
+
+std::vector<std::uint8_t> contents(std::FILE* file)
+{
+    std::rewind(file);
+    std::vector<std::uint8_t> bytes;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) bytes.push_back(static_cast<std::uint8_t>(c));
+    return bytes;
+}
+
+std::uint16_t word_at(const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+TEST(HelmetSet, FortyOneColourHelmetsGiveTheSmallestFile)
+{
+    Set set;
+    for (int i = 0; i < HELMET_COUNT; ++i) set.images[i].fill(static_cast<std::uint8_t>(i));
+    CodedBuffer scratch{};
+    FrameTable records{};
+    build_save_records(set.pointers, scratch, records);
+    std::FILE* file = std::tmpfile();
+    ASSERT_EQ(write_helmet_set(file, ANIM_MAGIC, records, set.pointers, scratch), SaveResult::ok);
+    const auto bytes = contents(file);
+    ASSERT_EQ(bytes.size(), 4410u);
+    EXPECT_EQ(word_at(bytes, 8), 40);
+    for (int i = 0; i < HELMET_COUNT; ++i) {
+        const std::size_t record = 10 + 14 * i;
+        EXPECT_EQ(word_at(bytes, record), FRAME_TAG);
+        EXPECT_EQ(word_at(bytes, record + 2), 570 + 96 * i);
+        EXPECT_EQ(word_at(bytes, record + 6), 96);
+        EXPECT_EQ(word_at(bytes, record + 10), 48);
+        EXPECT_EQ(word_at(bytes, record + 12), 48);
+    }
+
+    Set back;
+    AnimHeader header;
+    FrameTable table{};
+    FrameImage decoded{};
+    ASSERT_EQ(read_helmet_set(file, header, table, back.pointers, scratch, decoded), LoadResult::ok);
+    EXPECT_EQ(back.images, set.images);
+    std::fclose(file);
+}
+
+TEST(HelmetSet, OffsetsWrapPastSixteenBits)
+{
+    // Rows of 1, 2, 2: every frame takes the longest coding, 3,072 bytes.
+    Set set;
+    for (auto& image : set.images)
+        for (std::size_t p = 0; p < FRAME_BYTES; ++p) image[p] = (p % 3 == 0) ? 1 : 2;
+    CodedBuffer scratch{};
+    FrameTable records{};
+    build_save_records(set.pointers, scratch, records);
+    EXPECT_EQ(records[21].data_offset, 570 + 3072 * 21);
+    EXPECT_EQ(records[22].data_offset, (570 + 3072 * 22) % 65536);
+    EXPECT_EQ(records[39].data_size, 3072);
+}
+
+TEST(HelmetSet, AShortFileIsFilledWithTheFirstPixel)
+{
+    Set set;
+    for (auto& image : set.images) image.fill(9);
+    set.images[0][0] = 77;
+    CodedBuffer scratch{};
+    FrameTable records{};
+    build_save_records(set.pointers, scratch, records);
+    std::FILE* file = std::tmpfile();
+    // A one-frame file: the header, one record, one frame.
+    ASSERT_EQ(write_anim_header(file, ANIM_MAGIC, 1, std::span(records).first(1)), WriteResult::ok);
+    const std::uint16_t length = encode_frame(set.images[0], scratch);
+    std::fwrite(scratch.data(), 1, length, file);
+
+    Set back;
+    for (auto& image : back.images) image.fill(200);
+    AnimHeader header;
+    FrameTable table{};
+    FrameImage decoded{};
+    ASSERT_EQ(read_helmet_set(file, header, table, back.pointers, scratch, decoded), LoadResult::ok);
+    EXPECT_EQ(back.images[0], set.images[0]);
+    for (int i = 1; i < HELMET_COUNT; ++i) {
+        FrameImage plain{};
+        plain.fill(77);
+        EXPECT_EQ(back.images[i], plain) << "helmet " << i;
+    }
+    std::fclose(file);
+}
+
+TEST(HelmetSet, ReportsWhereAWriteFailed)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    Set set;
+    CodedBuffer scratch{};
+    FrameTable records{};
+    build_save_records(set.pointers, scratch, records);
+    struct Case {
+        rlim_t limit;
+        SaveResult expected;
+    };
+    for (const Case c : {Case{100, SaveResult::header_failed}, Case{1000, SaveResult::frame_failed}}) {
+        std::FILE* file = std::tmpfile();
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = c.limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const SaveResult result = write_helmet_set(file, ANIM_MAGIC, records, set.pointers, scratch);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::fclose(file);
+        EXPECT_EQ(result, c.expected) << "limit " << c.limit;
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
+}
+
+}  // namespace

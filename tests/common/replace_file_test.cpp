@@ -1,0 +1,120 @@
+// Replacing files whole: the target only changes at the rename, links stay
+// links, permission bits carry over, and nothing is left behind.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/replace_file.h"
+#include "test_support.h"
+
+namespace {
+
+using test_support::read_file;
+using test_support::ScratchDir;
+using test_support::write_text;
+
+std::size_t entries_in(const std::string& folder)
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+    return count;
+}
+
+mode_t mode_of(const std::string& path)
+{
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+std::string text_of(const std::string& path)
+{
+    const auto bytes = read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(ReplaceFile, TargetChangesOnlyAtCommitAndKeepsItsMode)
+{
+    ScratchDir dir;
+    const std::string target = dir.file("HELMETS.DAT");
+    write_text(target, "old");
+    chmod(target.c_str(), 0640);
+    ReplaceFile file;
+    ASSERT_EQ(begin_replace(target, file), ReplaceResult::ok);
+    std::fputs("new contents", file.stream);
+    EXPECT_EQ(text_of(target), "old");
+    ASSERT_EQ(commit_replace(file), ReplaceResult::ok);
+    EXPECT_EQ(text_of(target), "new contents");
+    EXPECT_EQ(mode_of(target), 0640u);
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+
+    // The stream now belongs to the replaced file.
+    std::rewind(file.stream);
+    EXPECT_EQ(std::fgetc(file.stream), 'n');
+}
+
+TEST(ReplaceFile, NewFileGetsTheUmaskMode)
+{
+    ScratchDir dir;
+    const mode_t old_mask = umask(022);
+    ReplaceFile file;
+    ASSERT_EQ(begin_replace(dir.file("NEW.DAT"), file), ReplaceResult::ok);
+    ASSERT_EQ(commit_replace(file), ReplaceResult::ok);
+    umask(old_mask);
+    EXPECT_EQ(mode_of(dir.file("NEW.DAT")), 0644u);
+}
+
+TEST(ReplaceFile, AbandonLeavesTheTargetAndNoTemporaryFile)
+{
+    ScratchDir dir;
+    const std::string target = dir.file("HELMETS.DAT");
+    write_text(target, "old");
+    {
+        ReplaceFile file;
+        ASSERT_EQ(begin_replace(target, file), ReplaceResult::ok);
+        std::fputs("half", file.stream);
+        // Going out of scope abandons it.
+    }
+    EXPECT_EQ(text_of(target), "old");
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+
+    ReplaceFile again;
+    ASSERT_EQ(begin_replace(dir.file("NEW.DAT"), again), ReplaceResult::ok);
+    abandon_replace(again);
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+    EXPECT_FALSE(test_support::file_exists(dir.file("NEW.DAT")));
+}
+
+TEST(ReplaceFile, ALinkStaysALinkAndItsTargetIsReplaced)
+{
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.file("real"));
+    write_text(dir.file("real/HELMETS.DAT"), "old");
+    symlink("real/HELMETS.DAT", dir.file("link.dat").c_str());
+    ReplaceFile file;
+    ASSERT_EQ(begin_replace(dir.file("link.dat"), file), ReplaceResult::ok);
+    std::fputs("new", file.stream);
+    ASSERT_EQ(commit_replace(file), ReplaceResult::ok);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.dat")));
+    EXPECT_EQ(text_of(dir.file("real/HELMETS.DAT")), "new");
+    EXPECT_EQ(entries_in(dir.file("real")), 1u);
+}
+
+TEST(ReplaceFile, RefusesWhatItCannotReplace)
+{
+    ScratchDir dir;
+    ReplaceFile file;
+    EXPECT_EQ(begin_replace("/dev/null", file), ReplaceResult::not_regular_file);
+    EXPECT_EQ(begin_replace(dir.file("no/such/folder/X.DAT"), file), ReplaceResult::no_temp_file);
+    if (geteuid() != 0) {  // root may write anything
+        write_text(dir.file("RO.DAT"), "old");
+        chmod(dir.file("RO.DAT").c_str(), 0444);
+        EXPECT_EQ(begin_replace(dir.file("RO.DAT"), file), ReplaceResult::target_not_writable);
+    }
+}
+
+}  // namespace
