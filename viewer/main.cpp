@@ -15,6 +15,7 @@
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/palette.h"
+#include "common/program_info.h"
 #include "display/display.h"
 
 namespace {
@@ -33,6 +34,12 @@ constexpr int CELL_STEP_Y = 50;  // from one row's top edge to the next
 
 static_assert(CELL_LEFT + CELL_STEP_X * (SHEET_COLUMNS - 1) + FRAME_SIDE <= SCREEN_WIDTH);
 static_assert(CELL_TOP + CELL_STEP_Y * (SHEET_ROWS - 1) + FRAME_SIDE <= SCREEN_HEIGHT);
+
+constexpr const char* HELP_TEXT =
+    "usage: helmview dat-file\n"
+    "Shows every frame of a helmet animation file, 24 to a sheet, in the\n"
+    "game's colours. A key shows the next sheet; the key after the last\n"
+    "sheet ends the program.\n";
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -73,8 +80,8 @@ int main(int argc, char** argv)
     const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "helmview";
     display_start(program);
 
-    // --help and --version are answered here, before the argument count is
-    // checked, once the toolset's shared program information is in place.
+    if (answer_info_option(argc, argv, HELP_TEXT))
+        return 0;
 
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s dat-file\n", program);

@@ -1,0 +1,401 @@
+// helmview end to end: the real program under the script driver, its sheets
+// compared with screens laid out here from the cell rule (frame i at
+// x = 3 + 53 * (i mod 6), y = 1 + 50 * ((i div 6) mod 4) on colour 4).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/anim_file.h"
+#include "common/frame_codec.h"
+#include "common/palette.h"
+#include "test_support.h"
+
+namespace {
+
+using test_support::Bytes;
+using test_support::RunResult;
+using test_support::ScratchDir;
+using test_support::ScreenDump;
+
+constexpr std::uint8_t BACKGROUND = 4;
+constexpr const char* PROGRAM = "helmview";
+constexpr const char* FILE_NAME = "helmets.dat";
+
+// Frame i's picture: a wedge of one colour on the left that widens down the
+// frame (so a flipped or transposed picture shows) beside a diagonal
+// gradient; both shift with i, so every frame differs from its neighbours.
+// No pixel uses the background colour.
+FrameImage picture(int frame)
+{
+    FrameImage image{};
+    for (int y = 0; y < FRAME_SIDE; ++y)
+        for (int x = 0; x < FRAME_SIDE; ++x) {
+            const bool wedge = x < 4 + y / 2;
+            const int value = wedge ? 16 + (frame * 37) % 200 : 16 + (x + 3 * y + 5 * frame) % 230;
+            image[y * FRAME_SIDE + x] = static_cast<std::uint8_t>(value);
+        }
+    return image;
+}
+
+enum class Records {
+    editor,     // tag 1774, exact offsets and coded lengths
+    converter,  // one frame, data_size 2304 whatever its coded length
+    junk,       // records 1 and on hold values no writer would put there
+};
+
+// A helmet file of count frames, picture(0) first, as written by the
+// toolset's own writers.
+Bytes helmet_file(int count, Records style = Records::editor)
+{
+    std::vector<FrameRecord> records(static_cast<std::size_t>(count));
+    std::vector<Bytes> coded_frames;
+    std::uint16_t offset = static_cast<std::uint16_t>(10 + 14 * count);
+    for (int i = 0; i < count; ++i) {
+        CodedBuffer coded{};
+        const std::uint16_t length = encode_frame(picture(i), coded);
+        coded_frames.emplace_back(coded.begin(), coded.begin() + length);
+        FrameRecord& record = records[static_cast<std::size_t>(i)];
+        record = {FRAME_TAG, offset, 0, length, 0, 48, 48};
+        if (style == Records::converter)
+            record.data_size = FRAME_BYTES;
+        if (style == Records::junk && i > 0)
+            record = {static_cast<std::uint16_t>(0xBEEF + i), 3, 0xFFFF, 1, 7, 0, 999};
+        offset = static_cast<std::uint16_t>(offset + length);
+    }
+    std::FILE* file = std::tmpfile();
+    EXPECT_EQ(write_anim_header(file, ANIM_MAGIC, static_cast<std::uint16_t>(count), records),
+              WriteResult::ok);
+    for (const Bytes& frame : coded_frames)
+        std::fwrite(frame.data(), 1, frame.size(), file);
+    std::rewind(file);
+    Bytes bytes;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+        bytes.push_back(static_cast<std::uint8_t>(c));
+    std::fclose(file);
+    return bytes;
+}
+
+// Offset of frame index's first coded byte in helmet_file(count).
+std::size_t frame_start(int count, int index)
+{
+    std::size_t at = 10 + 14 * static_cast<std::size_t>(count);
+    for (int i = 0; i < index; ++i) {
+        CodedBuffer coded{};
+        at += encode_frame(picture(i), coded);
+    }
+    return at;
+}
+
+using Screen = std::array<std::uint8_t, 64000>;
+
+// The screen showing frames first..last - 1, each at its cell.
+Screen expected_sheet(int first, int last)
+{
+    Screen screen{};
+    screen.fill(BACKGROUND);
+    for (int i = first; i < last; ++i) {
+        const int left = 3 + 53 * (i % 6);
+        const int top = 1 + 50 * ((i / 6) % 4);
+        const FrameImage image = picture(i);
+        for (int y = 0; y < FRAME_SIDE; ++y)
+            for (int x = 0; x < FRAME_SIDE; ++x)
+                screen[320 * (top + y) + left + x] = image[y * FRAME_SIDE + x];
+    }
+    return screen;
+}
+
+// Where a dump first differs from the expected screen, or "" when it does not.
+std::string first_difference(const ScreenDump& dump, const Screen& expected)
+{
+    for (int i = 0; i < 64000; ++i)
+        if (dump.pixels[i] != expected[i])
+            return "pixel (" + std::to_string(i % 320) + ", " + std::to_string(i / 320) + ") is " +
+                   std::to_string(dump.pixels[i]) + ", expected " + std::to_string(expected[i]);
+    return "";
+}
+
+// The palette a dump carries when the game palette was loaded.
+std::array<std::uint8_t, 768> game_palette_in_dump()
+{
+    std::array<std::uint8_t, 768> palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        palette[i] = static_cast<std::uint8_t>((GamePalette[i] << 2) | (GamePalette[i] >> 4));
+    return palette;
+}
+
+// One run of the viewer in a scratch folder, on FILE_NAME holding bytes,
+// under the given script. Dumps land in the scratch folder.
+struct Viewer {
+    ScratchDir dir;
+
+    RunResult run(const Bytes& bytes, const std::string& script,
+                  std::vector<std::string> args = {PROGRAM, FILE_NAME})
+    {
+        test_support::write_file(dir.file(FILE_NAME), bytes);
+        test_support::write_text(dir.file("view.script"), script);
+        test_support::RunOptions options;
+        options.cwd = dir.path();
+        options.env["HELMET_SCRIPT"] = dir.file("view.script");
+        return test_support::run_program(PROGRAM, args, options);
+    }
+    bool dumped(const std::string& name) const { return test_support::file_exists(dir.file(name + ".png")); }
+    ScreenDump dump(const std::string& name) const
+    {
+        ScreenDump dump;
+        std::string why;
+        EXPECT_TRUE(test_support::read_dump(dir.file(name), dump, &why)) << why;
+        return dump;
+    }
+};
+
+// A look at each sheet and a key after it; a third look that only a viewer
+// waiting once too often would reach.
+constexpr const char* TWO_SHEETS_SCRIPT =
+    "dump sheet1\n"
+    "key Space\n"
+    "dump sheet2\n"
+    "key Space\n"
+    "dump after\n";
+
+
+Bytes cut(Bytes bytes, std::size_t length)
+{
+    bytes.resize(length);
+    return bytes;
+}
+
+Bytes with_word(Bytes bytes, std::size_t at, std::uint16_t value)
+{
+    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
+    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    return bytes;
+}
+
+Bytes with_magic(Bytes bytes, const std::string& magic)
+{
+    std::copy(magic.begin(), magic.end(), bytes.begin());
+    return bytes;
+}
+
+Bytes followed_by(Bytes bytes, const Bytes& tail)
+{
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+}
+
+// Behind the last frame: a well-formed frame of its own, then bytes that
+// would be a run overrunning its row.
+Bytes trailing_bytes()
+{
+    CodedBuffer coded{};
+    const std::uint16_t length = encode_frame(picture(77), coded);
+    Bytes tail(coded.begin(), coded.begin() + length);
+    tail.insert(tail.end(), {0x7F, 0x80, 0x00});
+    return tail;
+}
+
+// ---------------------------------------------------------------------------
+// Sheets
+
+struct SheetCase {
+    const char* name;
+    Bytes file;
+    int frames;
+};
+
+class Sheets : public ::testing::TestWithParam<SheetCase> {};
+
+// Frames 0..23 on the first sheet; with more, a key clears the screen for
+// frames 24 and on. One key after the last sheet ends the program: the look
+// after it is never reached.
+TEST_P(Sheets, ShowEveryFrameInItsCell)
+{
+    const SheetCase& c = GetParam();
+    Viewer viewer;
+    const RunResult result = viewer.run(c.file, TWO_SHEETS_SCRIPT);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "");
+
+    const ScreenDump first = viewer.dump("sheet1");
+    EXPECT_EQ(first_difference(first, expected_sheet(0, std::min(c.frames, 24))), "");
+    EXPECT_EQ(first.palette, game_palette_in_dump());
+    if (c.frames > 24) {
+        const ScreenDump second = viewer.dump("sheet2");
+        EXPECT_EQ(first_difference(second, expected_sheet(24, c.frames)), "");
+    } else {
+        EXPECT_FALSE(viewer.dumped("sheet2")) << "a second wait on a single sheet";
+    }
+    EXPECT_FALSE(viewer.dumped("after")) << "a wait after the last key";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Sheets,
+    ::testing::Values(
+        // data_size 2304 is not the coded length: it must play no part.
+        SheetCase{"OneFrameAsTheConverterWritesIt", helmet_file(1, Records::converter), 1},
+        SheetCase{"SevenFramesStartTheSecondRow", helmet_file(7), 7},
+        SheetCase{"TwentyFourFramesFillOneSheet", helmet_file(24), 24},
+        SheetCase{"TwentyFiveFramesPutFrame24AloneOnSheetTwo", helmet_file(25), 25},
+        // Second sheet: rows 0 and 1 full, row 2 in columns 0..3, row 3 empty.
+        SheetCase{"FortyFramesAsTheEditorSavesThem", helmet_file(40), 40},
+        SheetCase{"JunkInLaterRecords", helmet_file(30, Records::junk), 30},
+        SheetCase{"BytesBehindTheLastFrame", followed_by(helmet_file(40), trailing_bytes()), 40},
+        SheetCase{"OneFrameWithBytesBehindIt",
+                  followed_by(helmet_file(1, Records::converter), trailing_bytes()), 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Sheet, Frame17StartsAt268x101)
+{
+    Viewer viewer;
+    const RunResult result = viewer.run(helmet_file(18), "dump sheet\nkey Space\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const ScreenDump dump = viewer.dump("sheet");
+    const FrameImage frame = picture(17);
+    EXPECT_EQ(dump.at(268, 101), frame[0]);
+    EXPECT_EQ(dump.at(268 + 47, 101), frame[47]);
+    EXPECT_EQ(dump.at(268, 101 + 47), frame[47 * 48]);
+    EXPECT_EQ(dump.at(268 + 47, 101 + 47), frame[47 * 48 + 47]);
+    for (auto [x, y] : {std::pair{267, 101}, {268, 100}, {316, 101}, {268, 149}})
+        EXPECT_EQ(dump.at(x, y), BACKGROUND) << x << ", " << y;
+}
+
+TEST(Sheet, CloseAtTheLastWaitEndsTheProgram)
+{
+    Viewer viewer;
+    const RunResult result = viewer.run(helmet_file(3), "close\ndump after\nkey Space\n");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_FALSE(viewer.dumped("after"));
+}
+
+TEST(Sheet, CloseAtThePageBreakEndsTheProgramAtOnce)
+{
+    Viewer viewer;
+    const RunResult result =
+        viewer.run(helmet_file(25), "dump sheet1\nclose\ndump sheet2\nkey Space\n");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(first_difference(viewer.dump("sheet1"), expected_sheet(0, 24)), "");
+    EXPECT_FALSE(viewer.dumped("sheet2")) << "the second sheet was shown after the close";
+}
+
+// ---------------------------------------------------------------------------
+// Failures: one message, status 1, and no key waited for.
+
+struct FailureCase {
+    const char* name;
+    Bytes file;
+    std::string message;  // what follows "helmview: "
+};
+
+class Failures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(Failures, EndWithTheirMessage)
+{
+    const FailureCase& c = GetParam();
+    Viewer viewer;
+    const RunResult result = viewer.run(c.file, "dump shown\nkey Space\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, std::string(PROGRAM) + ": " + c.message);
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(viewer.dumped("shown")) << "waited for a key on the way out";
+}
+
+const std::string HEADER_SHORT = "error reading helmets.dat header\n";
+const std::string BAD_FORMAT = "helmets.dat: bad format\n";
+const std::string FRAME_SHORT = "error reading helmets.dat\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, Failures,
+    ::testing::Values(
+        FailureCase{"EmptyFile", {}, HEADER_SHORT},
+        FailureCase{"CutInMagic", cut(helmet_file(1), 5), HEADER_SHORT},
+        FailureCase{"CutInCount", cut(helmet_file(1), 9), HEADER_SHORT},
+        FailureCase{"CutInTable", cut(helmet_file(3), 10 + 14 * 2 + 13), HEADER_SHORT},
+        // A table cut short wins over a wrong magic.
+        FailureCase{"CutInTableWithWrongMagic", with_magic(cut(helmet_file(3), 30), "KVPCANIM"),
+                    HEADER_SHORT},
+        FailureCase{"UpperCaseMagic", with_magic(helmet_file(2), "KVPCANIM"), BAD_FORMAT},
+        FailureCase{"LastMagicByteWrong", with_magic(helmet_file(2), "kvpcanin"), BAD_FORMAT},
+        FailureCase{"FirstTagWrong", with_word(helmet_file(2), 10, FRAME_TAG + 1), BAD_FORMAT},
+        FailureCase{"CountZero", cut(with_word(helmet_file(1), 8, 0), 10), BAD_FORMAT},
+        // More records than the table holds; 41 whole frames follow.
+        FailureCase{"CountFortyOne", helmet_file(41), BAD_FORMAT}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, Failures,
+    ::testing::Values(
+        FailureCase{"NoFrameBehindTheTable", cut(helmet_file(1), 24), FRAME_SHORT},
+        FailureCase{"OnlyFrameCutShort", cut(helmet_file(1), frame_start(1, 1) - 1), FRAME_SHORT},
+        FailureCase{"Frame24Missing", cut(helmet_file(25), frame_start(25, 24)), FRAME_SHORT},
+        FailureCase{"Frame24CutInItsLastRun", cut(helmet_file(25), frame_start(25, 25) - 1),
+                    FRAME_SHORT},
+        // A literal run of 128 pixels at the start of a row of 48.
+        FailureCase{"RunOverrunsItsRow",
+                    [] {
+                        Bytes bytes = helmet_file(5);
+                        bytes[frame_start(5, 3)] = 0x7F;
+                        return bytes;
+                    }(),
+                    FRAME_SHORT}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Startup, NoVgaEndsBeforeTheFileIsRead)
+{
+    Viewer viewer;
+    const RunResult result = viewer.run(helmet_file(1), "no-vga\ndump shown\nkey Space\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "helmview: can't set VGA mode 0x13\n");
+    EXPECT_FALSE(viewer.dumped("shown"));
+}
+
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+// These end before the screen is switched: nothing is shown, no key read.
+TEST_P(CommandLine, IsRefused)
+{
+    const CommandLineCase& c = GetParam();
+    Viewer viewer;
+    const RunResult result = viewer.run(helmet_file(1), "dump shown\nkey Space\n", c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_FALSE(viewer.dumped("shown"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLine,
+    ::testing::Values(
+        CommandLineCase{"NoFile", {"helmview"}, "usage: helmview dat-file\n"},
+        CommandLineCase{"TwoFiles", {"helmview", FILE_NAME, FILE_NAME}, "usage: helmview dat-file\n"},
+        // The name as typed goes into the message.
+        CommandLineCase{"NameAsTyped", {"./tools/hv"}, "usage: ./tools/hv dat-file\n"},
+        CommandLineCase{"MissingFile", {"helmview", "no-such.dat"},
+                        "helmview: cannot open no-such.dat for reading\n"},
+        CommandLineCase{"PercentInName", {"helmview", "%s%n.dat"},
+                        "helmview: cannot open %s%n.dat for reading\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, AnswersHelpAndVersion)
+{
+    Viewer viewer;
+    const RunResult help = viewer.run({}, "key Space\n", {"helmview", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: helmview dat-file\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+    const RunResult version = viewer.run({}, "key Space\n", {"./bin/helmview", "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "helmview (helmet toolset) 1.0.0\n");
+    EXPECT_EQ(version.err, "");
+}
+
+}  // namespace
