@@ -1,1 +1,141 @@
-// (being written)
+// The editor's start-up: command line, buffers, the one or two helmet files
+// and the driver names that the game saved. Everything here runs in text
+// mode, before the interactive phase switches the screen, so a failure only
+// prints its message and ends the program.
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "editor_state.h"
+
+namespace {
+
+// The game's preferences file, in the current folder, and the two fields of
+// it that the editor reads.
+constexpr const char* PREFERENCES_FILE = "RIDEZIR.DAT";
+constexpr long NAMES_PATH_OFFSET = 1034;
+constexpr std::size_t NAMES_PATH_BYTES = 32;
+constexpr long NAMES_FLAG_OFFSET = 1130;
+
+[[noreturn]] void fail(const char* format, const EditorState& state, const char* subject)
+{
+    std::fprintf(stderr, format, state.program_name.c_str(), subject);
+    std::exit(1);
+}
+
+template <typename T>
+std::unique_ptr<T> allocate(const char* message, const EditorState& state)
+{
+    std::unique_ptr<T> buffer(new (std::nothrow) T{});
+    if (!buffer)
+        fail(message, state, "");
+    return buffer;
+}
+
+std::string upper_case(const std::string& text)
+{
+    std::string upper = text;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
+// The part after the last "/" or "\", or all of it.
+std::string last_component(const std::string& path)
+{
+    const auto separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+struct OpenedFile {
+    FileHandle stream;
+    std::string argument;
+    std::string path;
+    std::string name;
+};
+
+OpenedFile open_helmet_file(const EditorState& state, const char* argument)
+{
+    OpenedFile file;
+    file.stream.reset(std::fopen(argument, "rb+"));
+    if (!file.stream)
+        fail("%s: cannot open %s for update\n", state, argument);
+    file.argument = argument;
+    file.path = upper_case(file.argument);
+    file.name = last_component(file.path);
+    return file;
+}
+
+bool read_field(std::FILE* stream, long offset, void* field, std::size_t bytes)
+{
+    return std::fseek(stream, offset, SEEK_SET) == 0 && std::fread(field, 1, bytes, stream) == bytes;
+}
+
+// Fills driver_names from the names file that the preferences file points
+// to, when it exists and its names flag is set; otherwise the names stay
+// blank.
+void read_driver_names(EditorState& state)
+{
+    std::array<char, NAMES_PATH_BYTES + 1> path{};  // one more for the zero when all 32 are used
+    unsigned char names_flag = 0;
+    {
+        const FileHandle preferences(std::fopen(PREFERENCES_FILE, "r"));
+        if (!preferences)
+            return;
+        if (!read_field(preferences.get(), NAMES_PATH_OFFSET, path.data(), NAMES_PATH_BYTES) ||
+            !read_field(preferences.get(), NAMES_FLAG_OFFSET, &names_flag, 1))
+            fail("%s: error reading %s\n", state, PREFERENCES_FILE);
+    }
+    if (names_flag == 0)
+        return;
+
+    const FileHandle names(std::fopen(path.data(), "r"));
+    if (!names)
+        fail("%s: cannot open %s for reading\n", state, path.data());
+    if (std::fread(state.driver_names->data(), 1, DRIVER_NAMES_BYTES, names.get()) != DRIVER_NAMES_BYTES)
+        fail("%s: error reading %s\n", state, path.data());
+}
+
+}  // namespace
+
+void start_up(EditorState& state, int argc, char** argv)
+{
+    state.pending_button = -1;
+    state.program_name = argc > 0 && argv[0] != nullptr ? argv[0] : "helmed";
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s dat-file [ dat-file ]\n", state.program_name.c_str());
+        std::exit(1);
+    }
+
+    constexpr const char* FAR_MESSAGE = "%s: not enough far memory\n";
+    for (auto& helmet : state.helmets)
+        helmet = allocate<FrameImage>(FAR_MESSAGE, state);
+
+    constexpr const char* NEAR_MESSAGE = "%s: not enough near memory\n";
+    state.clipboard = allocate<FrameImage>(NEAR_MESSAGE, state);
+    state.decode_buffer = allocate<FrameImage>(NEAR_MESSAGE, state);
+    state.encode_buffer = allocate<CodedBuffer>(NEAR_MESSAGE, state);
+    state.coded_buffer = allocate<CodedBuffer>(NEAR_MESSAGE, state);
+    state.frame_table = allocate<FrameTable>(NEAR_MESSAGE, state);
+    state.driver_names = allocate<std::array<char, DRIVER_NAMES_BYTES>>(NEAR_MESSAGE, state);
+
+    OpenedFile current = open_helmet_file(state, argv[1]);
+    state.current_file = std::move(current.stream);
+    state.current_argument = std::move(current.argument);
+    state.current_path = std::move(current.path);
+    state.current_name = std::move(current.name);
+    if (argc == 3) {
+        OpenedFile other = open_helmet_file(state, argv[2]);
+        state.other_file = std::move(other.stream);
+        state.other_argument = std::move(other.argument);
+        state.other_path = std::move(other.path);
+        state.other_name = std::move(other.name);
+    }
+
+    read_driver_names(state);
+
+    state.current_helmet = 0;
+    state.current_colour = START_COLOUR;
+    state.clipboard->fill(static_cast<std::uint8_t>(START_COLOUR));
+}
