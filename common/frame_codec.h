@@ -33,7 +33,7 @@ std::uint16_t encode_frame(const FrameImage& image, CodedBuffer& coded);
 // Expands a coded frame standing at the start of coded. A well-formed frame
 // fills all 2,304 bytes. Malformed input never writes past the picture or
 // reads past the buffer: an over-long run is cut at its row's end, and
-// pixels that the buffer does not reach are left 0.
+// rows that the buffer does not hold whole are left 0.
 FrameImage& decode_frame(const CodedBuffer& coded, FrameImage& image);
 
 // Copies one coded frame from the stream into coded, following its run
