@@ -6,7 +6,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build test run bench install clean
+.PHONY: all deps build test run bench fuzz install clean
 
 all: build
 
@@ -33,10 +33,17 @@ bench: deps
 	cmake --build build-release -j $(JOBS)
 	bench/run.sh build-release
 
+# Each fuzz target runs FUZZ_SECONDS from its seed corpus (clang, libFuzzer).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHELMET_FUZZ=ON -DHELMET_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
 install: deps
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DHELMET_TESTS=OFF
 	cmake --build build-release -j $(JOBS)
 	cmake --install build-release --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) build-release
+	rm -rf $(BUILD) build-release build-fuzz
