@@ -1,0 +1,251 @@
+#include "tool/file_report.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/frame_codec.h"
+#include "common/helmet_set.h"
+
+namespace {
+
+struct FreeBuffer {
+    void operator()(char* buffer) const { std::free(buffer); }
+};
+
+std::string header_problem(const FileReport& report)
+{
+    const std::uint64_t table_end =
+        ANIM_HEADER_BYTES + FRAME_RECORD_BYTES * std::uint64_t{report.anim.frame_count};
+    if (report.header == HeaderResult::short_read) {
+        if (report.file_bytes < ANIM_HEADER_BYTES)
+            return "the file ends inside the 10-byte header";
+        return "the file ends inside the frame table, which needs " + std::to_string(table_end) +
+               " bytes";
+    }
+    if (report.anim.frame_count == 0)
+        return "the frame count is 0";
+    if (report.anim.frame_count > HELMET_COUNT)
+        return "the frame count " + std::to_string(report.anim.frame_count) +
+               " is more than the 40 a reader holds";
+    if (!std::equal(report.anim.magic.begin(), report.anim.magic.end(), ANIM_MAGIC.begin()))
+        return "the magic is not \"kvpcanim\"";
+    return "the first record's tag is " + std::to_string(report.frames[0].record.tag) +
+           ", not 1774";
+}
+
+// The magic as text: printable bytes as they are, others as \xNN.
+std::string shown_magic(const std::array<std::uint8_t, 8>& magic)
+{
+    std::string text;
+    for (const std::uint8_t byte : magic) {
+        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+            text += static_cast<char>(byte);
+        } else {
+            std::array<char, 8> escaped{};
+            std::snprintf(escaped.data(), escaped.size(), "\\x%02X", byte);
+            text += escaped.data();
+        }
+    }
+    return text;
+}
+
+std::string record_differences(const FrameRecord& held, const FrameRecord& editor)
+{
+    std::string fields;
+    const auto note = [&fields](bool differs, const char* name) {
+        if (!differs)
+            return;
+        fields += fields.empty() ? "" : ", ";
+        fields += name;
+    };
+    note(held.tag != editor.tag, "tag");
+    note(held.data_offset != editor.data_offset, "offset");
+    note(held.reserved1 != editor.reserved1, "reserved1");
+    note(held.data_size != editor.data_size, "size");
+    note(held.reserved2 != editor.reserved2, "reserved2");
+    note(held.width != editor.width, "width");
+    note(held.height != editor.height, "height");
+    return fields;
+}
+
+const char* failure_text(FrameFailure failure)
+{
+    switch (failure) {
+    case FrameFailure::file_ends:
+        return "the file ends inside it";
+    case FrameFailure::run_overrun:
+        return "a run gives more pixels than its row has left";
+    case FrameFailure::read_error:
+        return "reading it failed";
+    case FrameFailure::none:
+        break;
+    }
+    return "";
+}
+
+// What Save would write for these helmets, compared with the file's bytes.
+void compare_with_save(std::FILE* stream, std::span<FrameImage* const, HELMET_COUNT> helmets,
+                       FileReport& report)
+{
+    CodedBuffer scratch{};
+    FrameTable records{};
+    build_save_records(helmets, scratch, records);
+    for (int i = 0; i < report.frames_read; ++i)
+        report.frames[i].editor = records[i];
+
+    char* raw = nullptr;
+    std::size_t length = 0;
+    std::FILE* memory = open_memstream(&raw, &length);
+    if (memory == nullptr)
+        return;
+    const SaveResult saved = write_helmet_set(memory, ANIM_MAGIC, records, helmets, scratch);
+    std::fclose(memory);
+    const std::unique_ptr<char, FreeBuffer> save_image(raw);
+    if (saved != SaveResult::ok)
+        return;
+    report.save_bytes = static_cast<std::uint32_t>(length);
+    if (length != report.file_bytes)
+        return;
+    std::vector<char> held(length, 0);
+    std::rewind(stream);
+    report.save_unchanged = std::fread(held.data(), 1, length, stream) == length &&
+                            std::equal(held.begin(), held.end(), save_image.get());
+}
+
+}  // namespace
+
+bool readers_accept(const FileReport& report)
+{
+    return report.header == HeaderResult::ok && report.failure == FrameFailure::none;
+}
+
+bool analyse_helmet_file(std::FILE* stream, FileReport& report)
+{
+    const bool writable = report.writable;
+    report = FileReport{};
+    report.writable = writable;
+    struct stat info {};
+    if (fstat(fileno(stream), &info) != 0 || info.st_size < 0)
+        return false;
+    report.file_bytes = static_cast<std::uint64_t>(info.st_size);
+
+    std::rewind(stream);
+    FrameTable table{};
+    report.header = read_anim_header(stream, report.anim, table);
+    for (int i = 0; i < HELMET_COUNT; ++i)
+        report.frames[i].record = table[i];
+    if (report.header != HeaderResult::ok) {
+        report.header_problem = header_problem(report);
+        return true;
+    }
+
+    std::array<FrameImage, HELMET_COUNT> images{};
+    std::array<FrameImage*, HELMET_COUNT> helmets{};
+    for (int i = 0; i < HELMET_COUNT; ++i)
+        helmets[i] = &images[i];
+    CodedBuffer coded{};
+    CodedBuffer recoded{};
+    for (int i = 0; i < report.anim.frame_count; ++i) {
+        FrameFacts& frame = report.frames[i];
+        frame.at = static_cast<std::uint32_t>(std::ftell(stream));
+        if (read_coded_frame(stream, coded) != FrameReadResult::ok) {
+            report.failure = std::ferror(stream) ? FrameFailure::read_error
+                             : std::feof(stream) ? FrameFailure::file_ends
+                                                 : FrameFailure::run_overrun;
+            return true;
+        }
+        frame.coded_length = static_cast<std::uint32_t>(std::ftell(stream)) - frame.at;
+        decode_frame(coded, images[i]);
+        frame.editor_length = encode_frame(images[i], recoded);
+        ++report.frames_read;
+    }
+    const long end = std::ftell(stream);
+    report.bytes_behind = report.file_bytes - static_cast<std::uint64_t>(end);
+
+    // The editor's loading fills the helmets that the file lacks.
+    report.fill_colour = images[0][0];
+    for (int i = report.frames_read; i < HELMET_COUNT; ++i)
+        images[i].fill(report.fill_colour);
+    compare_with_save(stream, helmets, report);
+    return true;
+}
+
+void print_file_report(std::FILE* out, const char* name, const FileReport& report)
+{
+    std::fprintf(out, "%s: %llu bytes\n", name, static_cast<unsigned long long>(report.file_bytes));
+    if (report.file_bytes >= ANIM_HEADER_BYTES)
+        std::fprintf(out, "header: magic \"%s\", %u frames\n", shown_magic(report.anim.magic).c_str(),
+                     report.anim.frame_count);
+
+    const bool accepted = readers_accept(report);
+    if (report.header == HeaderResult::ok) {
+        std::fprintf(out, "frame      at   coded  record offset    size  editor offset    size\n");
+        int differing = 0;
+        int recoded = 0;
+        for (int i = 0; i < report.frames_read; ++i) {
+            const FrameFacts& frame = report.frames[i];
+            const std::string differences =
+                accepted ? record_differences(frame.record, frame.editor) : std::string();
+            differing += differences.empty() ? 0 : 1;
+            recoded += frame.coded_length == frame.editor_length ? 0 : 1;
+            if (accepted)
+                std::fprintf(out, "%5d %7u %7u %13u %7u %14u %7u%s%s\n", i + 1, frame.at,
+                             frame.coded_length, frame.record.data_offset, frame.record.data_size,
+                             frame.editor.data_offset, frame.editor.data_size,
+                             differences.empty() ? "" : "  differs: ", differences.c_str());
+            else
+                // The editor writes nothing for a file it cannot load.
+                std::fprintf(out, "%5d %7u %7u %13u %7u %14s %7s\n", i + 1, frame.at,
+                             frame.coded_length, frame.record.data_offset, frame.record.data_size,
+                             "-", "-");
+        }
+        if (!accepted) {
+            std::fprintf(out, "%5d %7u  unreadable: %s\n", report.frames_read + 1,
+                         report.frames[report.frames_read].at, failure_text(report.failure));
+        } else {
+            std::fprintf(out, "behind the last frame: %llu bytes\n",
+                         static_cast<unsigned long long>(report.bytes_behind));
+            if (differing == 0)
+                std::fprintf(out, "records: as the editor writes them\n");
+            else
+                std::fprintf(out, "records: %d of %d differ from what the editor writes\n",
+                             differing, report.frames_read);
+            if (recoded == 0)
+                std::fprintf(out, "coding: every frame as the editor codes it\n");
+            else
+                std::fprintf(out, "coding: %d of %d frames coded otherwise than the editor codes them\n",
+                             recoded, report.frames_read);
+        }
+    }
+
+    if (!accepted) {
+        const std::string why = report.header != HeaderResult::ok
+                                    ? report.header_problem
+                                    : "frame " + std::to_string(report.frames_read + 1) +
+                                          " is unreadable: " + failure_text(report.failure);
+        std::fprintf(out, "editor: refuses it: %s\n", why.c_str());
+        std::fprintf(out, "viewer: refuses it: %s\n", why.c_str());
+        std::fprintf(out, "game: refuses it: %s (taken to read files as the viewer does)\n",
+                     why.c_str());
+        return;
+    }
+    if (!report.writable)
+        std::fprintf(out, "editor: refuses it: it opens files for update, and this one is not writable\n");
+    else if (report.frames_read < HELMET_COUNT)
+        std::fprintf(out, "editor: accepts it; helmets %d to 40 start as colour %u\n",
+                     report.frames_read + 1, report.fill_colour);
+    else
+        std::fprintf(out, "editor: accepts it\n");
+    std::fprintf(out, "viewer: accepts it, %d frames\n", report.frames_read);
+    std::fprintf(out, "game: accepts it (taken to read files as the viewer does)\n");
+    if (report.save_unchanged)
+        std::fprintf(out, "save: the editor's Save writes the same bytes back\n");
+    else
+        std::fprintf(out, "save: the editor's Save writes a different file of %u bytes\n",
+                     report.save_bytes);
+}

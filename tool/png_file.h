@@ -1,0 +1,60 @@
+// PNG pictures through libpng: writing 8-bit palette pictures, and reading
+// any PNG of a known size as either palette indices with their palette or
+// full-colour red, green, blue pixels.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+inline constexpr int PNG_PALETTE_ENTRIES = 256;
+
+// 256 entries of red, green, blue, 8 bits each.
+using PngPalette = std::array<std::uint8_t, 3 * PNG_PALETTE_ENTRIES>;
+
+enum class PngWriteResult { ok, failed };
+
+// Writes a width x height picture of 8-bit palette indices (pixels row by
+// row, width * height bytes) with all 256 palette entries, to the stream
+// from its position. message receives libpng's reason on failure.
+PngWriteResult write_indexed_png(std::FILE* stream, std::uint32_t width, std::uint32_t height,
+                                 std::span<const std::uint8_t> pixels, const PngPalette& palette,
+                                 std::string& message);
+
+enum class PngKind {
+    indexed,      // a palette picture: one index per pixel, and its palette
+    full_colour,  // true colour or grey, with or without alpha: red, green, blue per pixel
+};
+
+struct PngPicture {
+    PngKind kind = PngKind::indexed;
+    std::uint32_t width = 0;   // as the file's header states it, also after wrong_size
+    std::uint32_t height = 0;
+    // indexed: width * height indices; full_colour: width * height * 3 bytes.
+    std::vector<std::uint8_t> pixels;
+    PngPalette palette{};      // indexed only; entries from palette_entries on are 0
+    int palette_entries = 0;   // 1..256, as many as the file's palette holds
+};
+
+enum class PngReadResult {
+    ok,
+    not_png,               // the stream does not start with the PNG signature
+    damaged,               // libpng refused the data; message says why
+    wrong_size,            // the header's size is not the one asked for; nothing decoded
+    index_beyond_palette,  // a pixel names a palette entry that the file lacks
+};
+
+// True when the stream, read from its position, starts with the 8 bytes of
+// the PNG signature. Leaves the stream where it was.
+bool is_png_stream(std::FILE* stream);
+
+// Reads a PNG from the stream's position. Only a picture of exactly width x
+// height is decoded. 16-bit samples keep their high byte; grey becomes equal
+// red, green and blue; alpha and transparency chunks are ignored, so a
+// pixel counts by its stored colour whatever its opacity. Gamma and colour
+// profile chunks are not applied: the stored values count.
+PngReadResult read_png(std::FILE* stream, std::uint32_t width, std::uint32_t height,
+                       PngPicture& picture, std::string& message);
