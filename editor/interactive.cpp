@@ -1,1 +1,286 @@
-// (being written)
+// The interactive phase: the screen set-up, the polling loop, the mouse
+// areas and every command.
+//
+// Pointer rule: once the first view is drawn the pointer is shown, and from
+// then on every change of the screen happens between mouse_hide and
+// mouse_show, one of each, and only when a mouse driver is present. A
+// command that ends with a redraw hides the pointer and leaves it hidden;
+// the loop's redraw step draws the view and shows it again.
+#include "interactive.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "common/palette.h"
+#include "display/display.h"
+#include "screen.h"
+#include "screen_layout.h"
+
+namespace {
+
+constexpr const char* PROGRAM_TITLE = "Torvane V0.2\n";
+constexpr const char* CREDITS_LINE =
+    "Helmet editor for 48 x 48 pictures in 256 colours, brought to today's systems.\n";
+
+enum class Command { copy, paste, save, quit, previous, next, altfile, rotate_up, rotate_down };
+
+// Key codes: a character code 0..255, or 256 + the scan code of a key that
+// comes as 0 and then its scan code.
+constexpr int EXTENDED_KEY = 256;
+constexpr int KEY_UP = EXTENDED_KEY + 0x48;
+constexpr int KEY_LEFT = EXTENDED_KEY + 0x4B;
+constexpr int KEY_RIGHT = EXTENDED_KEY + 0x4D;
+constexpr int KEY_DOWN = EXTENDED_KEY + 0x50;
+
+struct KeyBinding {
+    int key = 0;
+    Command command = Command::copy;
+};
+constexpr std::array<KeyBinding, 16> KeyBindings = {{
+    {'C', Command::copy},       {'c', Command::copy},
+    {'P', Command::paste},      {'p', Command::paste},
+    {'S', Command::save},       {'s', Command::save},
+    {'Q', Command::quit},       {'q', Command::quit},
+    {'-', Command::previous},   {KEY_LEFT, Command::previous},
+    {'+', Command::next},       {KEY_RIGHT, Command::next},
+    {'A', Command::altfile},    {'a', Command::altfile},
+    {KEY_UP, Command::rotate_up}, {KEY_DOWN, Command::rotate_down},
+}};
+
+// What the loop does after a command or a mouse action.
+enum class Next { pass, redraw };
+
+FrameImage& current_helmet(EditorState& state)
+{
+    return *state.helmets[static_cast<std::size_t>(state.current_helmet)];
+}
+
+void hide_pointer(const EditorState& state)
+{
+    if (state.mouse_present) mouse_hide();
+}
+
+void show_pointer(const EditorState& state)
+{
+    if (state.mouse_present) mouse_show();
+}
+
+// The command's redraw: the pointer goes hidden into the loop's redraw step.
+Next redraw(const EditorState& state)
+{
+    hide_pointer(state);
+    return Next::redraw;
+}
+
+// Shows the button pressed; the loop shows it released at its next pass.
+void press_feedback(EditorState& state, int button)
+{
+    state.pending_button = static_cast<std::int16_t>(button);
+    animate_button(state, button);
+}
+
+[[noreturn]] void quit_program(const EditorState& state)
+{
+    set_video_mode(state.saved_video_mode);
+    std::fputs(PROGRAM_TITLE, stdout);
+    std::fputs(CREDITS_LINE, stdout);
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+// Moves every column of the helmet one row up (up = true) or down, the row
+// that falls off one edge coming back at the other.
+void rotate_helmet(FrameImage& helmet, bool up)
+{
+    const auto row_bytes = static_cast<std::ptrdiff_t>(FRAME_SIDE);
+    if (up)
+        std::rotate(helmet.begin(), helmet.begin() + row_bytes, helmet.end());
+    else
+        std::rotate(helmet.begin(), helmet.end() - row_bytes, helmet.end());
+}
+
+Next run_command(EditorState& state, Command command)
+{
+    switch (command) {
+    case Command::copy:
+        press_feedback(state, 0);
+        *state.clipboard = current_helmet(state);
+        hide_pointer(state);
+        draw_clipboard_preview(state);
+        show_pointer(state);
+        return Next::pass;
+    case Command::paste:
+        press_feedback(state, 1);
+        current_helmet(state) = *state.clipboard;
+        state.modified = true;  // even when the helmet held the same picture
+        return redraw(state);
+    case Command::save:
+        press_feedback(state, 2);
+        save_helmets(state);
+        return Next::pass;
+    case Command::quit:
+        press_feedback(state, 3);
+        if (state.modified && !confirm_discard(state)) return redraw(state);
+        quit_program(state);
+    case Command::previous:
+        state.last_feedback_ticks = 0;  // stepping shows its press at once
+        press_feedback(state, 4);
+        if (state.current_helmet == 0) return Next::pass;
+        --state.current_helmet;
+        return redraw(state);
+    case Command::next:
+        state.last_feedback_ticks = 0;
+        press_feedback(state, 5);
+        if (state.current_helmet == HELMET_COUNT - 1) return Next::pass;
+        ++state.current_helmet;
+        return redraw(state);
+    case Command::altfile:
+        if (!state.other_file) return Next::pass;
+        press_feedback(state, 6);
+        if (state.modified && !confirm_discard(state)) return redraw(state);
+        switch_file(state);  // hides the pointer, loads, shows the new name
+        return Next::redraw;
+    case Command::rotate_up:
+    case Command::rotate_down:
+        rotate_helmet(current_helmet(state), command == Command::rotate_up);
+        state.modified = true;
+        return redraw(state);
+    }
+    return Next::pass;
+}
+
+Next dispatch_key(EditorState& state, int key)
+{
+    for (const KeyBinding& binding : KeyBindings)
+        if (binding.key == key) return run_command(state, binding.command);
+    return Next::pass;  // every other key does nothing at all
+}
+
+// Paints one cell of the magnified view; a cell that holds the colour
+// already is left alone, so a held button redraws nothing it passes twice.
+void paint_cell(EditorState& state, int row, int column, std::uint8_t colour)
+{
+    std::uint8_t& pixel = current_helmet(state)[static_cast<std::size_t>(FRAME_SIDE * row + column)];
+    if (pixel == colour) return;
+    hide_pointer(state);
+    draw_helmet_cell(row, column, colour);
+    show_pointer(state);
+    pixel = colour;
+    state.modified = true;
+}
+
+void pick_colour(EditorState& state, std::uint16_t colour)
+{
+    if (colour == state.current_colour) return;
+    hide_pointer(state);
+    draw_palette_cursor(state.current_colour, COLOUR_BACKGROUND);
+    draw_palette_cursor(colour, COLOUR_SELECTION);
+    show_pointer(state);
+    state.current_colour = colour;
+}
+
+// The key that a left press at (h, v) on the button column stands for, or 0
+// where no button is: outside the column, on the line between two rows, or
+// on the Altfile row without a second file.
+int button_key_at(const EditorState& state, int h, int v)
+{
+    if (h < MOUSE_BUTTON_H_FIRST || h > MOUSE_BUTTON_H_LAST) return 0;
+    if (v < MOUSE_BUTTON_V_FIRST || v > MOUSE_BUTTON_V_LAST) return 0;
+    const int d = v - MOUSE_BUTTON_V_FIRST;
+    if (d % BUTTON_PITCH == BUTTON_HEIGHT) return 0;
+    const int row = d / BUTTON_PITCH;
+    if (row == ALTFILE_ROW && !state.other_file) return 0;
+    if (row == SPLIT_ROW && h < MOUSE_SPLIT_H) return '-';
+    return ButtonRowKeys[static_cast<std::size_t>(row)];
+}
+
+Next handle_mouse(EditorState& state)
+{
+    const MouseStatus status = mouse_status();
+    std::uint16_t buttons = status.buttons & (MOUSE_LEFT | MOUSE_RIGHT | MOUSE_MIDDLE);
+    if (buttons == 0) return Next::pass;
+    if (shift_state() & (SHIFT_RIGHT | SHIFT_LEFT)) buttons = MOUSE_MIDDLE;
+
+    // The driver promises 0..639 and 0..199; anything beyond is taken as the
+    // edge, so no position addresses a cell past row or column 47.
+    const int h = std::min<int>(status.horizontal, MOUSE_H_MAX);
+    const int v = std::min<int>(status.vertical, MOUSE_V_MAX);
+
+    if (h > MOUSE_VIEW_H && v > MOUSE_VIEW_V) {
+        const int column = (h - MOUSE_VIEW_H) / MOUSE_VIEW_CELL_H;
+        const int row = (v - VIEW_TOP) / VIEW_SCALE;
+        const auto index = static_cast<std::size_t>(FRAME_SIDE * row + column);
+        if (buttons & MOUSE_MIDDLE)
+            paint_cell(state, row, column, (*state.clipboard)[index]);
+        else if (buttons & MOUSE_RIGHT)
+            pick_colour(state, current_helmet(state)[index]);
+        else
+            paint_cell(state, row, column, static_cast<std::uint8_t>(state.current_colour));
+        return Next::pass;
+    }
+    if (h < MOUSE_VIEW_H && v >= MOUSE_GRID_V_FIRST && v <= MOUSE_GRID_V_LAST) {
+        const int cell = GRID_SIDE * (v / GRID_PITCH - 1) + h / MOUSE_GRID_CELL_H;
+        pick_colour(state, PaletteOrder[static_cast<std::size_t>(cell)]);
+        return Next::pass;
+    }
+
+    // Elsewhere only a new press of the left button counts, at the place of
+    // that press, so a button held down acts once.
+    const MousePress press = mouse_press_info(0);
+    if (press.count == 0) return Next::pass;
+    const int key = button_key_at(state, press.horizontal, press.vertical);
+    if (key == 0) return Next::pass;
+    return dispatch_key(state, key);
+}
+
+// One key: an extended key is read whole as 256 + its scan code, and keys
+// typed ahead behind it are dropped, so a held key builds no backlog.
+int read_command_key()
+{
+    int key = read_key();
+    if (key == 0) key = EXTENDED_KEY + read_key();
+    while (key_available()) read_key();
+    return key;
+}
+
+}  // namespace
+
+void run_interactive_phase(EditorState& state)
+{
+    state.saved_video_mode = get_video_mode();
+    if (set_video_mode(VGA_MODE) != VGA_MODE) {
+        std::fprintf(stderr, "%s: can't set VGA mode 0x13\n", state.program_name.c_str());
+        std::exit(1);
+    }
+    load_palette(GamePalette);
+    draw_editor_screen(state.other_file != nullptr);
+    state.mouse_present = mouse_reset();
+    draw_palette_cursor(state.current_colour, COLOUR_SELECTION);
+    draw_clipboard_preview(state);
+    const LoadResult loaded = load_helmets(state);
+    if (loaded != LoadResult::ok) fail_load(state, loaded);
+    draw_file_name(state);
+
+    // The pointer is hidden here: not yet shown after the reset.
+    Next next = Next::redraw;
+    for (;;) {
+        if (next == Next::redraw) {
+            draw_helmet_view(state);
+            show_pointer(state);
+        }
+        if (state.pending_button != -1) {
+            animate_button(state, state.pending_button);
+            state.pending_button = -1;
+        }
+        if (take_close_request())
+            next = run_command(state, Command::quit);  // asks first when modified
+        else if (key_available())
+            next = dispatch_key(state, read_command_key());
+        else if (state.mouse_present)
+            next = handle_mouse(state);
+        else
+            next = Next::pass;
+    }
+}

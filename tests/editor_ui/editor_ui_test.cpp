@@ -1,0 +1,973 @@
+// helmed end to end under the script driver: every screen is compared with
+// one laid out here from the screen's own rules (swatches on an 8-pixel
+// pitch, 4 x 4 view blocks, the button rows from their icon pictures), and
+// every saved file with bytes put together here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/anim_file.h"
+#include "common/frame_codec.h"
+#include "common/palette.h"
+#include "test_support.h"
+
+namespace {
+
+using test_support::Bytes;
+using test_support::RunResult;
+using test_support::ScratchDir;
+using test_support::ScreenDump;
+
+constexpr const char* POINTER_WARNING = "screen changed while the pointer was shown";
+constexpr const char* TITLE_OUTPUT = "Torvane V0.2\n";
+constexpr std::uint8_t START_COLOUR = 220;
+
+// The lettering of the six button rows, X a lettering pixel, leftmost pixel
+// (x = 60) first.
+const std::array<std::array<const char*, 7>, 6> ICONS = {{
+    {{  // Copy
+        "...............XXXXX....................................",
+        "..............XX...XX..XXXX..XX.XXX..XX..XX.............",
+        "..............XX......XX..XX..XX..XX.XX..XX.............",
+        "..............XX......XX..XX..XX..XX.XX..XX.............",
+        "..............XX...XX.XX..XX..XXXXX...XXXXX.............",
+        "...............XXXXX...XXXX...XX.........XX.............",
+        ".............................XXXX....XXXXX..............",
+    }},
+    {{  // Paste
+        "............XXXXX..................X....................",
+        "............XX..XX................XX....................",
+        "............XX..XX.XXXX....XXXXX.XXXXX..XXXX............",
+        "............XXXXX.....XX..XX......XX...XX..XX...........",
+        "............XX.....XXXXX...XXXX...XX...XXXXXX...........",
+        "............XX....XX..XX......XX..XX.X.XX...............",
+        "............XX.....XXX.XX.XXXXX....XX...XXXX............",
+    }},
+    {{  // Save
+        "................XXXX....................................",
+        "...............XX..XX...................................",
+        "...............XXX.....XXXX..XX..XX..XXXX...............",
+        "................XXX.......XX.XX..XX.XX..XX..............",
+        "..................XXX..XXXXX.XX..XX.XXXXXX..............",
+        "...............XX..XX.XX..XX..XXXX..XX..................",
+        "................XXXX...XXX.XX..XX....XXXX...............",
+    }},
+    {{  // Quit
+        "................XXXX.............XX....X................",
+        "...............XX..XX.................XX................",
+        "...............XX..XX..XX..XX...XXX..XXXXX..............",
+        "...............XX..XX..XX..XX....XX...XX................",
+        "...............XX.XXX..XX..XX....XX...XX................",
+        "................XXXX...XX..XX....XX...XX.X..............",
+        "..................XXX...XXX.XX..XXXX...XX...............",
+    }},
+    {{  // minus and plus
+        "........................................................",
+        "..........................................XX............",
+        "..........................................XX............",
+        "............XXXXXX......................XXXXXX..........",
+        "..........................................XX............",
+        "..........................................XX............",
+        "........................................................",
+    }},
+    {{  // Altfile
+        "..........XX...XXX....X.....XXX...XX..XXX...............",
+        ".........XXXX...XX...XX....XX.XX.......XX...............",
+        "........XX..XX..XX..XXXXX..XX....XXX...XX...XXXX........",
+        "........XX..XX..XX...XX...XXXX....XX...XX..XX..XX.......",
+        "........XXXXXX..XX...XX....XX.....XX...XX..XXXXXX.......",
+        "........XX..XX..XX...XX.X..XX.....XX...XX..XX...........",
+        "........XX..XX.XXXX...XX..XXXX...XXXX.XXXX..XXXX........",
+    }},
+}};
+
+// ---------------------------------------------------------------- pictures
+
+// Helmet k of a test file: a diagonal ramp shifted by k, so a row moved up
+// or down, or helmets swapped, show. Colour 220 occurs in few cells.
+FrameImage picture(int k)
+{
+    FrameImage image{};
+    for (int i = 0; i < FRAME_SIDE; ++i)
+        for (int j = 0; j < FRAME_SIDE; ++j)
+            image[static_cast<std::size_t>(FRAME_SIDE * i + j)] =
+                static_cast<std::uint8_t>(5 * i + 11 * j + 17 * k);
+    return image;
+}
+
+using Helmets = std::vector<FrameImage>;
+
+Helmets file_pictures(int first, int count = HELMET_COUNT)
+{
+    Helmets helmets;
+    for (int k = 0; k < count; ++k) helmets.push_back(picture(first + k));
+    return helmets;
+}
+
+void put_u16(Bytes& bytes, unsigned value)
+{
+    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+}
+
+// A helmet file whose rows are coded as one literal run of 48 each
+// (header 47, then the 48 pixels): 2,352 bytes a frame.
+Bytes literal_file(const Helmets& helmets)
+{
+    Bytes bytes(ANIM_MAGIC.begin(), ANIM_MAGIC.end());
+    put_u16(bytes, static_cast<unsigned>(helmets.size()));
+    unsigned offset = 10 + 14 * static_cast<unsigned>(helmets.size());
+    for (std::size_t k = 0; k < helmets.size(); ++k) {
+        for (unsigned word : {unsigned{FRAME_TAG}, offset, 0u, 2352u, 0u, 48u, 48u}) put_u16(bytes, word);
+        offset += 2352;
+    }
+    for (const FrameImage& helmet : helmets)
+        for (int i = 0; i < FRAME_SIDE; ++i) {
+            bytes.push_back(47);
+            bytes.insert(bytes.end(), helmet.begin() + FRAME_SIDE * i, helmet.begin() + FRAME_SIDE * (i + 1));
+        }
+    return bytes;
+}
+
+// What Save must write for these 40 helmets: count 40, records with exact
+// coded lengths and running offsets from 570, then the coded frames.
+Bytes saved_file(const Helmets& helmets)
+{
+    EXPECT_EQ(helmets.size(), static_cast<std::size_t>(HELMET_COUNT));
+    Bytes header(ANIM_MAGIC.begin(), ANIM_MAGIC.end());
+    put_u16(header, HELMET_COUNT);
+    Bytes frames;
+    unsigned offset = 570;
+    for (const FrameImage& helmet : helmets) {
+        CodedBuffer coded{};
+        const unsigned length = encode_frame(helmet, coded);
+        for (unsigned word : {unsigned{FRAME_TAG}, offset & 0xFFFF, 0u, length, 0u, 48u, 48u})
+            put_u16(header, word);
+        offset += length;
+        frames.insert(frames.end(), coded.begin(), coded.begin() + length);
+    }
+    header.insert(header.end(), frames.begin(), frames.end());
+    return header;
+}
+
+std::uint8_t& cell(FrameImage& image, int row, int column)
+{
+    return image[static_cast<std::size_t>(FRAME_SIDE * row + column)];
+}
+
+// ------------------------------------------------------------ the screen
+
+using Pixels = std::array<std::uint8_t, 64000>;
+
+struct ExpectedScreen {
+    FrameImage view{};
+    FrameImage clipboard{};
+    int colour = START_COLOUR;
+    bool altfile = false;
+    int pressed = -1;  // button number shown pressed, or -1
+};
+
+void set(Pixels& pixels, int x, int y, std::uint8_t colour)
+{
+    pixels[static_cast<std::size_t>(320 * y + x)] = colour;
+}
+
+int grid_cell_of(int colour)
+{
+    return static_cast<int>(std::find(PaletteOrder.begin(), PaletteOrder.end(), colour) - PaletteOrder.begin());
+}
+
+// The pixels of the selection ring: the border of x 8c-1..8c+7,
+// y 8r+7..8r+15, without the column left of the screen.
+std::vector<std::pair<int, int>> ring_pixels(int colour)
+{
+    const int g = grid_cell_of(colour);
+    const int r = g / 16, c = g % 16;
+    std::vector<std::pair<int, int>> ring;
+    for (int y = 8 * r + 7; y <= 8 * r + 15; ++y)
+        for (int x = 8 * c - 1; x <= 8 * c + 7; ++x) {
+            const bool border = y == 8 * r + 7 || y == 8 * r + 15 || x == 8 * c - 1 || x == 8 * c + 7;
+            if (border && x >= 0) ring.emplace_back(x, y);
+        }
+    return ring;
+}
+
+// The outline of button number 0..6 (Copy, Paste, Save, Quit, minus half,
+// plus half, Altfile).
+std::vector<std::pair<int, int>> button_frame(int button)
+{
+    const int row = button <= 3 ? button : button == 6 ? 5 : 4;
+    const int left = button == 5 ? 89 : 60;
+    const int right = button == 4 ? 87 : 115;
+    const int top = 138 + 10 * row, bottom = top + 8;
+    std::vector<std::pair<int, int>> frame;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            if (y == top || y == bottom || x == left || x == right) frame.emplace_back(x, y);
+    return frame;
+}
+
+Pixels expected_pixels(const ExpectedScreen& screen)
+{
+    Pixels pixels{};
+    for (int g = 0; g < 256; ++g)
+        for (int dy = 0; dy < 7; ++dy)
+            for (int dx = 0; dx < 7; ++dx)
+                set(pixels, 8 * (g % 16) + dx, 8 + 8 * (g / 16) + dy, static_cast<std::uint8_t>(PaletteOrder[g]));
+    for (auto [x, y] : ring_pixels(screen.colour)) set(pixels, x, y, 15);
+    for (int row = 0; row < (screen.altfile ? 6 : 5); ++row) {
+        const int top = 138 + 10 * row;
+        for (int x = 60; x <= 115; ++x) {
+            set(pixels, x, top, 6);
+            set(pixels, x, top + 8, 3);
+            for (int o = 0; o < 7; ++o) {
+                const bool lettering = ICONS[row][o][x - 60] == 'X';
+                set(pixels, x, top + 1 + o, lettering ? 11 : x == 60 ? 6 : x == 115 ? 3 : 4);
+            }
+        }
+    }
+    for (int y = 178; y <= 186; ++y) {
+        if (y > 178) set(pixels, 87, y, 3);
+        set(pixels, 88, y, 0);
+        if (y < 186) set(pixels, 89, y, 6);
+    }
+    for (int i = 0; i < 48; ++i)
+        for (int j = 0; j < 48; ++j) {
+            set(pixels, 3 + j, 138 + i, screen.clipboard[48 * i + j]);
+            for (int d = 0; d < 16; ++d)
+                set(pixels, 128 + 4 * j + d % 4, 8 + 4 * i + d / 4, screen.view[48 * i + j]);
+        }
+    if (screen.pressed >= 0)
+        for (auto [x, y] : button_frame(screen.pressed)) pixels[static_cast<std::size_t>(320 * y + x)] ^= 4;
+    return pixels;
+}
+
+// The pixels that differ, outside text row 0 (whose glyphs are the
+// console's) and outside the rectangle `skip`; empty when they all match.
+struct Rect {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool holds(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+std::string differences(const ScreenDump& dump, const Pixels& expected, Rect skip = {})
+{
+    std::ostringstream out;
+    int count = 0;
+    for (int y = 8; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            if (skip.holds(x, y)) continue;
+            const int got = dump.at(x, y), want = expected[static_cast<std::size_t>(320 * y + x)];
+            if (got == want) continue;
+            if (count++ < 8) out << "(" << x << "," << y << ") is " << got << ", not " << want << "; ";
+        }
+    if (count > 0) out << count << " pixels differ";
+    return out.str();
+}
+
+ExpectedScreen first_screen(const FrameImage& helmet, bool altfile = false)
+{
+    ExpectedScreen screen;
+    screen.view = helmet;
+    screen.clipboard.fill(START_COLOUR);
+    screen.altfile = altfile;
+    return screen;
+}
+
+// ------------------------------------------------------------ the runs
+
+// Mouse positions in driver units: the middle of view cell (row, column),
+// of palette grid cell (r, c), and of button row b.
+std::string at_view(int row, int column)
+{
+    return std::to_string(256 + 8 * column + 4) + " " + std::to_string(8 + 4 * row + 1);
+}
+std::string at_grid(int r, int c) { return std::to_string(16 * c + 8) + " " + std::to_string(8 + 8 * r + 3); }
+std::string at_button_row(int b) { return "150 " + std::to_string(138 + 10 * b + 4); }
+
+std::string title_of(int helmet_number)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%2d %-24s ", helmet_number, "");
+    return text;
+}
+
+// Text row 0 as the screen shows it: title, one blank cell, the file name.
+std::string row0(int helmet_number, const std::string& name)
+{
+    std::string line = title_of(helmet_number) + name;
+    line.resize(40, ' ');
+    return line;
+}
+
+class EditorRun : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    std::string first = "helm1.dat";
+    std::string second = "helm2.dat";
+
+    void SetUp() override
+    {
+        test_support::write_file(dir.file(first), literal_file(file_pictures(0)));
+        test_support::write_file(dir.file(second), literal_file(file_pictures(100)));
+    }
+
+    RunResult run(const std::string& script, std::vector<std::string> files = {})
+    {
+        if (files.empty()) files = {first};
+        test_support::write_text(dir.file("run.script"), script);
+        std::vector<std::string> args = {"helmed"};
+        args.insert(args.end(), files.begin(), files.end());
+        test_support::RunOptions options;
+        options.cwd = dir.path();
+        options.env["HELMET_SCRIPT"] = dir.file("run.script");
+        const RunResult result = test_support::run_program("helmed", args, options);
+        EXPECT_EQ(result.err.find(POINTER_WARNING), std::string::npos) << result.err;
+        return result;
+    }
+
+    ScreenDump dump(const std::string& name)
+    {
+        ScreenDump screen;
+        std::string why;
+        EXPECT_TRUE(test_support::read_dump(dir.file(name), screen, &why)) << name << ": " << why;
+        return screen;
+    }
+
+    Bytes file(const std::string& name) { return test_support::read_file(dir.file(name)); }
+};
+
+void expect_quit_cleanly(const RunResult& result)
+{
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    ASSERT_GE(result.out.size(), std::string(TITLE_OUTPUT).size());
+    EXPECT_EQ(result.out.substr(0, 13), TITLE_OUTPUT);
+    // then exactly one more line: the credits
+    const std::string rest = result.out.substr(13);
+    EXPECT_FALSE(rest.empty());
+    EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1);
+    EXPECT_EQ(rest.back(), '\n');
+}
+
+// ------------------------------------------------------------ tests
+
+TEST(ButtonIconsTranscription, SpotRowsMatchTheirPictures)
+{
+    // A few rows checked against the lettering read off the buttons:
+    // the "C" of Copy, the stem of Paste's "t", the "+" cross, Altfile's foot.
+    EXPECT_STREQ(ICONS[0][0], "...............XXXXX....................................");
+    EXPECT_STREQ(ICONS[1][6], "............XX.....XXX.XX.XXXXX....XX...XXXX............");
+    EXPECT_STREQ(ICONS[4][3], "............XXXXXX......................XXXXXX..........");
+    EXPECT_STREQ(ICONS[5][6], "........XX..XX.XXXX...XX..XXXX...XXXX.XXXX..XXXX........");
+    for (const auto& icon : ICONS)
+        for (const char* row : icon) {
+            ASSERT_EQ(std::string(row).size(), 56u);
+            EXPECT_EQ(row[0], '.');   // no lettering on the edge columns
+            EXPECT_EQ(row[55], '.');
+        }
+}
+
+TEST_F(EditorRun, FirstScreenIsGridButtonsClipboardAndHelmetOne)
+{
+    const RunResult result = run("dump first\nkey q\n");
+    expect_quit_cleanly(result);
+    const ScreenDump screen = dump("first");
+    EXPECT_EQ(differences(screen, expected_pixels(first_screen(picture(0)))), "");
+    // colour 220's ring: grid row 3, column 9
+    for (int y = 31; y <= 39; ++y)
+        for (int x = 71; x <= 79; ++x) {
+            const bool ring = y == 31 || y == 39 || x == 71 || x == 79;
+            EXPECT_EQ(screen.at(x, y), ring ? 15 : 220) << x << "," << y;
+        }
+    // no Altfile row with one file
+    for (int y = 188; y <= 196; ++y)
+        for (int x = 60; x <= 115; ++x) ASSERT_EQ(screen.at(x, y), 0);
+    ASSERT_EQ(screen.text.size(), 25u);
+    EXPECT_EQ(screen.text[0], row0(1, "HELM1.DAT"));
+    for (int row = 1; row < 25; ++row) EXPECT_EQ(screen.text[row], std::string(40, ' ')) << row;
+}
+
+TEST_F(EditorRun, TitleShowsDriverNamesUpToZeroOrTwentyFourBytes)
+{
+    // Names file of 40 entries: helmet 1 a short name, helmet 2 all 24
+    // bytes with no zero (and a telling byte right behind in entry 3).
+    Bytes names(960, 0);
+    const std::string short_name = "Ola Brenner";
+    const std::string full_name = "Maximiliana Q. Rautavaar";  // 24 characters
+    ASSERT_EQ(full_name.size(), 24u);
+    std::copy(short_name.begin(), short_name.end(), names.begin());
+    std::copy(full_name.begin(), full_name.end(), names.begin() + 24);
+    names[48] = 'Z';
+    test_support::write_file(dir.file("names.bin"), names);
+    Bytes prefs(1200, 0);
+    const std::string path = "names.bin";
+    std::copy(path.begin(), path.end(), prefs.begin() + 1034);
+    prefs[1130] = 1;
+    test_support::write_file(dir.file("RIDEZIR.DAT"), prefs);
+
+    const RunResult result = run("dump one\nkey +\ndump two\nkey q\n");
+    expect_quit_cleanly(result);
+    std::string line = " 1 " + short_name;
+    line.resize(28, ' ');
+    EXPECT_EQ(dump("one").text[0], line + "HELM1.DAT   ");
+    EXPECT_EQ(dump("two").text[0], " 2 " + full_name + " HELM1.DAT   ");
+}
+
+struct FileNameCase {
+    std::string argument;
+    std::string shown;  // the 12 cells of row 0 from column 28
+};
+
+class FileNameShown : public EditorRun, public ::testing::WithParamInterface<FileNameCase> {};
+
+TEST_P(FileNameShown, InTwelveCellsOfRowZero)
+{
+    const FileNameCase& c = GetParam();
+    const std::string path = dir.file(c.argument);
+    const std::size_t slash = c.argument.rfind('/');
+    if (slash != std::string::npos) {
+        ASSERT_EQ(std::system(("mkdir -p '" + dir.file(c.argument.substr(0, slash)) + "'").c_str()), 0);
+    }
+    test_support::write_file(path, literal_file(file_pictures(0)));
+    const RunResult result = run("dump name\nkey q\n", {c.argument});
+    expect_quit_cleanly(result);
+    const ScreenDump screen = dump("name");
+    EXPECT_EQ(screen.text[0].substr(28), c.shown);
+    EXPECT_EQ(screen.text[1], std::string(40, ' '));  // nothing ran on into row 1
+    // and the grid below is whole
+    EXPECT_EQ(differences(screen, expected_pixels(first_screen(picture(0)))), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileNameShown,
+    ::testing::Values(FileNameCase{"a.dat", "A.DAT       "},
+                      FileNameCase{"sub/dir/twelve_c.dat", "TWELVE_C.DAT"},
+                      FileNameCase{"thirteen_c.dat", "THIRTEEN_C.~"},
+                      FileNameCase{"a_very_long_helmet_file_name.dat", "A_VERY_LONG~"}));
+
+struct RingCase {
+    int r, c;          // grid cell clicked
+    int colour;        // the colour there
+};
+
+class PaletteRing : public EditorRun, public ::testing::WithParamInterface<RingCase> {};
+
+TEST_P(PaletteRing, PickMovesTheRing)
+{
+    const RingCase& p = GetParam();
+    ASSERT_EQ(PaletteOrder[16 * p.r + p.c], p.colour);
+    const RunResult result = run("click left " + at_grid(p.r, p.c) + "\ndump picked\nkey q\n");
+    expect_quit_cleanly(result);
+    const ScreenDump screen = dump("picked");
+    ExpectedScreen expected = first_screen(picture(0));
+    expected.colour = p.colour;
+    EXPECT_EQ(differences(screen, expected_pixels(expected)), "");
+    // ring pixels on y = 7 (above the grid) are checked here, as the
+    // comparison leaves text row 0 out
+    for (auto [x, y] : ring_pixels(p.colour)) EXPECT_EQ(screen.at(x, y), 15) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, PaletteRing,
+                         ::testing::Values(RingCase{0, 0, 0},        // open on the left
+                                           RingCase{15, 15, 104},    // beside the view, last grid row
+                                           RingCase{3, 10, PaletteOrder[16 * 3 + 10]}));  // shares a column with 220's
+
+TEST_F(EditorRun, ColourZeroRingIsOpenOnTheLeftAndWrapsNowhere)
+{
+    const RunResult result = run("click left " + at_grid(0, 0) + "\ndump picked\nkey q\n");
+    expect_quit_cleanly(result);
+    const ScreenDump screen = dump("picked");
+    for (int x = 0; x <= 7; ++x) {
+        EXPECT_EQ(screen.at(x, 7), 15);
+        EXPECT_EQ(screen.at(x, 15), 15);
+    }
+    for (int y = 8; y <= 14; ++y) EXPECT_EQ(screen.at(7, y), 15);
+    // a left edge at x = -1 would land on x = 319 of the row above
+    const FrameImage helmet = picture(0);
+    for (int y = 8; y <= 15; ++y) EXPECT_EQ(screen.at(319, y), helmet[48 * ((y - 8) / 4) + 47]) << y;
+}
+
+TEST_F(EditorRun, ColourOneHundredFourRing)
+{
+    const RunResult result = run("click right " + at_grid(15, 15) + "\ndump picked\nkey q\n");
+    expect_quit_cleanly(result);
+    const ScreenDump screen = dump("picked");
+    std::set<std::pair<int, int>> ring;
+    for (int y = 127; y <= 135; ++y)
+        for (int x = 119; x <= 127; ++x)
+            if (y == 127 || y == 135 || x == 119 || x == 127) ring.emplace(x, y);
+    EXPECT_EQ(ring.size(), 32u);
+    for (auto [x, y] : ring) EXPECT_EQ(screen.at(x, y), 15) << x << "," << y;
+    EXPECT_EQ(screen.at(128, 130), picture(0)[48 * 30 + 0]);  // the view next to it untouched
+}
+
+TEST_F(EditorRun, PaintPickAndRestoreCells)
+{
+    // Paint (2, 3) with 220; pick the colour of (10, 20) with the right
+    // button and paint (4, 5) with it; restore (6, 7) from the clipboard
+    // (all 220) with the middle button and (8, 9) with Shift and the left.
+    FrameImage helmet = picture(0);
+    ASSERT_NE(cell(helmet, 2, 3), START_COLOUR);
+    const std::uint8_t picked = cell(helmet, 10, 20);
+    ASSERT_NE(picked, START_COLOUR);
+    ASSERT_NE(cell(helmet, 4, 5), picked);
+    const std::string script = "click left " + at_view(2, 3) + "\n" +
+                               "click right " + at_view(10, 20) + "\n" +
+                               "click left " + at_view(4, 5) + "\n" +
+                               "click middle " + at_view(6, 7) + "\n" +
+                               "shift on\nclick left " + at_view(8, 9) + "\nshift off\n" +
+                               "dump painted\nkey s\nkey q\n";
+    const RunResult result = run(script);
+    expect_quit_cleanly(result);
+    cell(helmet, 2, 3) = START_COLOUR;
+    cell(helmet, 4, 5) = picked;
+    cell(helmet, 6, 7) = START_COLOUR;
+    cell(helmet, 8, 9) = START_COLOUR;
+    ExpectedScreen expected = first_screen(helmet);
+    expected.colour = picked;
+    EXPECT_EQ(differences(dump("painted"), expected_pixels(expected)), "");
+    Helmets saved = file_pictures(0);
+    saved[0] = helmet;
+    EXPECT_EQ(file(first), saved_file(saved));
+}
+
+TEST_F(EditorRun, DraggingPaintsEveryCellPassedOver)
+{
+    // Pick in the grid with the left button held, then drag into the view:
+    // the colour picked paints along the way.
+    const int colour = PaletteOrder[16 * 5 + 2];
+    const std::string script = "move " + at_grid(5, 2) + "\npress left\n" + "move " + at_view(20, 0) + "\n" +
+                               "move " + at_view(20, 1) + "\nmove " + at_view(20, 2) + "\nrelease left\n" +
+                               "dump dragged\nkey s\nkey q\n";
+    const RunResult result = run(script);
+    expect_quit_cleanly(result);
+    Helmets saved = file_pictures(0);
+    for (int j = 0; j < 3; ++j) cell(saved[0], 20, j) = static_cast<std::uint8_t>(colour);
+    ExpectedScreen expected = first_screen(saved[0]);
+    expected.colour = colour;
+    EXPECT_EQ(differences(dump("dragged"), expected_pixels(expected)), "");
+    EXPECT_EQ(file(first), saved_file(saved));
+}
+
+TEST_F(EditorRun, ClicksThatChangeNothingLeaveTheHelmetsUnmodified)
+{
+    // Pick a cell's colour, then paint it onto the same cell, and right-click
+    // it again: Quit then ends without the dialog.
+    const RunResult result = run("click right " + at_view(5, 5) + "\nclick left " + at_view(5, 5) +
+                                 "\nclick right " + at_view(5, 5) + "\nkey q\n");
+    expect_quit_cleanly(result);
+    EXPECT_EQ(file(first), literal_file(file_pictures(0)));
+}
+
+TEST_F(EditorRun, CopyShowsThePreviewAndPasteMarksModifiedEvenUnchanged)
+{
+    // Copy helmet 1, paste it back onto itself: nothing changes, but Quit
+    // asks. After N the view is back; Y ends.
+    const RunResult result =
+        run("key c\nwait 6\ndump copied\nkey p\nkey q\ndump asked\nkey n\nwait 6\ndump declined\nkey q\nkey Y\n");
+    expect_quit_cleanly(result);
+    ExpectedScreen expected = first_screen(picture(0));
+    expected.clipboard = picture(0);
+    EXPECT_EQ(differences(dump("copied"), expected_pixels(expected)), "");
+    const ScreenDump asked = dump("asked");
+    EXPECT_EQ(asked.text[11], std::string(17, ' ') + "┌────────────────────┐ ");
+    EXPECT_EQ(asked.text[12], std::string(17, ' ') + "│ Unsaved changes -  │ ");
+    EXPECT_EQ(asked.text[13], std::string(17, ' ') + "│ Are you sure?(Y/N) │ ");
+    EXPECT_EQ(asked.text[14], std::string(17, ' ') + "└────────────────────┘ ");
+    // the dialog is only text: everything outside its cells is as before,
+    // with Quit shown pressed while the question stands
+    expected.pressed = 3;
+    EXPECT_EQ(differences(asked, expected_pixels(expected), Rect{136, 88, 311, 119}), "");
+    expected.pressed = -1;
+    const ScreenDump declined = dump("declined");
+    EXPECT_EQ(differences(declined, expected_pixels(expected)), "");
+    for (int row = 11; row <= 14; ++row) EXPECT_EQ(declined.text[row], std::string(40, ' '));
+    EXPECT_EQ(file(first), literal_file(file_pictures(0)));  // never saved
+}
+
+TEST_F(EditorRun, PasteCarriesAHelmetToAnother)
+{
+    const RunResult result = run("key +\nkey c\nkey -\nkey p\nwait 6\ndump pasted\nkey s\nkey q\n");
+    expect_quit_cleanly(result);
+    Helmets saved = file_pictures(0);
+    saved[0] = saved[1];
+    ExpectedScreen expected = first_screen(saved[0]);
+    expected.clipboard = saved[1];
+    const ScreenDump screen = dump("pasted");
+    EXPECT_EQ(differences(screen, expected_pixels(expected)), "");
+    EXPECT_EQ(screen.text[0], row0(1, "HELM1.DAT"));
+    EXPECT_EQ(file(first), saved_file(saved));
+}
+
+FrameImage rotated(const FrameImage& image, int up)
+{
+    FrameImage out{};
+    for (int i = 0; i < 48; ++i)
+        for (int j = 0; j < 48; ++j) out[48 * i + j] = image[48 * (((i + up) % 48 + 48) % 48) + j];
+    return out;
+}
+
+struct RotationCase {
+    std::string keys;  // one key step each
+    int up;            // rows moved up in total
+};
+
+class Rotation : public EditorRun, public ::testing::WithParamInterface<RotationCase> {};
+
+TEST_P(Rotation, MovesRowsAndMarksModified)
+{
+    const RotationCase& p = GetParam();
+    std::string script = "gap 20\n";
+    std::istringstream keys(p.keys);
+    for (std::string key; keys >> key;) script += "key " + key + "\n";
+    script += "gap 200\ndump rotated\nkey q\ndump asked\nkey n\nkey s\nkey q\n";
+    const RunResult result = run(script);
+    expect_quit_cleanly(result);
+    Helmets saved = file_pictures(0);
+    saved[0] = rotated(saved[0], p.up);
+    EXPECT_EQ(differences(dump("rotated"), expected_pixels(first_screen(saved[0]))), "");
+    EXPECT_EQ(dump("asked").text[12].substr(17, std::string("│ Unsaved changes -  │").size()), "│ Unsaved changes -  │");
+    EXPECT_EQ(file(first), saved_file(saved));
+}
+
+std::string repeated(const std::string& key, int times)
+{
+    std::string keys;
+    for (int n = 0; n < times; ++n) keys += key + " ";
+    return keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Rotation,
+                         ::testing::Values(RotationCase{"Up", 1}, RotationCase{"Down", -1},
+                                           RotationCase{"Up Up Up Down", 2}, RotationCase{"Up Down", 0},
+                                           RotationCase{repeated("Up", 48), 0}));
+
+TEST_F(EditorRun, SteppingIsRefusedAtOneAndFortyWithFeedback)
+{
+    // "-" on helmet 1: the minus half shows pressed, nothing else changes;
+    // 39 steps forward, and "+" on helmet 40 likewise.
+    std::string script = "gap 50\nkey -\ndump pressed_minus\ngap 200\ndump released_minus\ngap 20\n";
+    script += repeated("key Right\n", 39);
+    script += "gap 200\ndump at_forty\ngap 50\nkey +\ndump pressed_plus\ngap 200\ndump released_plus\nkey q\n";
+    const RunResult result = run(script);
+    expect_quit_cleanly(result);
+
+    const Pixels one = expected_pixels(first_screen(picture(0)));
+    Pixels pressed_minus = one;
+    for (auto [x, y] : button_frame(4)) pressed_minus[320 * y + x] ^= 4;
+    EXPECT_EQ(differences(dump("pressed_minus"), pressed_minus), "");
+    EXPECT_EQ(dump("pressed_minus").text[0], row0(1, "HELM1.DAT"));
+    EXPECT_EQ(differences(dump("released_minus"), one), "");
+
+    const Pixels forty = expected_pixels(first_screen(picture(39)));
+    EXPECT_EQ(differences(dump("at_forty"), forty), "");
+    EXPECT_EQ(dump("at_forty").text[0], row0(40, "HELM1.DAT"));
+    Pixels pressed_plus = forty;
+    for (auto [x, y] : button_frame(5)) pressed_plus[320 * y + x] ^= 4;
+    EXPECT_EQ(differences(dump("pressed_plus"), pressed_plus), "");
+    EXPECT_EQ(dump("released_plus").text[0], row0(40, "HELM1.DAT"));
+    EXPECT_EQ(differences(dump("released_plus"), forty), "");
+}
+
+TEST_F(EditorRun, PressedLookFlipsExactlyTheFrameAndTheReleaseRestoresIt)
+{
+    // Each button pressed and dumped while shown pressed, then released.
+    const std::array<std::string, 7> keys = {"c", "", "", "", "-", "+", "a"};
+    std::string script = "gap 50\n";
+    for (int button : {0, 4, 5, 6})
+        script += "key " + keys[button] + "\ndump pressed" + std::to_string(button) + "\nwait 6\ndump released" +
+                  std::to_string(button) + "\n";
+    script += "key -\nwait 6\nkey q\n";
+    const RunResult result = run(script, {first, second});
+    expect_quit_cleanly(result);
+    const Pixels base = [] {
+        ExpectedScreen s = first_screen(picture(0), true);
+        s.clipboard = picture(0);
+        return expected_pixels(s);
+    }();
+    for (int button : {0, 4, 5, 6}) {
+        SCOPED_TRACE(button);
+        const ScreenDump pressed = dump("pressed" + std::to_string(button));
+        const ScreenDump released = dump("released" + std::to_string(button));
+        std::set<std::pair<int, int>> changed;
+        for (int y = 8; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (pressed.at(x, y) != released.at(x, y)) {
+                    changed.emplace(x, y);
+                    EXPECT_EQ(pressed.at(x, y) ^ released.at(x, y), 4) << x << "," << y;
+                }
+        const auto frame = button_frame(button);
+        const std::set<std::pair<int, int>> outline(frame.begin(), frame.end());
+        EXPECT_EQ(changed, outline);
+        EXPECT_EQ(frame.size(), button == 4 ? 70u : button == 5 ? 68u : 126u);
+        if (button == 0) {
+            EXPECT_EQ(differences(released, base), "");
+        }
+    }
+}
+
+TEST_F(EditorRun, KeyWaitingEndsThePressedLookAtOnce)
+{
+    // The release waits 3 ticks, unless a key is waiting: an ignored key
+    // 20 ms after the press ends it, so 40 ms later the button is up.
+    const RunResult result = run("gap 20\nkey c\nkey x\ndump after\ngap 200\nkey q\n");
+    expect_quit_cleanly(result);
+    ExpectedScreen expected = first_screen(picture(0));
+    expected.clipboard = picture(0);
+    EXPECT_EQ(differences(dump("after"), expected_pixels(expected)), "");
+}
+
+TEST_F(EditorRun, MidnightEndsThePressedLook)
+{
+    // The tick count going back to 0 during the wait ends it, with no key.
+    const RunResult result = run("gap 30\nkey c\nticks 0\ndump after\ngap 200\nkey q\n");
+    expect_quit_cleanly(result);
+    ExpectedScreen expected = first_screen(picture(0));
+    expected.clipboard = picture(0);
+    EXPECT_EQ(differences(dump("after"), expected_pixels(expected)), "");
+}
+
+struct ButtonClick {
+    const char* what;
+    std::string button;     // left, right, middle
+    int h, v;
+    int helmet_after;       // starting on helmet 2
+    bool copied;            // clipboard preview shows helmet 2
+};
+
+class ButtonByMouse : public EditorRun, public ::testing::WithParamInterface<ButtonClick> {};
+
+TEST_P(ButtonByMouse, ActsAsItsKey)
+{
+    const ButtonClick& p = GetParam();
+    const RunResult result =
+        run("key +\nclick " + p.button + " " + std::to_string(p.h) + " " + std::to_string(p.v) +
+            "\nwait 4\ndump after\nkey q\n");
+    expect_quit_cleanly(result);
+    const ScreenDump screen = dump("after");
+    EXPECT_EQ(screen.text[0], row0(p.helmet_after, "HELM1.DAT"));
+    ExpectedScreen expected = first_screen(picture(p.helmet_after - 1));
+    if (p.copied) expected.clipboard = picture(1);
+    EXPECT_EQ(differences(screen, expected_pixels(expected)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, ButtonByMouse,
+    ::testing::Values(ButtonClick{"copy", "left", 150, 142, 2, true},
+                      ButtonClick{"copy top corner", "left", 120, 138, 2, true},
+                      ButtonClick{"copy bottom line", "left", 231, 146, 2, true},
+                      ButtonClick{"line below copy", "left", 150, 147, 2, false},
+                      ButtonClick{"line below row 4", "left", 150, 187, 2, false},
+                      ButtonClick{"minus half", "left", 174, 182, 1, false},
+                      ButtonClick{"minus half left edge", "left", 120, 178, 1, false},
+                      ButtonClick{"plus half from the gap column on", "left", 176, 182, 3, false},
+                      ButtonClick{"plus half right edge", "left", 231, 186, 3, false},
+                      ButtonClick{"left of the column", "left", 119, 182, 2, false},
+                      ButtonClick{"right of the column", "left", 232, 182, 2, false},
+                      ButtonClick{"altfile row without a second file", "left", 150, 192, 2, false},
+                      ButtonClick{"right button on plus", "right", 200, 182, 2, false},
+                      ButtonClick{"middle button on copy", "middle", 150, 142, 2, false}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST_F(EditorRun, MouseSaveAndQuitButtons)
+{
+    const RunResult result = run("click left " + at_view(0, 0) + "\nclick left " + at_button_row(2) +
+                                 "\nclick left " + at_button_row(3) + "\n");
+    expect_quit_cleanly(result);
+    Helmets saved = file_pictures(0);
+    cell(saved[0], 0, 0) = START_COLOUR;
+    EXPECT_EQ(file(first), saved_file(saved));
+}
+
+TEST_F(EditorRun, HeldButtonActsOnce)
+{
+    const RunResult result = run("move 200 182\npress left\nwait 30\nrelease left\ndump after\nkey q\n");
+    expect_quit_cleanly(result);
+    EXPECT_EQ(dump("after").text[0], row0(2, "HELM1.DAT"));
+}
+
+TEST_F(EditorRun, TypedAheadKeysAreDropped)
+{
+    const RunResult result = run("type ++++\ndump after\nkey q\n");
+    expect_quit_cleanly(result);
+    EXPECT_EQ(dump("after").text[0], row0(2, "HELM1.DAT"));
+}
+
+struct DialogAnswer {
+    const char* what;
+    std::string key;
+    bool ends;
+};
+
+class DialogAnswers : public EditorRun, public ::testing::WithParamInterface<DialogAnswer> {};
+
+TEST_P(DialogAnswers, OnlyYesEnds)
+{
+    const DialogAnswer& p = GetParam();
+    // After a modification Quit asks; a "no" brings back the view without
+    // the box, and the next Quit asks again.
+    const RunResult result = run("key Up\nkey q\nkey " + p.key + "\ndump after\nkey q\nkey y\n");
+    expect_quit_cleanly(result);
+    if (p.ends) {
+        EXPECT_FALSE(test_support::file_exists(dir.file("after.png")));
+        return;
+    }
+    const ScreenDump screen = dump("after");
+    EXPECT_EQ(differences(screen, expected_pixels(first_screen(rotated(picture(0), 1)))), "");
+    for (int row = 11; row <= 14; ++row) EXPECT_EQ(screen.text[row], std::string(40, ' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DialogAnswers,
+                         ::testing::Values(DialogAnswer{"N", "N", false}, DialogAnswer{"n", "n", false},
+                                           DialogAnswer{"Escape", "Escape", false},
+                                           DialogAnswer{"Enter", "Enter", false},
+                                           DialogAnswer{"cursor_key", "Down", false},
+                                           DialogAnswer{"F1", "F1", false},
+                                           DialogAnswer{"Y", "Y", true}, DialogAnswer{"y", "y", true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(EditorRun, CursorKeyDeclinesAndLeavesNothingBehind)
+{
+    // Down read whole by the dialog: had its scan code been left, the loop
+    // would act on it. The helmet stays rotated up once.
+    const RunResult result = run("key Up\nkey q\nkey Down\nkey s\nkey q\n");
+    expect_quit_cleanly(result);
+    Helmets saved = file_pictures(0);
+    saved[0] = rotated(saved[0], 1);
+    EXPECT_EQ(file(first), saved_file(saved));
+}
+
+TEST_F(EditorRun, SaveThenQuitAsksNothing)
+{
+    const RunResult result = run("click left " + at_view(47, 47) + "\nkey S\nkey Q\n");
+    expect_quit_cleanly(result);
+    Helmets saved = file_pictures(0);
+    cell(saved[0], 47, 47) = START_COLOUR;
+    EXPECT_EQ(file(first), saved_file(saved));
+}
+
+TEST_F(EditorRun, OneFrameFileSavesAsFortyHelmets)
+{
+    test_support::write_file(dir.file("one.dat"), literal_file(file_pictures(7, 1)));
+    const RunResult result = run("key +\ndump two\nkey s\nkey q\n", {"one.dat"});
+    expect_quit_cleanly(result);
+    Helmets saved(HELMET_COUNT, FrameImage{});
+    saved[0] = picture(7);
+    for (int k = 1; k < HELMET_COUNT; ++k) saved[k].fill(picture(7)[0]);
+    EXPECT_EQ(differences(dump("two"), expected_pixels(first_screen(saved[1]))), "");
+    EXPECT_EQ(file("one.dat"), saved_file(saved));
+}
+
+TEST_F(EditorRun, AltfileKeepsHelmetNumberAndClipboardAndSavesTheSecondFile)
+{
+    // On helmet 3 of the first file: copy, paint, switch (asks, Y), paste
+    // the copy into helmet 3 of the second file and save it.
+    const std::string script = "key +\nkey +\nkey c\nclick left " + at_view(1, 1) + "\n" +
+                               "wait 6\ndump before\nkey a\ndump asked\nkey Y\nwait 6\ndump switched\nkey p\nkey s\nkey q\n";
+    const RunResult result = run(script, {first, second});
+    expect_quit_cleanly(result);
+
+    ExpectedScreen before = first_screen(picture(2), true);
+    before.clipboard = picture(2);
+    cell(before.view, 1, 1) = START_COLOUR;
+    EXPECT_EQ(differences(dump("before"), expected_pixels(before)), "");
+    EXPECT_EQ(dump("asked").text[13].substr(17, std::string("│ Are you sure?(Y/N) │").size()), "│ Are you sure?(Y/N) │");
+
+    const ScreenDump switched = dump("switched");
+    ExpectedScreen after = first_screen(picture(102), true);
+    after.clipboard = picture(2);
+    EXPECT_EQ(differences(switched, expected_pixels(after)), "");  // buttons, Altfile row, ring unchanged
+    EXPECT_EQ(switched.text[0], row0(3, "HELM2.DAT"));
+
+    Helmets saved = file_pictures(100);
+    saved[2] = picture(2);
+    EXPECT_EQ(file(second), saved_file(saved));
+    EXPECT_EQ(file(first), literal_file(file_pictures(0)));  // the paint was given up
+}
+
+TEST_F(EditorRun, AltfileDeclinedStaysAndUnmodifiedSwitchesAtOnce)
+{
+    const std::string script = "key Up\nkey A\nkey n\nwait 6\ndump stayed\nkey s\nkey a\nwait 6\ndump switched\nkey a\nwait 6\ndump back\nkey q\n";
+    const RunResult result = run(script, {first, second});
+    expect_quit_cleanly(result);
+    const FrameImage up = rotated(picture(0), 1);
+    EXPECT_EQ(differences(dump("stayed"), expected_pixels(first_screen(up, true))), "");
+    EXPECT_EQ(dump("stayed").text[0], row0(1, "HELM1.DAT"));
+    const ScreenDump switched = dump("switched");  // saved, so no dialog
+    EXPECT_EQ(differences(switched, expected_pixels(first_screen(picture(100), true))), "");
+    EXPECT_EQ(switched.text[0], row0(1, "HELM2.DAT"));
+    const ScreenDump back = dump("back");
+    EXPECT_EQ(differences(back, expected_pixels(first_screen(up, true))), "");
+    EXPECT_EQ(back.text[0], row0(1, "HELM1.DAT"));
+}
+
+TEST_F(EditorRun, AltfileWithoutSecondFileDoesNothing)
+{
+    const RunResult result = run("gap 50\nkey a\ndump after_key\ngap 200\nclick left 150 192\ndump after_click\nkey q\n");
+    expect_quit_cleanly(result);
+    const Pixels one = expected_pixels(first_screen(picture(0)));
+    EXPECT_EQ(differences(dump("after_key"), one), "");  // not even feedback
+    EXPECT_EQ(differences(dump("after_click"), one), "");
+}
+
+TEST_F(EditorRun, KeyboardAloneWithoutMouse)
+{
+    // no-mouse: clicks do nothing, every key works, and the pointer is
+    // never shown or hidden.
+    const std::string script = "no-mouse\nclick left " + at_view(0, 0) + "\nkey +\nkey c\nkey -\nkey p\n" +
+                               "key Down\ndump keys\nkey s\nkey q\n";
+    const RunResult result = run(script);
+    expect_quit_cleanly(result);
+    Helmets saved = file_pictures(0);
+    saved[0] = rotated(saved[1], -1);
+    ExpectedScreen expected = first_screen(saved[0]);
+    expected.clipboard = saved[1];
+    EXPECT_EQ(differences(dump("keys"), expected_pixels(expected)), "");
+    EXPECT_EQ(file(first), saved_file(saved));
+}
+
+TEST_F(EditorRun, CloseRequestIsQuit)
+{
+    // Unmodified: ends at once.
+    expect_quit_cleanly(run("close\n"));
+}
+
+TEST_F(EditorRun, CloseRequestAsksWhenModifiedAndCloseAgainKeepsTheWork)
+{
+    // A close while the dialog waits is a "no"; the view comes back, and
+    // the work can still be saved.
+    const RunResult result = run("key Up\nclose\ndump asked\nclose\nwait 6\ndump kept\nkey s\nclose\n");
+    expect_quit_cleanly(result);
+    EXPECT_EQ(dump("asked").text[11].substr(17, std::string("┌────────────────────┐").size()), "┌────────────────────┐");
+    const FrameImage up = rotated(picture(0), 1);
+    EXPECT_EQ(differences(dump("kept"), expected_pixels(first_screen(up))), "");
+    Helmets saved = file_pictures(0);
+    saved[0] = up;
+    EXPECT_EQ(file(first), saved_file(saved));
+}
+
+TEST_F(EditorRun, ScreenFailureAndLoadFailureRestoreAndReport)
+{
+    RunResult result = run("no-vga\nkey q\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "helmed: can't set VGA mode 0x13\n");
+    EXPECT_EQ(result.out, "");
+
+    test_support::write_file(dir.file("bad.dat"), Bytes{'n', 'o', 't', 'h', 'e', 'l', 'm', 's', 1, 0});
+    result = run("key q\n", {"bad.dat"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "helmed: error reading BAD.DAT header\n");
+    EXPECT_EQ(result.out, "");
+}
+
+}  // namespace
