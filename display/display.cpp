@@ -1,0 +1,302 @@
+// The services of display.h on top of the machine state that the two drivers
+// feed. The driver is picked once, in display_start; every polling service
+// (key_available, read_key, mouse_status, mouse_press_info, shift_state,
+// read_ticks) lets the driver take its input first.
+//
+// The pointer rule: a program must not change the frame buffer while the
+// pointer is shown (on the PC the driver draws the pointer into the same
+// memory). Under the script driver every polling call and every mouse_hide
+// compares the frame buffer with a copy taken when the pointer was last
+// shown or last checked, and the first change found is reported once on
+// standard error. The window driver draws its pointer outside the frame
+// buffer and needs no such check.
+#include "display/display.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "display/display_internal.h"
+#include "display/font.h"
+
+namespace display_detail {
+
+Machine& machine()
+{
+    static Machine state;
+    return state;
+}
+
+bool pointer_visible()
+{
+    const Machine& m = machine();
+    return m.mouse_driver && m.mouse_was_reset && m.hide_count == 0;
+}
+
+}  // namespace display_detail
+
+namespace {
+
+using display_detail::Driver;
+using display_detail::machine;
+using display_detail::Machine;
+
+// The light grey of the game palette (60, 60, 60) in which the console draws.
+constexpr std::uint8_t TEXT_COLOUR = 15;
+
+// The frame buffer as it was when the pointer was last shown or checked.
+struct PointerWatch {
+    std::array<std::uint8_t, SCREEN_BYTES> seen{};
+    bool warned = false;  // the warning is given once per run
+};
+
+PointerWatch& pointer_watch()
+{
+    static PointerWatch watch;
+    return watch;
+}
+
+void remember_screen()
+{
+    pointer_watch().seen = machine().frame;
+}
+
+// Reports a change of the frame buffer made while the pointer is shown.
+void check_pointer_rule()
+{
+    const Machine& m = machine();
+    if (m.driver != Driver::script || m.video_mode != VGA_MODE || !display_detail::pointer_visible())
+        return;
+    PointerWatch& watch = pointer_watch();
+    if (watch.seen == m.frame)
+        return;
+    if (!watch.warned) {
+        std::fprintf(stderr, "%s: screen changed while the pointer was shown\n",
+                     m.program_name.c_str());
+        watch.warned = true;
+    }
+    watch.seen = m.frame;
+}
+
+// Lets the driver take its input (and, for the script driver, move the
+// virtual clock on by 1 ms). wait_for_input: read_key with an empty buffer.
+void driver_poll(bool wait_for_input)
+{
+    check_pointer_rule();
+    if (machine().driver == Driver::script) {
+        display_detail::script_poll(wait_for_input);
+    } else {
+        display_detail::window_poll(wait_for_input);
+    }
+}
+
+// Draws one character into text cell (column, row) and records it.
+void put_cell(int column, int row, std::uint8_t character)
+{
+    Machine& m = machine();
+    const auto glyph = font_glyph(character);
+    const std::size_t cell = static_cast<std::size_t>(row * TEXT_COLUMNS + column);
+    auto& written = m.cell_pixels[cell];
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const bool ink = (glyph[static_cast<std::size_t>(y)] & (0x80u >> x)) != 0;
+            const std::uint8_t colour = ink ? TEXT_COLOUR : 0;
+            m.frame[static_cast<std::size_t>((8 * row + y) * SCREEN_WIDTH + 8 * column + x)] = colour;
+            written[static_cast<std::size_t>(8 * y + x)] = colour;
+        }
+    }
+    m.cell_char[cell] = character;
+}
+
+}  // namespace
+
+void display_start(const char* program_name)
+{
+    Machine& m = machine();
+    m.program_name = program_name != nullptr ? program_name : "";
+    const char* script = std::getenv("HELMET_SCRIPT");
+    if (script != nullptr && script[0] != '\0') {
+        m.driver = Driver::script;
+        display_detail::script_load(script);
+    } else {
+        m.driver = Driver::window;
+    }
+}
+
+std::uint8_t get_video_mode()
+{
+    return machine().video_mode;
+}
+
+std::uint8_t set_video_mode(std::uint8_t mode)
+{
+    Machine& m = machine();
+    if (mode == VGA_MODE) {
+        if (m.driver == Driver::script && !display_detail::script_vga_available())
+            return m.video_mode;
+        const bool was_open = m.video_mode == VGA_MODE;
+        m.frame.fill(0);
+        m.cell_char.fill(0);
+        if (m.driver == Driver::window && !was_open && !display_detail::window_open())
+            return m.video_mode;
+        m.video_mode = VGA_MODE;
+        // The mode switch clears the screen; that is not the program drawing
+        // under the pointer.
+        remember_screen();
+        return VGA_MODE;
+    }
+    const bool was_open = m.video_mode == VGA_MODE;
+    m.video_mode = mode;
+    if (m.driver == Driver::window && was_open)
+        display_detail::window_close();
+    return mode;
+}
+
+void load_palette(std::span<const std::uint8_t, 768> table)
+{
+    Machine& m = machine();
+    std::copy(table.begin(), table.end(), m.palette.begin());
+    m.palette_changed = true;
+}
+
+std::span<std::uint8_t, SCREEN_BYTES> frame_buffer()
+{
+    return machine().frame;
+}
+
+void set_text_cursor(std::uint8_t column, std::uint8_t row)
+{
+    Machine& m = machine();
+    m.cursor_column = column;
+    m.cursor_row = row;
+}
+
+void screen_print(const char* format, ...)
+{
+    std::array<char, 256> small{};
+    std::vector<char> large;
+    char* text = small.data();
+
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(small.data(), small.size(), format, args);
+    va_end(args);
+    if (length >= static_cast<int>(small.size())) {
+        large.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(large.data(), large.size(), format, again);
+        text = large.data();
+    }
+    va_end(again);
+    if (length <= 0)
+        return;
+
+    // A cursor placed past column 39 counts on into the next rows, as text
+    // written there would. Characters that would fall below row 24 are
+    // dropped: the screen does not scroll.
+    Machine& m = machine();
+    int cell = m.cursor_row * TEXT_COLUMNS + m.cursor_column;
+    for (int i = 0; i < length; ++i, ++cell) {
+        if (cell >= TEXT_COLUMNS * TEXT_ROWS)
+            break;
+        put_cell(cell % TEXT_COLUMNS, cell / TEXT_COLUMNS, static_cast<std::uint8_t>(text[i]));
+    }
+    m.cursor_column = cell % TEXT_COLUMNS;
+    m.cursor_row = cell / TEXT_COLUMNS;
+}
+
+bool mouse_reset()
+{
+    Machine& m = machine();
+    if (!m.mouse_driver)
+        return false;
+    m.mouse_was_reset = true;
+    m.hide_count = 1;
+    return true;
+}
+
+void mouse_show()
+{
+    Machine& m = machine();
+    if (!m.mouse_driver)
+        return;
+    if (m.hide_count > 0)
+        --m.hide_count;
+    if (display_detail::pointer_visible())
+        remember_screen();
+}
+
+void mouse_hide()
+{
+    Machine& m = machine();
+    if (!m.mouse_driver)
+        return;
+    // A change made just before this hide was made under the pointer.
+    check_pointer_rule();
+    ++m.hide_count;
+}
+
+MouseStatus mouse_status()
+{
+    driver_poll(false);
+    const Machine& m = machine();
+    if (!m.mouse_driver)
+        return {};
+    return {m.buttons, m.horizontal, m.vertical};
+}
+
+MousePress mouse_press_info(std::uint16_t button)
+{
+    driver_poll(false);
+    Machine& m = machine();
+    if (!m.mouse_driver || button >= m.presses.size())
+        return {};
+    auto& presses = m.presses[button];
+    const MousePress result{presses.count, presses.horizontal, presses.vertical};
+    presses.count = 0;
+    return result;
+}
+
+std::uint8_t shift_state()
+{
+    driver_poll(false);
+    return machine().shift_flags;
+}
+
+std::uint32_t read_ticks()
+{
+    driver_poll(false);
+    return machine().driver == Driver::script ? display_detail::script_ticks()
+                                              : display_detail::window_ticks();
+}
+
+bool key_available()
+{
+    driver_poll(false);
+    return !machine().keys.empty();
+}
+
+std::uint8_t read_key()
+{
+    Machine& m = machine();
+    driver_poll(m.keys.empty() && !m.close_pending);
+    while (m.keys.empty()) {
+        if (m.close_pending)
+            return 0;
+        driver_poll(true);
+    }
+    const std::uint8_t key = m.keys.front();
+    m.keys.pop_front();
+    return key;
+}
+
+bool take_close_request()
+{
+    Machine& m = machine();
+    const bool pending = m.close_pending;
+    m.close_pending = false;
+    return pending;
+}

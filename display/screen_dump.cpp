@@ -1,0 +1,140 @@
+#include "display/screen_dump.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+
+#include "display/display_internal.h"
+#include "display/font.h"
+
+namespace {
+
+using display_detail::machine;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+void append_utf8(std::string& out, char32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// True when text cell `cell` still holds exactly the pixels its character wrote.
+bool cell_intact(std::size_t cell)
+{
+    const auto& m = machine();
+    const std::size_t column = cell % TEXT_COLUMNS;
+    const std::size_t row = cell / TEXT_COLUMNS;
+    for (std::size_t y = 0; y < 8; ++y) {
+        for (std::size_t x = 0; x < 8; ++x) {
+            const std::size_t offset = (8 * row + y) * SCREEN_WIDTH + 8 * column + x;
+            if (m.frame[offset] != m.cell_pixels[cell][8 * y + x])
+                return false;
+        }
+    }
+    return true;
+}
+
+bool write_png(const std::string& path)
+{
+    const File file(std::fopen(path.c_str(), "wb"));
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    // libpng reports its errors by longjmp; nothing with a destructor is
+    // created between here and the end of the write.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, SCREEN_WIDTH, SCREEN_HEIGHT, 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::array<png_color, 256> colours{};
+    const auto& palette = machine().palette;
+    auto widen = [](std::uint8_t c) {
+        const std::uint8_t six = c & 0x3F;
+        return static_cast<png_byte>((six << 2) | (six >> 4));
+    };
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours[i].red = widen(palette[3 * i]);
+        colours[i].green = widen(palette[3 * i + 1]);
+        colours[i].blue = widen(palette[3 * i + 2]);
+    }
+    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+    png_write_info(png, info);
+    auto& frame = machine().frame;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        png_write_row(png, frame.data() + static_cast<std::size_t>(y) * SCREEN_WIDTH);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+}
+
+bool write_text(const std::string& path)
+{
+    const File file(std::fopen(path.c_str(), "wb"));
+    if (!file)
+        return false;
+    const std::string text = screen_text();
+    if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size())
+        return false;
+    return std::fflush(file.get()) == 0;
+}
+
+}  // namespace
+
+std::string screen_text()
+{
+    const auto& m = machine();
+    std::string text;
+    text.reserve(TEXT_ROWS * (TEXT_COLUMNS * 3 + 1));
+    for (std::size_t cell = 0; cell < m.cell_char.size(); ++cell) {
+        const std::uint8_t character = m.cell_char[cell];
+        if (character != 0 && cell_intact(cell)) {
+            append_utf8(text, cp437_to_unicode(character));
+        } else {
+            text += ' ';
+        }
+        if (cell % TEXT_COLUMNS == TEXT_COLUMNS - 1)
+            text += '\n';
+    }
+    return text;
+}
+
+bool write_screen_dump(const std::string& name, std::string* failed_path)
+{
+    const std::string png_path = name + ".png";
+    const std::string text_path = name + ".txt";
+    if (!write_png(png_path)) {
+        if (failed_path != nullptr)
+            *failed_path = png_path;
+        return false;
+    }
+    if (!write_text(text_path)) {
+        if (failed_path != nullptr)
+            *failed_path = text_path;
+        return false;
+    }
+    return true;
+}

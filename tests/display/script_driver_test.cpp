@@ -1,0 +1,333 @@
+// The script driver end to end: keys, mouse, shift, the virtual clock, the
+// end of a script and bad scripts, through the probe program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "probe_run.h"
+
+namespace {
+
+// A test name from any text: its letters and digits, behind the case number.
+std::string case_name(std::size_t index, const std::string& text)
+{
+    std::string name = "Case" + std::to_string(index) + "_";
+    for (char c : text)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+    return name;
+}
+
+using probe::run;
+using test_support::ScratchDir;
+using Lines = std::vector<std::string>;
+
+int count_of(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// ---- keys ---------------------------------------------------------------
+
+struct KeyCase {
+    const char* argument;  // what follows "key "
+    const char* codes;     // what read_key gives, in order
+};
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << "key " << c.argument; }
+
+class NamedKey : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(NamedKey, GivesItsCodes)
+{
+    const KeyCase& c = GetParam();
+    const int count = std::count(c.codes, c.codes + std::strlen(c.codes), ' ') + 1;
+    ScratchDir dir;
+    const auto r = run(dir, std::string("key ") + c.argument + "\n",
+                       {"keys", std::to_string(count), "avail"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(r.lines, (Lines{std::string("keys ") + c.codes, "avail 0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Script, NamedKey,
+    testing::Values(KeyCase{"Enter", "13"}, KeyCase{"Escape", "27"}, KeyCase{"Space", "32"},
+                    KeyCase{"Tab", "9"}, KeyCase{"Backspace", "8"}, KeyCase{"Up", "0 72"},
+                    KeyCase{"Down", "0 80"}, KeyCase{"Left", "0 75"}, KeyCase{"Right", "0 77"},
+                    KeyCase{"Home", "0 71"}, KeyCase{"End", "0 79"}, KeyCase{"PageUp", "0 73"},
+                    KeyCase{"PageDown", "0 81"}, KeyCase{"Insert", "0 82"},
+                    KeyCase{"Delete", "0 83"}, KeyCase{"F1", "0 59"}, KeyCase{"F2", "0 60"},
+                    KeyCase{"F3", "0 61"}, KeyCase{"F4", "0 62"}, KeyCase{"F5", "0 63"},
+                    KeyCase{"F6", "0 64"}, KeyCase{"F7", "0 65"}, KeyCase{"F8", "0 66"},
+                    KeyCase{"F9", "0 67"}, KeyCase{"F10", "0 68"},
+                    // One character is that character, a digit too.
+                    KeyCase{"c", "99"}, KeyCase{"C", "67"}, KeyCase{"+", "43"},
+                    KeyCase{"-", "45"}, KeyCase{"Y", "89"}, KeyCase{"5", "53"},
+                    KeyCase{";", "59"}, KeyCase{"#", "35"},
+                    // Two or more digits are a code.
+                    KeyCase{"27", "27"}, KeyCase{"0x1b", "27"}, KeyCase{"05", "5"},
+                    KeyCase{"255", "255"}, KeyCase{"0xFF", "255"}, KeyCase{"00", "0"}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return case_name(info.index, info.param.argument); });
+
+TEST(ScriptKeys, ExtendedKeyIsTwoReadsWithTheSecondAlreadyWaiting)
+{
+    ScratchDir dir;
+    const auto r = run(dir, "key Up\n", {"until-key", "key", "avail", "key", "avail"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(r.lines, (Lines{"polls 200", "key 0", "avail 1", "key 72", "avail 0"}));
+}
+
+TEST(ScriptKeys, TypePutsEveryCharacterOfTheLineInAtOnce)
+{
+    ScratchDir dir;
+    // Separate key lines arrive one moment apart; one type line all at once,
+    // with its ';' and blanks as keys.
+    const auto typed = run(dir, "type a;b c\nkey z\n", {"until-key", "drain", "until-key", "drain"});
+    ASSERT_EQ(typed.result.status, 0) << typed.result.err;
+    EXPECT_EQ(typed.lines, (Lines{"polls 200", "drain 97 59 98 32 99", "polls 189", "drain 122"}));
+
+    const auto keyed = run(dir, "key a\nkey b\n", {"until-key", "drain", "until-key", "drain"});
+    ASSERT_EQ(keyed.result.status, 0) << keyed.result.err;
+    EXPECT_EQ(keyed.lines, (Lines{"polls 200", "drain 97", "polls 197", "drain 98"}));
+}
+
+TEST(ScriptKeys, StepsOnOneLineHappenTogether)
+{
+    ScratchDir dir;
+    const auto r = run(dir, "key a; key Up ; key b\n", {"until-key", "drain"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(r.lines, (Lines{"polls 200", "drain 97 0 72 98"}));
+}
+
+// ---- step timing ------------------------------------------------------------
+
+struct TimingCase {
+    const char* name;
+    const char* script;
+    const char* polls;  // key_available calls until the key is seen
+};
+void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
+
+class StepTiming : public testing::TestWithParam<TimingCase> {};
+
+TEST_P(StepTiming, KeyIsSeenAtItsMoment)
+{
+    ScratchDir dir;
+    const auto r = run(dir, GetParam().script, {"until-key"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(r.lines, (Lines{std::string("polls ") + GetParam().polls}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Script, StepTiming,
+    testing::Values(
+        TimingCase{"FirstStepAfterOneGap", "key a\n", "200"},
+        TimingCase{"CommentsAndBlankLinesAreNoSteps", "# a comment\n\n   \n  # indented\nkey a\n", "200"},
+        TimingCase{"EachLineIsOneGapLater", "move 1 1\nmove 2 2\nkey a\n", "600"},
+        TimingCase{"GapSetsTheSpacing", "gap 50\nmove 1 1\nkey a\n", "100"},
+        TimingCase{"GapZeroGivesOneMomentAPoll", "gap 0\nmove 1 1\nmove 2 2\nkey a\n", "3"},
+        // 4 ticks are 219.7 ms, rounded up to 220.
+        TimingCase{"WaitAddsItsTicks", "move 1 1\nwait 4\nkey a\n", "620"},
+        TimingCase{"WaitsAddUp", "wait 2; wait 2\nkey a\n", "420"},
+        TimingCase{"SetUpLinesTakeNoTime", "no-mouse\nkey a\nno-vga\n", "200"},
+        // The click's press and release are moments of their own; the key
+        // on its line joins the release.
+        TimingCase{"ClickIsThreeMoments", "click left 1 1; key a\n", "600"},
+        TimingCase{"CarriageReturnsAreIgnored", "move 1 1\r\nkey a\r\n", "400"}),
+    [](const testing::TestParamInfo<TimingCase>& info) { return std::string(info.param.name); });
+
+TEST(ScriptClock, ReadKeyOnAnEmptyBufferWaitsThroughStepsUntilAKey)
+{
+    ScratchDir dir;
+    // read_key is called at 1 ms; the move at 200 ms gives no key, the key
+    // at 400 ms does; the clock then stands at 400 ms, so the tick count
+    // has grown by 400 * 18.2 / 1000 = 7 ticks by the next call.
+    const auto r = run(dir, "move 10 20\nkey a\n", {"key", "status", "ticks"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(r.lines, (Lines{"key 97", "status 0 10 20", "ticks 655367"}));
+}
+
+TEST(ScriptClock, TicksStartAtTenInTheMorningAndGrowAtTheBiosRate)
+{
+    ScratchDir dir;
+    // Far-off last step, so that the script does not end while we poll.
+    const auto r = run(dir, "wait 1000\nkey a\n", {"ticks", "poll", "9998", "ticks", "poll", "54999", "ticks"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    // 1 ms: 655,360; 10,000 ms: + 182.06; 65,000 ms: + 1,183.4.
+    EXPECT_EQ(r.lines, (Lines{"ticks 655360", "ticks 655542", "ticks 656543"}));
+}
+
+TEST(ScriptClock, TicksStepSetsTheCountAndMidnightWrapsIt)
+{
+    ScratchDir dir;
+    const auto r = run(dir, "ticks 1573030\nwait 1000\nkey a\n",
+                       {"poll", "200", "ticks", "poll", "999", "ticks"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    // At 201 ms: 1,573,030. At 1,201 ms: 1,001 ms later, 18 ticks on, past
+    // the day's 1,573,040 ticks: 8.
+    EXPECT_EQ(r.lines, (Lines{"ticks 1573030", "ticks 8"}));
+}
+
+// ---- mouse and shift ----------------------------------------------------------
+
+TEST(ScriptMouse, PressCountsAreClearedByEachQueryAndKeepTheLastPosition)
+{
+    ScratchDir dir;
+    const auto r = run(dir,
+                       "click left 100 50\nclick left 300 150\nclick right 7 8\n"
+                       "move 5 6; press middle\n",
+                       {"poll", "2600", "press", "0", "press", "0", "press", "1", "press", "1",
+                        "press", "2", "status", "press", "7"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(r.lines, (Lines{"press 0 2 300 150", "press 0 0 300 150", "press 1 1 7 8",
+                              "press 1 0 7 8", "press 2 1 5 6", "status 4 5 6",
+                              "press 7 0 0 0"}));
+}
+
+TEST(ScriptMouse, ButtonIsDownBetweenPressAndRelease)
+{
+    ScratchDir dir;
+    const auto r = run(dir, "move 639 199\npress left\npress right\nrelease left\nrelease right\n",
+                       {"poll", "400", "status", "poll", "200", "status", "poll", "200", "status",
+                        "poll", "200", "status"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(r.lines, (Lines{"status 1 639 199", "status 3 639 199", "status 2 639 199",
+                              "status 0 639 199"}));
+}
+
+TEST(ScriptMouse, NoMouseReportsNothingDownAndNoPresses)
+{
+    ScratchDir dir;
+    // no-mouse applies wherever it stands, here after the presses.
+    const auto r = run(dir, "move 10 10; press left\nclick right 20 20\nno-mouse\n",
+                       {"reset", "show", "poll", "1000", "status", "press", "0", "press", "1"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(r.lines, (Lines{"reset 0", "status 0 0 0", "press 0 0 0 0", "press 1 0 0 0"}));
+}
+
+TEST(ScriptShift, ShiftOnHoldsTheLeftShiftKey)
+{
+    ScratchDir dir;
+    const auto r = run(dir, "shift on\nshift off\n",
+                       {"shift", "poll", "200", "shift", "poll", "200", "shift"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(r.lines, (Lines{"shift 0", "shift 2", "shift 0"}));
+}
+
+// ---- video mode -----------------------------------------------------------------
+
+TEST(ScriptVideo, ModeSwitchesAndNoVgaRefusesModeThirteen)
+{
+    ScratchDir dir;
+    const auto vga = run(dir, "", {"mode", "vga", "mode", "leave", "mode"});
+    ASSERT_EQ(vga.result.status, 0) << vga.result.err;
+    EXPECT_EQ(vga.lines, (Lines{"mode 3", "mode 19", "mode 19", "mode 3", "mode 3"}));
+
+    const auto no_vga = run(dir, "key a\nno-vga\n", {"vga", "mode"});
+    ASSERT_EQ(no_vga.result.status, 0) << no_vga.result.err;
+    EXPECT_EQ(no_vga.lines, (Lines{"mode 3", "mode 3"}));
+}
+
+// ---- the end of a script ----------------------------------------------------------
+
+struct EndCase {
+    const char* name;
+    const char* script;
+    const char* polls;
+};
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class ScriptEnd : public testing::TestWithParam<EndCase> {};
+
+TEST_P(ScriptEnd, TenSecondsAfterTheLastStepEndWithStatusThree)
+{
+    ScratchDir dir;
+    const auto r = run(dir, GetParam().script, {"idle"});
+    EXPECT_EQ(r.result.status, 3);
+    EXPECT_EQ(r.result.err, "probe: script ended\n");
+    EXPECT_EQ(r.lines, (Lines{std::string("polls ") + GetParam().polls}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Script, ScriptEnd,
+    testing::Values(EndCase{"EmptyScript", "", "10000"},
+                    EndCase{"OnlyComments", "# nothing\n\nno-mouse\n", "10000"},
+                    EndCase{"AfterTheLastStep", "key a\nkey b\n", "10400"},
+                    // A trailing wait delays no step.
+                    EndCase{"TrailingWait", "key a\nwait 100\n", "10200"}),
+    [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+TEST(ScriptEnd, ReadKeyWithNoStepLeftEndsAtOnce)
+{
+    ScratchDir dir;
+    const auto r = run(dir, "key a\n", {"key", "key", "mode"});
+    EXPECT_EQ(r.result.status, 3);
+    EXPECT_EQ(r.result.err, "probe: script ended\n");
+    EXPECT_EQ(r.lines, (Lines{"key 97"}));
+}
+
+TEST(ScriptClose, CloseMakesReadKeyGiveZeroAfterTheWaitingKeys)
+{
+    ScratchDir dir;
+    const auto r = run(dir, "key a; close\nkey b\n",
+                       {"key", "key", "key", "close", "close", "key"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    // The waiting key first; then 0 as long as the request is pending; once
+    // taken, read_key waits again and gets the next key.
+    EXPECT_EQ(r.lines, (Lines{"key 97", "key 0", "key 0", "close 1", "close 0", "key 98"}));
+}
+
+// ---- bad scripts ------------------------------------------------------------------
+
+struct BadLine {
+    const char* line;
+};
+void PrintTo(const BadLine& c, std::ostream* os) { *os << c.line; }
+
+class BadScript : public testing::TestWithParam<BadLine> {};
+
+TEST_P(BadScript, EndsBeforeAnythingElseWithStatusTwoNamingFileAndLine)
+{
+    ScratchDir dir;
+    // Line 4: after a comment, a blank line and a good step.
+    const auto r = run(dir, std::string("# test\n\nkey a\n") + GetParam().line + "\nkey b\n",
+                       {"mode", "vga"});
+    EXPECT_EQ(r.result.status, 2);
+    EXPECT_TRUE(r.lines.empty());
+    const std::string where = "probe: " + dir.file("test.script") + ":4: ";
+    EXPECT_EQ(r.result.err.rfind(where, 0), 0u) << r.result.err;
+    EXPECT_EQ(count_of(r.result.err, "\n"), 1) << r.result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Script, BadScript,
+    testing::Values(BadLine{"jump"}, BadLine{"Key a"}, BadLine{"key"}, BadLine{"key Foo"},
+                    BadLine{"key up"}, BadLine{"key 256"}, BadLine{"key 0x"}, BadLine{"key a b"},
+                    BadLine{"key é"}, BadLine{"type"}, BadLine{"move 640 0"},
+                    BadLine{"move 0 200"}, BadLine{"move 1"}, BadLine{"move -1 0"},
+                    BadLine{"move 1 2 3"}, BadLine{"press"}, BadLine{"press up"},
+                    BadLine{"release Left"}, BadLine{"click left 1"}, BadLine{"click 1 2"},
+                    BadLine{"shift"}, BadLine{"shift yes"}, BadLine{"ticks 1573040"},
+                    BadLine{"ticks"}, BadLine{"wait"}, BadLine{"wait -1"}, BadLine{"wait 1.5"},
+                    BadLine{"gap x"}, BadLine{"dump"}, BadLine{"close now"},
+                    BadLine{"no-vga please"}, BadLine{"key a; jump"}, BadLine{"move 1 2; ;x"}),
+    [](const testing::TestParamInfo<BadLine>& info) { return case_name(info.index, info.param.line); });
+
+TEST(BadScript, UnreadableScriptEndsWithStatusTwoNamingTheFile)
+{
+    ScratchDir dir;
+    for (const std::string& path : {dir.file("missing.script"), dir.path()}) {
+        test_support::RunOptions options;
+        options.env["HELMET_SCRIPT"] = path;
+        const auto r = test_support::run_program("display_probe", {"probe", "mode"}, options);
+        EXPECT_EQ(r.status, 2) << path;
+        EXPECT_TRUE(r.out.empty()) << path;
+        EXPECT_EQ(r.err, "probe: cannot read script " + path + "\n");
+    }
+}
+
+}  // namespace
