@@ -1,0 +1,178 @@
+// helmed end to end, in a scratch folder as its current folder: the
+// failures of start-up (all in text mode, before the screen is touched),
+// the driver names reaching the screen, and a load failure after the switch.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "helmet_files.h"
+#include "test_support.h"
+
+namespace {
+
+using helmet_files::Bytes;
+using helmet_files::helmet_file;
+using helmet_files::picture;
+using test_support::RunOptions;
+using test_support::RunResult;
+using test_support::ScratchDir;
+using test_support::write_file;
+using test_support::write_text;
+
+constexpr const char* PROGRAM = "./bin/helmed";  // the name messages must repeat
+
+Bytes preferences(std::size_t length, const std::string& names_path, std::uint8_t names_flag)
+{
+    Bytes bytes(std::max<std::size_t>(length, 1131), 0);
+    std::copy(names_path.begin(), names_path.end(), bytes.begin() + 1034);
+    bytes[1130] = names_flag;
+    bytes.resize(length);
+    return bytes;
+}
+
+Bytes names_file(std::size_t length, const std::string& first_name = "")
+{
+    Bytes bytes(length, 0);
+    std::copy(first_name.begin(), first_name.end(), bytes.begin());
+    return bytes;
+}
+
+// Runs helmed in the folder. A script that quits at once stands ready in
+// case start-up gets through.
+RunResult run_helmed(const ScratchDir& folder, std::vector<std::string> files,
+                     const std::string& script = "key q\n")
+{
+    write_text(folder.file("run.script"), script);
+    RunOptions options;
+    options.cwd = folder.path();
+    options.env["HELMET_SCRIPT"] = folder.file("run.script");
+    std::vector<std::string> args = {PROGRAM};
+    args.insert(args.end(), files.begin(), files.end());
+    return test_support::run_program(test_support::bin_dir() + "/helmed", args, options);
+}
+
+enum class Setup {
+    helmet_file,            // a.dat only
+    preferences_1100,       // RIDEZIR.DAT ends before the names flag
+    preferences_1050,       // RIDEZIR.DAT ends inside the path field
+    names_missing,          // the flag is set, the names file is not there
+    names_959,              // the names file is one byte short
+};
+
+struct StartFailure {
+    const char* name;
+    Setup setup;
+    std::vector<std::string> files;
+    std::string message;
+};
+void PrintTo(const StartFailure& c, std::ostream* out) { *out << c.name; }
+
+class HelmedStartFailure : public ::testing::TestWithParam<StartFailure> {};
+
+TEST_P(HelmedStartFailure, PrintsItsMessageInTextMode)
+{
+    const StartFailure& c = GetParam();
+    ScratchDir folder;
+    write_file(folder.file("a.dat"), helmet_file({picture(0)}));
+    switch (c.setup) {
+    case Setup::helmet_file:
+        break;
+    case Setup::preferences_1100:
+        write_file(folder.file("RIDEZIR.DAT"), preferences(1100, "names.bin", 1));
+        break;
+    case Setup::preferences_1050:
+        write_file(folder.file("RIDEZIR.DAT"), preferences(1050, "names.bin", 1));
+        break;
+    case Setup::names_missing:
+        write_file(folder.file("RIDEZIR.DAT"), preferences(1131, "names.bin", 1));
+        break;
+    case Setup::names_959:
+        write_file(folder.file("RIDEZIR.DAT"), preferences(1131, "names.bin", 1));
+        write_file(folder.file("names.bin"), names_file(959));
+        break;
+    }
+    const Bytes before = test_support::read_file(folder.file("a.dat"));
+
+    const RunResult result = run_helmed(folder, c.files);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(test_support::read_file(folder.file("a.dat")), before);
+}
+
+const std::string USAGE = std::string("usage: ") + PROGRAM + " dat-file [ dat-file ]\n";
+const std::string PREFIX = std::string(PROGRAM) + ": ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Editor, HelmedStartFailure,
+    ::testing::Values(
+        StartFailure{"NoArgument", Setup::helmet_file, {}, USAGE},
+        StartFailure{"ThreeArguments", Setup::helmet_file, {"a.dat", "a.dat", "a.dat"}, USAGE},
+        StartFailure{"FirstFileMissing", Setup::helmet_file, {"Missing.dat"},
+                     PREFIX + "cannot open Missing.dat for update\n"},
+        StartFailure{"SecondFileMissing", Setup::helmet_file, {"a.dat", "sub/Nothing.dat"},
+                     PREFIX + "cannot open sub/Nothing.dat for update\n"},
+        StartFailure{"PreferencesTooShortForTheFlag", Setup::preferences_1100, {"a.dat"},
+                     PREFIX + "error reading RIDEZIR.DAT\n"},
+        StartFailure{"PreferencesTooShortForThePath", Setup::preferences_1050, {"a.dat"},
+                     PREFIX + "error reading RIDEZIR.DAT\n"},
+        StartFailure{"NamesFileMissing", Setup::names_missing, {"a.dat"},
+                     PREFIX + "cannot open names.bin for reading\n"},
+        StartFailure{"NamesFileShort", Setup::names_959, {"a.dat"},
+                     PREFIX + "error reading names.bin\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Helmed, NamesFlagZeroStartsWithoutTheNamesFile)
+{
+    ScratchDir folder;
+    write_file(folder.file("a.dat"), helmet_file({picture(0)}));
+    write_file(folder.file("RIDEZIR.DAT"), preferences(1131, "names.bin", 0));
+    const RunResult result = run_helmed(folder, {"a.dat"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(Helmed, ShowsTheDriverNameFromTheNamesFile)
+{
+    ScratchDir folder;
+    write_file(folder.file("a.dat"), helmet_file({picture(0)}));
+    write_file(folder.file("RIDEZIR.DAT"), preferences(1131, "names.bin", 1));
+    write_file(folder.file("names.bin"), names_file(960, "ALICE FAST"));
+    const RunResult result = run_helmed(folder, {"a.dat"}, "dump screen\nkey q\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    test_support::ScreenDump dump;
+    std::string why;
+    ASSERT_TRUE(test_support::read_dump(folder.file("screen"), dump, &why)) << why;
+    const bool shown = std::any_of(dump.text.begin(), dump.text.end(), [](const std::string& line) {
+        return line.find("ALICE FAST") != std::string::npos;
+    });
+    EXPECT_TRUE(shown);
+}
+
+TEST(Helmed, ALoadFailureNamesTheWholeArgumentInUpperCase)
+{
+    ScratchDir folder;
+    std::filesystem::create_directory(folder.file("sub"));
+    Bytes bad = helmet_file({picture(0)});
+    bad[0] = 'K';
+    write_file(folder.file("sub/bad.dat"), bad);
+    const RunResult result = run_helmed(folder, {"sub/bad.dat"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, PREFIX + "SUB/BAD.DAT: bad format\n");
+}
+
+TEST(Helmed, SaveTurnsAOneFrameFileIntoForty)
+{
+    ScratchDir folder;
+    write_file(folder.file("a.dat"), helmet_file({picture(4)}));
+    const RunResult result = run_helmed(folder, {"a.dat"}, "key s\nkey q\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<FrameImage> expected = {picture(4)};
+    expected.resize(HELMET_COUNT, helmet_files::plain(picture(4)[0]));
+    EXPECT_EQ(test_support::read_file(folder.file("a.dat")), helmet_file(expected));
+}
+
+}  // namespace
