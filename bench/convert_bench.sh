@@ -29,6 +29,14 @@ done
 end=$(date +%s%N)
 per_run_us=$(( (end - start) / runs / 1000 ))
 
+# What starting any program costs on this machine, for comparison.
+start=$(date +%s%N)
+for ((i = 0; i < runs; i++)); do
+    /bin/true
+done
+end=$(date +%s%N)
+baseline_us=$(( (end - start) / runs / 1000 ))
+
 peak_kb=0
 if [ -x /usr/bin/time ]; then
     for ((i = 0; i < 20; i++)); do
@@ -40,6 +48,7 @@ fi
 verdict() { if (( $1 < $2 )); then echo "within target"; else echo "OVER TARGET"; fi; }
 printf 'pcxhelm convert 48x48: %d.%03d ms a run (mean of %d, whole process)  target < 5 ms: %s\n' \
     $((per_run_us / 1000)) $((per_run_us % 1000)) "$runs" "$(verdict "$per_run_us" 5000)"
+printf '  (starting /bin/true in the same loop: %d.%03d ms a run)\n' $((baseline_us / 1000)) $((baseline_us % 1000))
 if (( peak_kb > 0 )); then
     printf 'pcxhelm peak resident memory: %d KB (max of 20 runs)  target < 4096 KB: %s\n' \
         "$peak_kb" "$(verdict "$peak_kb" 4096)"

@@ -307,6 +307,17 @@ TEST(Pcxhelm, WritesDevicesDirectly)
     }
 }
 
+TEST(Pcxhelm, ReadsAPictureFromAPipe)
+{
+    // A pipe cannot be rewound; the picture is read from where it stands.
+    ScratchDir scratch;
+    test_support::RunOptions options;
+    options.input.assign(GOOD_PCX.begin(), GOOD_PCX.end());
+    const RunResult run = run_program("pcxhelm", {"pcxhelm", "/dev/stdin", scratch.file("p.dat")}, options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(written_picture(read_file(scratch.file("p.dat"))), expected_picture(GOOD_PCX));
+}
+
 TEST(Pcxhelm, UsageUnlessExactlyTwoArguments)
 {
     for (const std::vector<std::string>& args :
