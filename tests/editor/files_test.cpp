@@ -260,6 +260,7 @@ TEST_F(EditorFilesDeathTest, AFolderThatTakesNoNewFileGetsTheFileRewrittenInPlac
     ASSERT_EQ(load_helmets(state), LoadResult::ok);
     *state.helmets[7] = plain(9);
     const std::vector<FrameImage> edited = helmets();
+    ASSERT_EQ(chmod(".", 0755), 0);  // the ordinary user may look in
     ASSERT_EQ(chmod("locked", 0555), 0);
 
     EXPECT_EXIT(
@@ -275,6 +276,26 @@ TEST_F(EditorFilesDeathTest, AFolderThatTakesNoNewFileGetsTheFileRewrittenInPlac
     EXPECT_EQ(inode_of("locked/helmets.dat"), old_inode);
     EXPECT_EQ(read_file("locked/helmets.dat"), helmet_file(edited));
     EXPECT_EQ(entries("locked"), std::set<std::string>{"helmets.dat"});
+}
+
+// A file whose write permission was taken away while the editor had it
+// open is not written behind the user's back.
+TEST_F(EditorFilesDeathTest, AFileMadeReadOnlySinceStartUpIsLeftAlone)
+{
+    const Bytes original = helmet_file({picture(6)});
+    load(original);
+    ASSERT_EQ(chmod(".", 0755), 0);  // the ordinary user may look in
+    ASSERT_EQ(chmod(FILE_NAME, 0444), 0);
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && setuid(65534) != 0)
+                std::exit(2);
+            save_helmets(state);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "^helmed: can't write to HELMETS.DAT\n$");
+    EXPECT_EQ(read_file(FILE_NAME), original);
+    EXPECT_EQ(entries(), std::set<std::string>{FILE_NAME});
 }
 
 struct WriteFailureCase {
