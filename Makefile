@@ -6,7 +6,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build test run bench fuzz install clean
+.PHONY: all deps build test run bench fuzz install screenshots clean
 
 all: build
 
@@ -26,6 +26,10 @@ test: build
 
 run: build
 	@scripts/run-samples.sh $(BUILD)
+
+# Redraws docs/editor.png and docs/viewer.png through the script driver.
+screenshots: build
+	@scripts/make-screenshots.sh $(BUILD)
 
 # Benchmarks want an optimised build without sanitizers.
 bench: deps
