@@ -46,6 +46,9 @@ using display_detail::Machine;
 // The light grey of the game palette (60, 60, 60) in which the console draws.
 constexpr std::uint8_t TEXT_COLOUR = 15;
 
+// What a request for mode 0x13 gives when no screen can be had.
+constexpr std::uint8_t NO_SCREEN = 3;
+
 // The frame buffer as it was when the pointer was last shown or checked.
 struct PointerWatch {
     std::array<std::uint8_t, SCREEN_BYTES> seen{};
@@ -134,13 +137,15 @@ std::uint8_t set_video_mode(std::uint8_t mode)
 {
     Machine& m = machine();
     if (mode == VGA_MODE) {
+        // A screen that cannot be had leaves the mode as it was and gives 3,
+        // what the BIOS leaves when it has no such mode.
         if (m.driver == Driver::script && !display_detail::script_vga_available())
-            return m.video_mode;
+            return NO_SCREEN;
         const bool was_open = m.video_mode == VGA_MODE;
         m.frame.fill(0);
         m.cell_char.fill(0);
         if (m.driver == Driver::window && !was_open && !display_detail::window_open())
-            return m.video_mode;
+            return NO_SCREEN;
         m.video_mode = VGA_MODE;
         // The mode switch clears the screen; that is not the program drawing
         // under the pointer.

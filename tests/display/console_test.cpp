@@ -137,6 +137,8 @@ TEST(ScreenDump, TextShowsWrittenCharactersAndBlanksWhereDrawnOver)
                         "print", "2", "2", "\xDA\xC4\xBF\xB3\xC0\xD9\xE1\x01",
                         "print", "37", "4", "wrap",  // past column 39 into the next row
                         "print", "36", "24", "end of screen",  // nothing below row 24
+                        "print", "255", "255", "far off",      // off the screen: dropped
+                        "print", "45", "6", "on",              // column 45 counts on into row 7
                         "poll", "200",
                         "pixel", "81", "5", "3",           // into the cell of 'A'
                         "print", "11", "0", "B",           // the same character again
@@ -155,6 +157,8 @@ TEST(ScreenDump, TextShowsWrittenCharactersAndBlanksWhereDrawnOver)
     EXPECT_EQ(early.text[4], std::string(37, ' ') + "wra");
     EXPECT_EQ(early.text[5], "p" + std::string(39, ' '));
     EXPECT_EQ(early.text[24], std::string(36, ' ') + "end ");
+    EXPECT_EQ(early.text[6], blank);
+    EXPECT_EQ(early.text[7], "     on" + std::string(33, ' '));
     EXPECT_EQ(late.text[0], "Helmet 1:  BCX" + std::string(26, ' '));
 
     // Each character wrote all 64 pixels of its cell: its glyph in colour 15,

@@ -3,6 +3,7 @@
 // drive the display layer through the script driver.
 //
 //   vga | leave | mode     set_video_mode(0x13) | set_video_mode(3) | get_video_mode
+//   text M                 set_video_mode(M)
 //   palette                load the test palette (see test_palette below)
 //   picture                fill the frame buffer with the test picture
 //   pixel X Y C            one pixel
@@ -65,6 +66,9 @@ int main(int argc, char** argv)
             std::printf("mode %d\n", set_video_mode(VGA_MODE));
         } else if (command == "leave") {
             std::printf("mode %d\n", set_video_mode(3));
+        } else if (command == "text") {
+            const int mode = number(argc, argv, ++i);
+            std::printf("mode %d\n", set_video_mode(static_cast<std::uint8_t>(mode)));
         } else if (command == "mode") {
             std::printf("mode %d\n", get_video_mode());
         } else if (command == "palette") {

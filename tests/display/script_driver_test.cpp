@@ -227,9 +227,10 @@ TEST(ScriptVideo, ModeSwitchesAndNoVgaRefusesModeThirteen)
     ASSERT_EQ(vga.result.status, 0) << vga.result.err;
     EXPECT_EQ(vga.lines, (Lines{"mode 3", "mode 19", "mode 19", "mode 3", "mode 3"}));
 
-    const auto no_vga = run(dir, "key a\nno-vga\n", {"vga", "mode"});
+    // Refused from another mode too: the answer is 3 and the mode stays.
+    const auto no_vga = run(dir, "key a\nno-vga\n", {"vga", "mode", "text", "7", "vga", "mode"});
     ASSERT_EQ(no_vga.result.status, 0) << no_vga.result.err;
-    EXPECT_EQ(no_vga.lines, (Lines{"mode 3", "mode 3"}));
+    EXPECT_EQ(no_vga.lines, (Lines{"mode 3", "mode 3", "mode 7", "mode 3", "mode 7"}));
 }
 
 // ---- the end of a script ----------------------------------------------------------
