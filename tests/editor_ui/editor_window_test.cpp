@@ -1,0 +1,263 @@
+// helmed in a real window: an X server of its own (Xvfb), SDL's X11 video
+// driver, and xdotool clicking and typing at window coordinates. Picks two
+// colours and paints two cells, one at the window's first size and one
+// after a resize to another shape, then saves and quits; the saved file
+// must hold exactly those two changes.
+//
+// Skipped when Xvfb or xdotool is not installed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/anim_file.h"
+#include "common/frame_codec.h"
+#include "common/palette.h"
+#include "test_support.h"
+
+namespace {
+
+using test_support::Bytes;
+using test_support::ScratchDir;
+
+bool installed(const char* program)
+{
+    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Output of a shell command, trailing newline removed.
+std::string shell(const std::string& command)
+{
+    std::string out;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        std::array<char, 256> buffer{};
+        while (std::fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+        pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A child process, killed and reaped when the object goes unless it ended.
+struct Child {
+    pid_t pid = -1;
+    ~Child()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    // Waits up to timeout_ms; the exit status, or -1 when it did not end.
+    int wait_exit(int timeout_ms)
+    {
+        for (int waited = 0; waited <= timeout_ms; waited += 10) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            pause_ms(10);
+        }
+        return -1;
+    }
+};
+
+// An Xvfb of its own: -displayfd picks a free display number and tells it
+// once the server accepts clients.
+struct XServer {
+    Child process;
+    std::string display;
+
+    bool start()
+    {
+        int fds[2] = {-1, -1};
+        if (pipe(fds) != 0) return false;
+        process.pid = fork();
+        if (process.pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            std::freopen("/dev/null", "w", stderr);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return false;
+        display = ":" + number;
+        return true;
+    }
+};
+
+struct Geometry {
+    int width = 0, height = 0;
+};
+
+class EditorWindow : public ::testing::Test {
+protected:
+    XServer x;
+    ScratchDir dir;
+    Child editor;
+    std::string window;
+
+    void SetUp() override
+    {
+        if (!installed("Xvfb") || !installed("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+        ASSERT_TRUE(x.start());
+    }
+
+    std::string xdotool(const std::string& arguments)
+    {
+        return shell("DISPLAY=" + x.display + " xdotool " + arguments + " 2>/dev/null");
+    }
+
+    void start_editor(const std::string& file)
+    {
+        editor.pid = fork();
+        if (editor.pid == 0) {
+            if (chdir(dir.path().c_str()) != 0) _exit(126);
+            setenv("DISPLAY", x.display.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            unsetenv("HELMET_SCRIPT");
+            unsetenv("HELMET_ASPECT");
+            // SDL's and the X libraries' own allocations kept until exit.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            std::freopen("out.txt", "w", stdout);
+            std::freopen("err.txt", "w", stderr);
+            const std::string program = std::string(HELMET_BIN) + "/helmed";
+            execl(program.c_str(), "helmed", file.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        window = shell("DISPLAY=" + x.display +
+                       " timeout 20 xdotool search --sync --onlyvisible --name '^helmed$' 2>/dev/null | head -n 1");
+    }
+
+    Geometry geometry()
+    {
+        Geometry g;
+        const std::string text = xdotool("getwindowgeometry --shell " + window);
+        std::sscanf(text.substr(text.find("WIDTH=")).c_str(), "WIDTH=%d", &g.width);
+        std::sscanf(text.substr(text.find("HEIGHT=")).c_str(), "HEIGHT=%d", &g.height);
+        return g;
+    }
+
+    // Window coordinates of the centre of screen pixel (x, y): the picture
+    // is the largest 4:3 rectangle centred in the window.
+    static std::pair<int, int> to_window(const Geometry& g, double x, double y)
+    {
+        const double width = std::min<double>(g.width, g.height * 4.0 / 3.0);
+        const double height = width * 3.0 / 4.0;
+        const double left = (g.width - width) / 2, top = (g.height - height) / 2;
+        return {static_cast<int>(left + (x + 0.5) * width / 320), static_cast<int>(top + (y + 0.5) * height / 200)};
+    }
+
+    // Holds the left button long enough for the polling loop to see it.
+    void click(const Geometry& g, double x, double y)
+    {
+        const auto [wx, wy] = to_window(g, x, y);
+        xdotool("mousemove --window " + window + " " + std::to_string(wx) + " " + std::to_string(wy) +
+                " mousedown 1 sleep 0.15 mouseup 1 sleep 0.1");
+    }
+
+    void click_grid(const Geometry& g, int r, int c) { click(g, 8 * c + 3, 8 + 8 * r + 3); }
+    void click_view(const Geometry& g, int row, int column)
+    {
+        click(g, 128 + 4 * column + 1.5, 8 + 4 * row + 1.5);
+    }
+};
+
+FrameImage picture(int k)
+{
+    FrameImage image{};
+    for (std::size_t p = 0; p < FRAME_BYTES; ++p)
+        image[p] = static_cast<std::uint8_t>(7 * (p / FRAME_SIDE) + 3 * (p % FRAME_SIDE) + 29 * k);
+    return image;
+}
+
+void put_u16(Bytes& bytes, unsigned value)
+{
+    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+// The 40 helmets as a file: coded as the editor's Save writes them.
+Bytes helmet_file(const std::vector<FrameImage>& helmets)
+{
+    Bytes bytes(ANIM_MAGIC.begin(), ANIM_MAGIC.end());
+    put_u16(bytes, HELMET_COUNT);
+    Bytes frames;
+    unsigned offset = 570;
+    for (const FrameImage& helmet : helmets) {
+        CodedBuffer coded{};
+        const unsigned length = encode_frame(helmet, coded);
+        for (unsigned word : {unsigned{FRAME_TAG}, offset & 0xFFFF, 0u, length, 0u, 48u, 48u}) put_u16(bytes, word);
+        offset += length;
+        frames.insert(frames.end(), coded.begin(), coded.begin() + length);
+    }
+    bytes.insert(bytes.end(), frames.begin(), frames.end());
+    return bytes;
+}
+
+TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
+{
+    std::vector<FrameImage> helmets;
+    for (int k = 0; k < HELMET_COUNT; ++k) helmets.push_back(picture(k));
+    test_support::write_file(dir.file("helmets.dat"), helmet_file(helmets));
+
+    const auto first_colour = static_cast<std::uint8_t>(PaletteOrder[16 * 5 + 2]);
+    const auto second_colour = static_cast<std::uint8_t>(PaletteOrder[16 * 12 + 9]);
+    ASSERT_NE(helmets[0][FRAME_SIDE * 10 + 11], first_colour);
+    ASSERT_NE(helmets[0][FRAME_SIDE * 40 + 30], second_colour);
+
+    start_editor("helmets.dat");
+    ASSERT_FALSE(window.empty()) << "no window; " << shell("cat " + dir.file("err.txt"));
+    pause_ms(300);  // first frame shown
+
+    // First size, as the driver chose it.
+    const Geometry first = geometry();
+    ASSERT_GT(first.width, 0);
+    click_grid(first, 5, 2);
+    click_view(first, 10, 11);
+
+    // A tall window: bars above and below the picture.
+    xdotool("windowsize " + window + " 700 800");
+    Geometry second;
+    for (int tries = 0; tries < 100 && (second.width != 700 || second.height != 800); ++tries) {
+        pause_ms(20);
+        second = geometry();
+    }
+    ASSERT_EQ(second.width, 700);
+    ASSERT_EQ(second.height, 800);
+    pause_ms(200);  // the resize reaches the editor's next poll
+    click_grid(second, 12, 9);
+    click_view(second, 40, 30);
+
+    xdotool("key --window " + window + " s");
+    pause_ms(200);
+    xdotool("key --window " + window + " q");
+    ASSERT_EQ(editor.wait_exit(10000), 0) << shell("cat " + dir.file("err.txt"));
+
+    helmets[0][FRAME_SIDE * 10 + 11] = first_colour;
+    helmets[0][FRAME_SIDE * 40 + 30] = second_colour;
+    EXPECT_EQ(test_support::read_file(dir.file("helmets.dat")), helmet_file(helmets));
+    const Bytes out = test_support::read_file(dir.file("out.txt"));
+    EXPECT_EQ(std::string(out.begin(), out.end()).substr(0, 13), "Torvane V0.2\n");
+    EXPECT_EQ(test_support::read_file(dir.file("err.txt")), Bytes{});
+}
+
+}  // namespace
