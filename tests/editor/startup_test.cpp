@@ -57,11 +57,13 @@ TEST_F(StartUp, OneFileLeavesNoOtherFile)
 
 TEST_F(StartUp, OpensTheFilesForUpdate)
 {
-    write_file("only.dat", helmet_file({picture(0)}));
+    Bytes contents = helmet_file({picture(0)});
+    write_file("only.dat", contents);
     start({"only.dat"});
     EXPECT_EQ(std::fputc('x', state.current_file.get()), 'x');
     EXPECT_EQ(std::fflush(state.current_file.get()), 0);
-    EXPECT_EQ(test_support::read_file("only.dat").at(0), 'x');
+    contents[0] = 'x';
+    EXPECT_EQ(test_support::read_file("only.dat"), contents);  // written, not cut
 }
 
 // The preferences file: filled with 'Q' outside its two fields, so a field
