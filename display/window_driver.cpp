@@ -1,12 +1,577 @@
-// The window driver: being written. Until then no window can be had, and a
-// switch to mode 0x13 fails as it does on a machine without a display.
+// The window driver: mode 0x13 in a resizable SDL2 window.
+//
+// Picture: the program's 8-bit frame buffer stays the truth. When its bytes
+// or the palette differ from what the window shows, they are converted
+// through a 256-entry ARGB table into one 320 x 200 streaming texture. That
+// texture is drawn with nearest sampling into an intermediate target at a
+// whole-number scale per axis, and the target smoothly (linear) into the
+// picture rectangle: every source row and column gets the same number of
+// window pixels, with at most one blended pixel at each edge. The picture
+// rectangle is the largest 4:3 one that fits the window (each pixel 1.2
+// times as tall as wide), or with HELMET_ASPECT=square the largest
+// whole-number multiple of 320 x 200; black bars fill the rest.
+//
+// Input: SDL events are turned into the machine's mouse, key and close
+// state. Mouse positions are window coordinates mapped back through the
+// picture rectangle to driver units (horizontal 0..639 = 2 x column,
+// vertical 0..199), clamped over the bars. Typed characters come from text
+// events; cursor, editing and function keys, and the one-byte control keys,
+// come from key-down events. Key-downs of printable keys give nothing, so
+// a character is never delivered twice.
+//
+// Pacing: a poll presents only when something changed, at most once per
+// PRESENT_INTERVAL_MS (a later poll presents the rest), and never waits for
+// vertical sync. A poll that finds nothing new sleeps in
+// SDL_WaitEventTimeout for at most IDLE_STEP_MS; input wakes it at once.
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <initializer_list>
+#include <string>
+
 #include "display_internal.h"
 
 namespace display_detail {
 
-bool window_open() { return false; }
-void window_close() {}
-void window_poll(bool) {}
-std::uint32_t window_ticks() { return 0; }
+namespace {
+
+constexpr Uint32 IDLE_STEP_MS = 10;         // longest sleep of one idle poll
+constexpr Uint64 PRESENT_INTERVAL_MS = 8;   // half a frame at 60 Hz
+constexpr Uint32 WAIT_STEP_MS = 250;        // one sleep while waiting for input
+constexpr std::size_t KEY_BUFFER_LIMIT = 32;  // bytes; keys beyond it are dropped
+
+// Where the picture lies in an area of width x height (window coordinates
+// or renderer output pixels).
+struct PictureRect {
+    int x = 0;
+    int y = 0;
+    int w = SCREEN_WIDTH;
+    int h = SCREEN_HEIGHT;
+};
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* screen = nullptr;  // 320 x 200 ARGB8888, streaming, nearest
+    SDL_Texture* scaled = nullptr;  // whole-number multiple of 320 x 200, target, linear
+    int scaled_w = 0;
+    int scaled_h = 0;
+    bool square = false;  // HELMET_ASPECT=square
+
+    // What the window shows: the frame buffer and palette last converted.
+    std::array<std::uint8_t, SCREEN_BYTES> shown_frame{};
+    std::array<std::uint8_t, 768> shown_palette{};
+    std::array<Uint32, 256> colours{};  // shown_palette as ARGB8888
+    bool texture_stale = true;  // the texture must be converted again
+    bool present_due = true;    // the window must be drawn again
+    Uint64 last_present_ms = 0;
+
+    int cursor_shown = -1;  // SDL_ShowCursor state last set; -1 none yet
+    bool left_alt_down = false;  // at the last key event: its text is not a character
+    std::uint8_t keypad_scan = 0;  // scan code of a keypad key-down not yet settled
+};
+
+Window win;
+
+// 6-bit DAC component to 8 bits, so that 63 becomes 255.
+Uint8 dac_to_8bit(std::uint8_t c)
+{
+    const unsigned v = c & 0x3Fu;
+    return static_cast<Uint8>((v << 2) | (v >> 4));
+}
+
+PictureRect picture_rect(int width, int height, bool square)
+{
+    PictureRect r;
+    if (width <= 0 || height <= 0)
+        return r;
+    if (square) {
+        const int scale = std::min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT);
+        if (scale >= 1) {
+            r.w = SCREEN_WIDTH * scale;
+            r.h = SCREEN_HEIGHT * scale;
+        } else if (width * SCREEN_HEIGHT <= height * SCREEN_WIDTH) {
+            r.w = width;  // smaller than one pixel a pixel: fit 16:10
+            r.h = std::max(1, width * SCREEN_HEIGHT / SCREEN_WIDTH);
+        } else {
+            r.h = height;
+            r.w = std::max(1, height * SCREEN_WIDTH / SCREEN_HEIGHT);
+        }
+    } else if (width * 3 <= height * 4) {
+        r.w = width;
+        r.h = std::max(1, width * 3 / 4);
+    } else {
+        r.h = height;
+        r.w = std::max(1, height * 4 / 3);
+    }
+    r.x = (width - r.w) / 2;
+    r.y = (height - r.h) / 2;
+    return r;
+}
+
+// Window coordinate to pixel index 0..count-1 along one axis of the picture.
+int to_pixel(int coordinate, int start, int length, int count)
+{
+    const long long offset = static_cast<long long>(coordinate) - start;
+    if (offset <= 0 || length <= 0)
+        return 0;
+    const long long pixel = offset * count / length;
+    return static_cast<int>(std::min<long long>(pixel, count - 1));
+}
+
+void set_mouse_position(int x, int y)
+{
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(win.window, &width, &height);
+    const PictureRect r = picture_rect(width, height, win.square);
+    Machine& m = machine();
+    m.horizontal = static_cast<std::uint16_t>(2 * to_pixel(x, r.x, r.w, SCREEN_WIDTH));
+    m.vertical = static_cast<std::uint16_t>(to_pixel(y, r.y, r.h, SCREEN_HEIGHT));
+}
+
+int button_index(Uint8 sdl_button)
+{
+    switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+    }
+}
+
+void push_keys(std::initializer_list<std::uint8_t> codes)
+{
+    auto& keys = machine().keys;
+    if (keys.size() + codes.size() > KEY_BUFFER_LIMIT)
+        return;  // a full keyboard buffer drops the key, as the BIOS does
+    keys.insert(keys.end(), codes);
+}
+
+// Keys without a character of their own: the PC scan code that follows the
+// 0. The keypad's digit keys give these codes when they type no digit.
+struct ExtendedKey {
+    SDL_Keycode sym;
+    std::uint8_t scan;
+    bool keypad;
+};
+constexpr std::array<ExtendedKey, 30> EXTENDED_KEYS{{
+    {SDLK_UP, 0x48, false},       {SDLK_DOWN, 0x50, false},     {SDLK_LEFT, 0x4B, false},
+    {SDLK_RIGHT, 0x4D, false},    {SDLK_HOME, 0x47, false},     {SDLK_END, 0x4F, false},
+    {SDLK_PAGEUP, 0x49, false},   {SDLK_PAGEDOWN, 0x51, false}, {SDLK_INSERT, 0x52, false},
+    {SDLK_DELETE, 0x53, false},   {SDLK_F1, 0x3B, false},       {SDLK_F2, 0x3C, false},
+    {SDLK_F3, 0x3D, false},       {SDLK_F4, 0x3E, false},       {SDLK_F5, 0x3F, false},
+    {SDLK_F6, 0x40, false},       {SDLK_F7, 0x41, false},       {SDLK_F8, 0x42, false},
+    {SDLK_F9, 0x43, false},       {SDLK_F10, 0x44, false},      {SDLK_KP_8, 0x48, true},
+    {SDLK_KP_2, 0x50, true},      {SDLK_KP_4, 0x4B, true},      {SDLK_KP_6, 0x4D, true},
+    {SDLK_KP_7, 0x47, true},      {SDLK_KP_1, 0x4F, true},      {SDLK_KP_9, 0x49, true},
+    {SDLK_KP_3, 0x51, true},      {SDLK_KP_0, 0x52, true},      {SDLK_KP_PERIOD, 0x53, true},
+}};
+
+// Control keys that give a one-byte code; SDL sends no text for them.
+struct ControlKey {
+    SDL_Keycode sym;
+    std::uint8_t code;
+};
+constexpr std::array<ControlKey, 5> CONTROL_KEYS{{
+    {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27}, {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},
+}};
+
+void key_down(const SDL_Keysym& key)
+{
+    win.left_alt_down = (key.mod & KMOD_LALT) != 0;
+    for (const ControlKey& control : CONTROL_KEYS) {
+        if (control.sym == key.sym) {
+            push_keys({control.code});
+            return;
+        }
+    }
+    for (const ExtendedKey& extended : EXTENDED_KEYS) {
+        if (extended.sym != key.sym)
+            continue;
+        if (extended.keypad)
+            win.keypad_scan = extended.scan;  // unless its text follows
+        else
+            push_keys({0, extended.scan});
+        return;
+    }
+}
+
+// A keypad key types its digit or acts as a cursor key, depending on Num
+// Lock, Shift and the keyboard layout; only the text event that follows
+// its key-down tells which. Called before every other event and at the end
+// of each batch.
+void settle_keypad_key()
+{
+    if (win.keypad_scan != 0)
+        push_keys({0, win.keypad_scan});
+    win.keypad_scan = 0;
+}
+
+// Typed text, UTF-8: each printable ASCII character is one key. Other
+// characters have no code here and are left out. Left Alt with a letter is
+// a command chord, not typing.
+void text_input(const char* text)
+{
+    if (win.left_alt_down)
+        return;
+    for (const char* p = text; *p != '\0'; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte >= 0x20 && byte < 0x7F)
+            push_keys({byte});
+    }
+}
+
+// Applies one event to the machine; true when it was input or the window
+// needs drawing again.
+bool handle_event(const SDL_Event& event)
+{
+    Machine& m = machine();
+    if (event.type == SDL_TEXTINPUT)
+        win.keypad_scan = 0;  // the keypad key typed a character
+    else
+        settle_keypad_key();
+    switch (event.type) {
+    case SDL_QUIT:  // SIGINT or SIGTERM, as SDL reports them
+        m.close_pending = true;
+        return true;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            m.close_pending = true;
+            return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+            win.present_due = true;
+            return true;
+        default:
+            return false;
+        }
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        win.texture_stale = true;
+        win.present_due = true;
+        return true;
+    case SDL_MOUSEMOTION:
+        set_mouse_position(event.motion.x, event.motion.y);
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        set_mouse_position(event.button.x, event.button.y);
+        const int index = button_index(event.button.button);
+        if (index < 0)
+            return true;
+        const auto bit = static_cast<std::uint16_t>(1u << index);
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
+            m.buttons = static_cast<std::uint16_t>(m.buttons | bit);
+            ButtonPresses& presses = m.presses[static_cast<std::size_t>(index)];
+            ++presses.count;
+            presses.horizontal = m.horizontal;
+            presses.vertical = m.vertical;
+        } else {
+            m.buttons = static_cast<std::uint16_t>(m.buttons & ~bit);
+        }
+        return true;
+    }
+    case SDL_KEYDOWN:
+        key_down(event.key.keysym);
+        return true;
+    case SDL_KEYUP:
+        win.left_alt_down = (event.key.keysym.mod & KMOD_LALT) != 0;
+        return true;
+    case SDL_TEXTINPUT:
+        text_input(event.text.text);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Shift flags from the keyboard's state, so that a Shift pressed before the
+// window had the focus counts too.
+void update_shift_flags()
+{
+    const Uint8* state = SDL_GetKeyboardState(nullptr);
+    std::uint8_t flags = 0;
+    if (state[SDL_SCANCODE_RSHIFT] != 0)
+        flags |= SHIFT_RIGHT;
+    if (state[SDL_SCANCODE_LSHIFT] != 0)
+        flags |= SHIFT_LEFT;
+    machine().shift_flags = flags;
+}
+
+void update_cursor()
+{
+    const int wanted = pointer_visible() ? SDL_ENABLE : SDL_DISABLE;
+    if (wanted != win.cursor_shown) {
+        SDL_ShowCursor(wanted);
+        win.cursor_shown = wanted;
+    }
+}
+
+// Takes every queued event; true when any was input.
+bool take_events()
+{
+    bool input = false;
+    SDL_Event event{};
+    while (SDL_PollEvent(&event) != 0)
+        input = handle_event(event) || input;
+    settle_keypad_key();
+    return input;
+}
+
+// True when the frame buffer or palette differ from what the window shows.
+bool picture_changed()
+{
+    const Machine& m = machine();
+    if (m.palette_changed || win.texture_stale)
+        return true;
+    return std::memcmp(m.frame.data(), win.shown_frame.data(), SCREEN_BYTES) != 0 ||
+           m.palette != win.shown_palette;
+}
+
+bool convert_texture()
+{
+    Machine& m = machine();
+    if (m.palette_changed || m.palette != win.shown_palette || win.texture_stale) {
+        win.shown_palette = m.palette;
+        for (std::size_t i = 0; i < win.colours.size(); ++i) {
+            win.colours[i] = 0xFF000000u | (Uint32{dac_to_8bit(m.palette[3 * i])} << 16) |
+                             (Uint32{dac_to_8bit(m.palette[3 * i + 1])} << 8) |
+                             Uint32{dac_to_8bit(m.palette[3 * i + 2])};
+        }
+        m.palette_changed = false;
+    }
+    win.shown_frame = m.frame;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(win.screen, nullptr, &pixels, &pitch) != 0)
+        return false;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
+        const std::uint8_t* source = win.shown_frame.data() + y * SCREEN_WIDTH;
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
+            row[x] = win.colours[source[x]];
+    }
+    SDL_UnlockTexture(win.screen);
+    win.texture_stale = false;
+    return true;
+}
+
+// The intermediate target for a picture of w x h output pixels; nullptr
+// when the renderer has no render targets.
+SDL_Texture* scaled_target(int w, int h)
+{
+    if (SDL_RenderTargetSupported(win.renderer) != SDL_TRUE)
+        return nullptr;
+    const int want_w = SCREEN_WIDTH * std::max(1, w / SCREEN_WIDTH);
+    const int want_h = SCREEN_HEIGHT * std::max(1, h / SCREEN_HEIGHT);
+    if (win.scaled != nullptr && win.scaled_w == want_w && win.scaled_h == want_h)
+        return win.scaled;
+    if (win.scaled != nullptr)
+        SDL_DestroyTexture(win.scaled);
+    win.scaled = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                   SDL_TEXTUREACCESS_TARGET, want_w, want_h);
+    win.scaled_w = win.scaled != nullptr ? want_w : 0;
+    win.scaled_h = win.scaled != nullptr ? want_h : 0;
+    if (win.scaled != nullptr)
+        SDL_SetTextureScaleMode(win.scaled, SDL_ScaleModeLinear);
+    return win.scaled;
+}
+
+void present()
+{
+    if (win.texture_stale || picture_changed())
+        convert_texture();
+    int out_w = 0;
+    int out_h = 0;
+    SDL_GetRendererOutputSize(win.renderer, &out_w, &out_h);
+    const PictureRect r = picture_rect(out_w, out_h, win.square);
+    const SDL_Rect destination{r.x, r.y, r.w, r.h};
+
+    SDL_SetRenderTarget(win.renderer, nullptr);
+    SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(win.renderer);
+    const bool whole_scale = r.w % SCREEN_WIDTH == 0 && r.h % SCREEN_HEIGHT == 0;
+    SDL_Texture* target = whole_scale ? nullptr : scaled_target(r.w, r.h);
+    if (target != nullptr && SDL_SetRenderTarget(win.renderer, target) == 0) {
+        SDL_RenderCopy(win.renderer, win.screen, nullptr, nullptr);
+        SDL_SetRenderTarget(win.renderer, nullptr);
+        SDL_RenderCopy(win.renderer, target, nullptr, &destination);
+    } else {
+        SDL_SetRenderTarget(win.renderer, nullptr);
+        SDL_RenderCopy(win.renderer, win.screen, nullptr, &destination);
+    }
+    SDL_RenderPresent(win.renderer);
+    win.present_due = false;
+    win.last_present_ms = SDL_GetTicks64();
+}
+
+// Presents when something changed and the last present is old enough.
+// Gives true when it presented, and in *wait_ms how long a sleep may last
+// before a deferred present is due.
+bool show_changes(Uint32* wait_ms)
+{
+    if (!win.present_due && !picture_changed())
+        return false;
+    const Uint64 now = SDL_GetTicks64();
+    const Uint64 due = win.last_present_ms + PRESENT_INTERVAL_MS;
+    if (now >= due) {
+        present();
+        return true;
+    }
+    win.present_due = true;
+    *wait_ms = std::min<Uint32>(*wait_ms, static_cast<Uint32>(due - now));
+    return false;
+}
+
+// The first window size: the largest whole multiple of the picture's
+// shape that leaves room for the desktop around it.
+void first_size(int* width, int* height)
+{
+    const int unit_w = SCREEN_WIDTH;
+    const int unit_h = win.square ? SCREEN_HEIGHT : 240;
+    int scale = 2;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        // At most 85 % of the usable area each way, for borders and panels.
+        scale = std::max(1, std::min(usable.w * 85 / 100 / unit_w, usable.h * 85 / 100 / unit_h));
+    }
+    *width = unit_w * scale;
+    *height = unit_h * scale;
+}
+
+std::string window_title()
+{
+    const std::string& name = machine().program_name;
+    const std::size_t slash = name.find_last_of('/');
+    std::string title = slash == std::string::npos ? name : name.substr(slash + 1);
+    return title.empty() ? std::string("helmet") : title;
+}
+
+void destroy_window()
+{
+    if (win.scaled != nullptr)
+        SDL_DestroyTexture(win.scaled);
+    if (win.screen != nullptr)
+        SDL_DestroyTexture(win.screen);
+    if (win.renderer != nullptr)
+        SDL_DestroyRenderer(win.renderer);
+    if (win.window != nullptr)
+        SDL_DestroyWindow(win.window);
+    win = Window{};
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+}
+
+void sleep_ms(long ms)
+{
+    timespec pause{0, ms * 1000000L};
+    nanosleep(&pause, nullptr);
+}
+
+}  // namespace
+
+bool window_open()
+{
+    if (win.window != nullptr) {
+        win.present_due = true;
+        return true;
+    }
+    // A helmet editor has no reason to keep the screen saver away.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Closing the window is a request the program answers (the editor asks
+    // about unsaved changes); only SIGINT and SIGTERM come as SDL_QUIT.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        SDL_Quit();
+        return false;
+    }
+    const char* aspect = std::getenv("HELMET_ASPECT");
+    win.square = aspect != nullptr && std::strcmp(aspect, "square") == 0;
+
+    int width = 0;
+    int height = 0;
+    first_size(&width, &height);
+    const std::string title = window_title();
+    win.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  width, height, SDL_WINDOW_RESIZABLE);
+    if (win.window != nullptr) {
+        SDL_SetWindowMinimumSize(win.window, SCREEN_WIDTH, win.square ? SCREEN_HEIGHT : 240);
+        win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+    }
+    if (win.renderer != nullptr) {
+        win.screen = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH, SCREEN_HEIGHT);
+    }
+    if (win.screen == nullptr) {
+        destroy_window();
+        return false;
+    }
+    SDL_SetTextureScaleMode(win.screen, SDL_ScaleModeNearest);
+    SDL_StartTextInput();
+    win.texture_stale = true;
+    win.present_due = true;
+    update_cursor();
+    return true;
+}
+
+void window_close()
+{
+    if (win.window != nullptr)
+        destroy_window();
+}
+
+void window_poll(bool wait_for_input)
+{
+    if (win.window == nullptr) {
+        // No window, no input: a wait must not spin.
+        if (wait_for_input)
+            sleep_ms(IDLE_STEP_MS);
+        return;
+    }
+    Machine& m = machine();
+    bool input = take_events();
+    update_shift_flags();
+    update_cursor();
+    Uint32 wait_ms = wait_for_input ? WAIT_STEP_MS : IDLE_STEP_MS;
+    const bool presented = show_changes(&wait_ms);
+    // Something to do: the program gets control back at once.
+    if (input || presented || !m.keys.empty() || m.close_pending)
+        return;
+    for (;;) {
+        SDL_Event event{};
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0) {
+            input = handle_event(event);
+            input = take_events() || input;
+        }
+        update_shift_flags();
+        update_cursor();
+        wait_ms = wait_for_input ? WAIT_STEP_MS : IDLE_STEP_MS;
+        show_changes(&wait_ms);
+        if (!wait_for_input || input || m.close_pending)
+            return;
+    }
+}
+
+std::uint32_t window_ticks()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    const long long seconds = local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
+    const long long microseconds = seconds * 1000000LL + now.tv_nsec / 1000;
+    // 1,193,180 / 65,536 ticks a second; below 1,573,040 a day.
+    return static_cast<std::uint32_t>(microseconds * 1193180LL / (65536LL * 1000000LL));
+}
 
 }  // namespace display_detail
