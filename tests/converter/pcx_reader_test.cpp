@@ -285,3 +285,45 @@ TEST(UnpackPcxHeader, ReadsWordsLittleEndianAndPlanesSigned)
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged pictures: bytes of a good file changed at random (seeded, so a
+// failure repeats) and the file cut at random lengths. The reader must
+// never touch memory it does not own (the sanitizers watch), and a picture
+// it accepts always has its 48 lines of 48 bytes.
+TEST(ReadPcx, DamagedFilesAreReadOrRefusedSafely)
+{
+    const Bytes good = concat({pcx_header(), test_picture_data(), palette_tail()});
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    PcxImage reused;
+    for (int round = 0; round < 400; ++round) {
+        Bytes damaged = good;
+        const int changes = 1 + static_cast<int>(next() % 8);
+        for (int c = 0; c < changes; ++c) {
+            // Half the changes hit the header, whose tests decide the most.
+            const std::size_t at = next() % 2 ? next() % 128 : next() % damaged.size();
+            damaged[at] = static_cast<std::uint8_t>(next());
+        }
+        if (next() % 3 == 0)
+            damaged.resize(next() % damaged.size());
+        const File stream = stream_of(damaged);
+        const PcxResult result = read_pcx(reused, stream.get());
+        if (result == PcxResult::ok) {
+            ASSERT_EQ(reused.lines.at(0).size(), 48u);
+            for (const PcxLine& line : reused.lines[0]) ASSERT_EQ(line.size(), 48u);
+        }
+        PcxImage fresh;
+        const File again = stream_of(damaged);
+        ASSERT_EQ(read_pcx(fresh, again.get()), result) << "round " << round;
+        if (result != PcxResult::ok && result != PcxResult::read_failed) {
+            EXPECT_TRUE(fresh.lines.empty());
+        }
+    }
+}
+
+}  // namespace
