@@ -1,6 +1,7 @@
 // The --help and --version answers shared by the three programs.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct InfoCase {
     bool answered;
     std::string out;
 };
+
+void PrintTo(const InfoCase& c, std::ostream* os) { *os << c.label; }
 
 class AnswerInfoOption : public ::testing::TestWithParam<InfoCase> {};
 

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -257,6 +259,31 @@ TEST_F(RunSamples, KeepsChangedFilesOfTheLastRunAside)
     EXPECT_EQ(read_file(folder + ".previous/HELMETS.DAT"), rotated);
     EXPECT_EQ(read_file(folder + "/HELMETS.DAT"), read_file(SAMPLES + "/HELMETS.DAT"));
     expect_samples_untouched();
+}
+
+// ---------------------------------------------------------------- install
+
+// cmake --install puts the three programs and their manual pages under the
+// prefix; the installed programs answer --version.
+TEST(Install, PutsTheProgramsAndTheirManualPagesUnderThePrefix)
+{
+    ScratchDir prefix;
+    const auto install = run_program(HELMET_CMAKE, {"cmake", "--install", HELMET_BUILD, "--prefix", prefix.path()});
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
+    for (const std::string program : {"helmed", "pcxhelm", "helmview"}) {
+        SCOPED_TRACE(program);
+        const std::string page = prefix.file("share/man/man1/" + program + ".1");
+        ASSERT_TRUE(file_exists(page));
+        const Bytes text = read_file(page);
+        const std::string head(text.begin(), text.begin() + std::min<std::size_t>(text.size(), 64));
+        std::string title = ".TH " + program + " 1";
+        std::transform(title.begin(), title.end(), title.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        EXPECT_EQ(head.rfind(title, 0), 0u) << head;
+        const auto version = run_program(prefix.file("bin/" + program), {program, "--version"});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, program + " (helmet toolset) 1.0.0\n");
+    }
 }
 
 }  // namespace
