@@ -70,7 +70,9 @@ void remember_screen()
 void check_pointer_rule()
 {
     const Machine& m = machine();
-    if (m.driver != Driver::script || m.video_mode != VGA_MODE || !display_detail::pointer_visible())
+    if (m.driver != Driver::script || m.video_mode != VGA_MODE)
+        return;
+    if (!display_detail::pointer_visible())
         return;
     PointerWatch& watch = pointer_watch();
     if (watch.seen == m.frame)
@@ -106,7 +108,8 @@ void put_cell(int column, int row, std::uint8_t character)
         for (int x = 0; x < 8; ++x) {
             const bool ink = (glyph[static_cast<std::size_t>(y)] & (0x80u >> x)) != 0;
             const std::uint8_t colour = ink ? TEXT_COLOUR : 0;
-            m.frame[static_cast<std::size_t>((8 * row + y) * SCREEN_WIDTH + 8 * column + x)] = colour;
+            const int offset = (8 * row + y) * SCREEN_WIDTH + 8 * column + x;
+            m.frame[static_cast<std::size_t>(offset)] = colour;
             written[static_cast<std::size_t>(8 * y + x)] = colour;
         }
     }

@@ -14,6 +14,7 @@ struct GlyphArt {
     std::array<const char*, 8> rows{};  // '#' ink, '.' background, 8 a row
 };
 
+// clang-format off
 constexpr GlyphArt FALLBACK_ART = {0, {
     "#######.",
     "##...##.",
@@ -128,6 +129,7 @@ constexpr GlyphArt GLYPH_ART[] = {
     {0xD9, {"...#....", "...#....", "...#....", "####....", "........", "........", "........", "........"}},
     {0xDA, {"........", "........", "........", "...#####", "...#....", "...#....", "...#....", "...#...."}},
 };
+// clang-format on
 
 using Glyph = std::array<std::uint8_t, 8>;
 
@@ -186,6 +188,7 @@ constexpr std::array<Glyph, 256> FONT = build_font();
 constexpr Glyph FALLBACK = glyph_bits(FALLBACK_ART);
 
 // Code page 437 to Unicode, all 256 bytes.
+// clang-format off
 constexpr std::array<char16_t, 256> CP437 = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -220,6 +223,7 @@ constexpr std::array<char16_t, 256> CP437 = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 }  // namespace
 

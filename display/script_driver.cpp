@@ -441,7 +441,8 @@ void script_load(const char* path)
     if (file != nullptr) {
         std::array<char, 4096> buffer{};
         std::size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) text.append(buffer.data(), n);
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
+            text.append(buffer.data(), n);
         read_failed = std::ferror(file) != 0;
         std::fclose(file);
     }
@@ -490,8 +491,8 @@ std::uint32_t script_ticks()
 {
     const Script& s = script();
     const std::int64_t elapsed_ms = s.clock_ms - s.tick_base_ms;
-    const std::int64_t ticks =
-        static_cast<std::int64_t>(s.tick_base) + elapsed_ms * TICK_HZ_NUMERATOR / TICK_MS_DENOMINATOR;
+    const std::int64_t grown = elapsed_ms * TICK_HZ_NUMERATOR / TICK_MS_DENOMINATOR;
+    const std::int64_t ticks = static_cast<std::int64_t>(s.tick_base) + grown;
     return static_cast<std::uint32_t>(ticks % TICKS_PER_DAY);
 }
 

@@ -57,9 +57,12 @@ TEST(Font, BoxCharactersReachTheEdgesTheyJoin)
         int c;
         bool top, bottom, left, right;
     };
-    for (const Joins& j : {Joins{0xB3, true, true, false, false}, Joins{0xC4, false, false, true, true},
-                           Joins{0xDA, false, true, false, true}, Joins{0xBF, false, true, true, false},
-                           Joins{0xC0, true, false, false, true}, Joins{0xD9, true, false, true, false}}) {
+    const Joins table[] = {
+        {0xB3, true, true, false, false}, {0xC4, false, false, true, true},
+        {0xDA, false, true, false, true}, {0xBF, false, true, true, false},
+        {0xC0, true, false, false, true}, {0xD9, true, false, true, false},
+    };
+    for (const Joins& j : table) {
         EXPECT_EQ(top(j.c), j.top) << j.c;
         EXPECT_EQ(bottom(j.c), j.bottom) << j.c;
         EXPECT_EQ(left(j.c), j.left) << j.c;
@@ -69,7 +72,8 @@ TEST(Font, BoxCharactersReachTheEdgesTheyJoin)
 
 TEST(Font, CodePage437MapsToUnicode)
 {
-    for (int c = 0x20; c <= 0x7E; ++c) EXPECT_EQ(cp437_to_unicode(static_cast<std::uint8_t>(c)), static_cast<char32_t>(c));
+    for (int c = 0x20; c <= 0x7E; ++c)
+        EXPECT_EQ(cp437_to_unicode(static_cast<std::uint8_t>(c)), static_cast<char32_t>(c));
     struct Mapping {
         int byte;
         char32_t code;
@@ -92,7 +96,8 @@ std::uint8_t widen(int c)
 TEST(ScreenDump, PaletteIsTheLoadedOneWidenedAndPixelsAreTheFrameBuffer)
 {
     ScratchDir dir;
-    const auto r = run(dir, "dump shot\n", {"vga", "palette", "picture", "pixel", "319", "199", "7", "poll", "200"});
+    const auto r = run(dir, "dump shot\n",
+                       {"vga", "palette", "picture", "pixel", "319", "199", "7", "poll", "200"});
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     ScreenDump dump;
     std::string why;
@@ -108,10 +113,13 @@ TEST(ScreenDump, PaletteIsTheLoadedOneWidenedAndPixelsAreTheFrameBuffer)
     EXPECT_EQ(dump.palette[3 * 1], 4);
     EXPECT_EQ(dump.palette[3 * 32], 130);
     int wrong = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x)
-            if (x == 319 && y == 199 ? dump.at(x, y) != 7 : dump.at(x, y) != static_cast<std::uint8_t>(x + 3 * y))
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const int expected = x == 319 && y == 199 ? 7 : (x + 3 * y) & 0xFF;
+            if (dump.at(x, y) != expected)
                 ++wrong;
+        }
+    }
     EXPECT_EQ(wrong, 0);
     for (const std::string& line : dump.text) EXPECT_EQ(line, std::string(40, ' '));
 }
@@ -119,12 +127,14 @@ TEST(ScreenDump, PaletteIsTheLoadedOneWidenedAndPixelsAreTheFrameBuffer)
 TEST(ScreenDump, SwitchToModeThirteenClearsTheScreenAndItsText)
 {
     ScratchDir dir;
-    const auto r = run(dir, "dump shot\n", {"vga", "picture", "print", "0", "0", "x", "leave", "vga", "poll", "200"});
+    const auto r = run(dir, "dump shot\n",
+                       {"vga", "picture", "print", "0", "0", "x", "leave", "vga", "poll", "200"});
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     ScreenDump dump;
     std::string why;
     ASSERT_TRUE(test_support::read_dump(dir.file("shot"), dump, &why)) << why;
-    EXPECT_TRUE(std::all_of(dump.pixels.begin(), dump.pixels.end(), [](std::uint8_t p) { return p == 0; }));
+    EXPECT_TRUE(std::all_of(dump.pixels.begin(), dump.pixels.end(),
+                            [](std::uint8_t p) { return p == 0; }));
     EXPECT_EQ(dump.text[0], std::string(40, ' '));
 }
 
@@ -211,21 +221,27 @@ TEST_P(PointerRule, ChangeWhileShownIsReportedOnce)
     commands.insert(commands.end(), GetParam().commands.begin(), GetParam().commands.end());
     const auto r = run(dir, GetParam().script, commands);
     ASSERT_EQ(r.result.status, 0) << r.result.err;
-    EXPECT_EQ(r.result.err, GetParam().warned ? "probe: screen changed while the pointer was shown\n" : "");
+    const char* warning = "probe: screen changed while the pointer was shown\n";
+    EXPECT_EQ(r.result.err, GetParam().warned ? warning : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Script, PointerRule,
     testing::Values(
-        PointerCase{"DrawWhileShownThenPoll", "", {"show", "pixel", "1", "1", "9", "avail", "pixel", "2", "2", "9", "avail"}, true},
+        PointerCase{"DrawWhileShownThenPoll", "",
+                    {"show", "pixel", "1", "1", "9", "avail", "pixel", "2", "2", "9", "avail"}, true},
         PointerCase{"DrawJustBeforeHiding", "", {"show", "print", "0", "0", "x", "hide"}, true},
         PointerCase{"TextWhileShown", "", {"show", "print", "0", "0", "x", "status"}, true},
-        PointerCase{"DrawWhileHidden", "", {"show", "hide", "pixel", "1", "1", "9", "show", "avail", "hide", "avail"}, false},
+        PointerCase{"DrawWhileHidden", "",
+                    {"show", "hide", "pixel", "1", "1", "9", "show", "avail", "hide", "avail"}, false},
         PointerCase{"HiddenAfterReset", "", {"pixel", "1", "1", "9", "avail", "ticks"}, false},
         PointerCase{"WrittenSameValue", "", {"show", "pixel", "0", "0", "0", "avail"}, false},
-        PointerCase{"HidesAreCounted", "", {"show", "hide", "hide", "show", "pixel", "1", "1", "9", "avail"}, false},
-        PointerCase{"ShowsDoNotCountBelowZero", "", {"show", "show", "hide", "pixel", "1", "1", "9", "avail"}, false},
-        PointerCase{"NoMouseNoPointer", "no-mouse\n", {"show", "pixel", "1", "1", "9", "avail"}, false}),
+        PointerCase{"HidesAreCounted", "",
+                    {"show", "hide", "hide", "show", "pixel", "1", "1", "9", "avail"}, false},
+        PointerCase{"ShowsDoNotCountBelowZero", "",
+                    {"show", "show", "hide", "pixel", "1", "1", "9", "avail"}, false},
+        PointerCase{"NoMouseNoPointer", "no-mouse\n",
+                    {"show", "pixel", "1", "1", "9", "avail"}, false}),
     [](const testing::TestParamInfo<PointerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -71,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // Two or more digits are a code.
                     KeyCase{"27", "27"}, KeyCase{"0x1b", "27"}, KeyCase{"05", "5"},
                     KeyCase{"255", "255"}, KeyCase{"0xFF", "255"}, KeyCase{"00", "0"}),
-    [](const testing::TestParamInfo<KeyCase>& info) { return case_name(info.index, info.param.argument); });
+    [](const testing::TestParamInfo<KeyCase>& info) {
+        return case_name(info.index, info.param.argument);
+    });
 
 TEST(ScriptKeys, ExtendedKeyIsTwoReadsWithTheSecondAlreadyWaiting)
 {
@@ -86,7 +88,8 @@ TEST(ScriptKeys, TypePutsEveryCharacterOfTheLineInAtOnce)
     ScratchDir dir;
     // Separate key lines arrive one moment apart; one type line all at once,
     // with its ';' and blanks as keys.
-    const auto typed = run(dir, "type a;b c\nkey z\n", {"until-key", "drain", "until-key", "drain"});
+    const auto typed =
+        run(dir, "type a;b c\nkey z\n", {"until-key", "drain", "until-key", "drain"});
     ASSERT_EQ(typed.result.status, 0) << typed.result.err;
     EXPECT_EQ(typed.lines, (Lines{"polls 200", "drain 97 59 98 32 99", "polls 189", "drain 122"}));
 
@@ -126,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
     Script, StepTiming,
     testing::Values(
         TimingCase{"FirstStepAfterOneGap", "key a\n", "200"},
-        TimingCase{"CommentsAndBlankLinesAreNoSteps", "# a comment\n\n   \n  # indented\nkey a\n", "200"},
+        TimingCase{"CommentsAndBlankLinesAreNoSteps", "# a comment\n\n   \n  # indented\nkey a\n",
+                   "200"},
         TimingCase{"EachLineIsOneGapLater", "move 1 1\nmove 2 2\nkey a\n", "600"},
         TimingCase{"GapSetsTheSpacing", "gap 50\nmove 1 1\nkey a\n", "100"},
         TimingCase{"GapZeroGivesOneMomentAPoll", "gap 0\nmove 1 1\nmove 2 2\nkey a\n", "3"},
@@ -155,7 +159,8 @@ TEST(ScriptClock, TicksStartAtTenInTheMorningAndGrowAtTheBiosRate)
 {
     ScratchDir dir;
     // Far-off last step, so that the script does not end while we poll.
-    const auto r = run(dir, "wait 1000\nkey a\n", {"ticks", "poll", "9998", "ticks", "poll", "54999", "ticks"});
+    const auto r = run(dir, "wait 1000\nkey a\n",
+                       {"ticks", "poll", "9998", "ticks", "poll", "54999", "ticks"});
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     // 1 ms: 655,360; 10,000 ms: + 182.06; 65,000 ms: + 1,183.4.
     EXPECT_EQ(r.lines, (Lines{"ticks 655360", "ticks 655542", "ticks 656543"}));
@@ -316,7 +321,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"ticks"}, BadLine{"wait"}, BadLine{"wait -1"}, BadLine{"wait 1.5"},
                     BadLine{"gap x"}, BadLine{"dump"}, BadLine{"close now"},
                     BadLine{"no-vga please"}, BadLine{"key a; jump"}, BadLine{"move 1 2; ;x"}),
-    [](const testing::TestParamInfo<BadLine>& info) { return case_name(info.index, info.param.line); });
+    [](const testing::TestParamInfo<BadLine>& info) {
+        return case_name(info.index, info.param.line);
+    });
 
 TEST(BadScript, UnreadableScriptEndsWithStatusTwoNamingTheFile)
 {
