@@ -193,6 +193,24 @@ TEST(ScreenDump, TextShowsWrittenCharactersAndBlanksWhereDrawnOver)
     EXPECT_EQ(late.at(81, 5), 3);
 }
 
+TEST(ScreenDump, LongTextRunsOnRowByRowAndNeverReachesStandardOutput)
+{
+    ScratchDir dir;
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += static_cast<char>('a' + i % 26);
+    const auto r = run(dir, "dump shot\n", {"vga", "print", "0", "10", text, "poll", "200"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(r.lines, (Lines{"mode 19"}));
+    ScreenDump dump;
+    std::string why;
+    ASSERT_TRUE(test_support::read_dump(dir.file("shot"), dump, &why)) << why;
+    std::string shown;
+    for (int row = 10; row < 18; ++row) shown += dump.text[row];
+    EXPECT_EQ(shown, text + std::string(20, ' '));
+    EXPECT_EQ(dump.text[9], std::string(40, ' '));
+    EXPECT_EQ(dump.text[18], std::string(40, ' '));
+}
+
 TEST(ScreenDump, UnwritableDumpEndsWithStatusTwo)
 {
     ScratchDir dir;
