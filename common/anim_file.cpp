@@ -1,7 +1,7 @@
 #include "anim_file.h"
 
 #include <algorithm>
-#include <cassert>
+#include <vector>
 
 namespace {
 
@@ -83,9 +83,8 @@ WriteResult write_anim_header(std::FILE* stream, std::span<const std::uint8_t, 8
         return WriteResult::failed;
 
     // The records go out as one block, as the table stands in the file.
-    assert(records.size() == frame_count && frame_count <= HELMET_COUNT);
-    std::array<std::uint8_t, FRAME_RECORD_BYTES * HELMET_COUNT> raw{};
-    const std::size_t bytes = records.size() * FRAME_RECORD_BYTES;
+    std::vector<std::uint8_t> raw(records.size() * FRAME_RECORD_BYTES);
+    const std::size_t bytes = raw.size();
     for (std::size_t i = 0; i < records.size(); ++i)
         pack_frame_record(records[i], std::span<std::uint8_t, FRAME_RECORD_BYTES>(
                                           raw.data() + i * FRAME_RECORD_BYTES, FRAME_RECORD_BYTES));

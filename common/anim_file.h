@@ -60,8 +60,9 @@ enum class WriteResult { ok, failed };
 HeaderResult read_anim_header(std::FILE* stream, AnimHeader& header,
                               std::span<FrameRecord, HELMET_COUNT> table);
 
-// Writes the magic, the count and the records, each part only when the one
-// before was written whole.
+// Writes the magic, the count and the records (as many as given; a writer
+// gives frame_count of them), each part only when the one before was
+// written whole.
 WriteResult write_anim_header(std::FILE* stream, std::span<const std::uint8_t, 8> magic,
                               std::uint16_t frame_count, std::span<const FrameRecord> records);
 

@@ -79,6 +79,11 @@ std::FILE* ReplaceFile::take_stream()
 ReplaceResult begin_replace(const std::string& path, ReplaceFile& file)
 {
     abandon_replace(file);
+    // Ask the kernel first: a link may lead to a device or a pipe (as
+    // /dev/stdout does), which is written directly, never replaced.
+    struct stat reached {};
+    if (stat(path.c_str(), &reached) == 0 && !S_ISREG(reached.st_mode))
+        return ReplaceResult::not_regular_file;
     file.target = follow_links(path);
 
     mode_t mode = new_file_mode();

@@ -109,6 +109,9 @@ TEST(ReplaceFile, RefusesWhatItCannotReplace)
     ScratchDir dir;
     ReplaceFile file;
     EXPECT_EQ(begin_replace("/dev/null", file), ReplaceResult::not_regular_file);
+    // A link to a device, as /dev/stdout can be.
+    symlink("/dev/null", dir.file("to-null").c_str());
+    EXPECT_EQ(begin_replace(dir.file("to-null"), file), ReplaceResult::not_regular_file);
     EXPECT_EQ(begin_replace(dir.file("no/such/folder/X.DAT"), file), ReplaceResult::no_temp_file);
     if (geteuid() != 0) {  // root may write anything
         write_text(dir.file("RO.DAT"), "old");
