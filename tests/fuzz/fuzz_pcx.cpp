@@ -16,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // refill the buffers that earlier ones made.
     static PcxImage image;
     if (read_pcx(image, stream) == PcxResult::ok) {
-        std::fgetc(stream);
         PcxPalette palette{};
         if (read_pcx_palette(stream, palette) == PaletteResult::ok) {
             ColourMap map{};
