@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -203,14 +204,16 @@ struct SheetCase {
     const char* name;
     Bytes file;
     int frames;
+    // Names the case in test output instead of its bytes.
+    friend void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class Sheets : public ::testing::TestWithParam<SheetCase> {};
+class ViewerSheets : public ::testing::TestWithParam<SheetCase> {};
 
 // Frames 0..23 on the first sheet; with more, a key clears the screen for
 // frames 24 and on. One key after the last sheet ends the program: the look
 // after it is never reached.
-TEST_P(Sheets, ShowEveryFrameInItsCell)
+TEST_P(ViewerSheets, ShowEveryFrameInItsCell)
 {
     const SheetCase& c = GetParam();
     Viewer viewer;
@@ -232,7 +235,7 @@ TEST_P(Sheets, ShowEveryFrameInItsCell)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, Sheets,
+    Files, ViewerSheets,
     ::testing::Values(
         // data_size 2304 is not the coded length: it must play no part.
         SheetCase{"OneFrameAsTheConverterWritesIt", helmet_file(1, Records::converter), 1},
@@ -247,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                   followed_by(helmet_file(1, Records::converter), trailing_bytes()), 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Sheet, Frame17StartsAt268x101)
+TEST(ViewerSheet, Frame17StartsAt268x101)
 {
     Viewer viewer;
     const RunResult result = viewer.run(helmet_file(18), "dump sheet\nkey Space\n");
@@ -262,7 +265,7 @@ TEST(Sheet, Frame17StartsAt268x101)
         EXPECT_EQ(dump.at(x, y), BACKGROUND) << x << ", " << y;
 }
 
-TEST(Sheet, CloseAtTheLastWaitEndsTheProgram)
+TEST(ViewerSheet, CloseAtTheLastWaitEndsTheProgram)
 {
     Viewer viewer;
     const RunResult result = viewer.run(helmet_file(3), "close\ndump after\nkey Space\n");
@@ -271,7 +274,7 @@ TEST(Sheet, CloseAtTheLastWaitEndsTheProgram)
     EXPECT_FALSE(viewer.dumped("after"));
 }
 
-TEST(Sheet, CloseAtThePageBreakEndsTheProgramAtOnce)
+TEST(ViewerSheet, CloseAtThePageBreakEndsTheProgramAtOnce)
 {
     Viewer viewer;
     const RunResult result =
@@ -289,11 +292,13 @@ struct FailureCase {
     const char* name;
     Bytes file;
     std::string message;  // what follows "helmview: "
+    // Names the case in test output instead of its bytes.
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class Failures : public ::testing::TestWithParam<FailureCase> {};
+class ViewerFailures : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(Failures, EndWithTheirMessage)
+TEST_P(ViewerFailures, EndWithTheirMessage)
 {
     const FailureCase& c = GetParam();
     Viewer viewer;
@@ -309,7 +314,7 @@ const std::string BAD_FORMAT = "helmets.dat: bad format\n";
 const std::string FRAME_SHORT = "error reading helmets.dat\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Headers, Failures,
+    Headers, ViewerFailures,
     ::testing::Values(
         FailureCase{"EmptyFile", {}, HEADER_SHORT},
         FailureCase{"CutInMagic", cut(helmet_file(1), 5), HEADER_SHORT},
@@ -327,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
-    Frames, Failures,
+    Frames, ViewerFailures,
     ::testing::Values(
         FailureCase{"NoFrameBehindTheTable", cut(helmet_file(1), 24), FRAME_SHORT},
         FailureCase{"OnlyFrameCutShort", cut(helmet_file(1), frame_start(1, 1) - 1), FRAME_SHORT},
@@ -344,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FRAME_SHORT}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Startup, NoVgaEndsBeforeTheFileIsRead)
+TEST(ViewerStartup, NoVgaEndsBeforeTheFileIsRead)
 {
     Viewer viewer;
     const RunResult result = viewer.run(helmet_file(1), "no-vga\ndump shown\nkey Space\n");
@@ -357,12 +362,14 @@ struct CommandLineCase {
     const char* name;
     std::vector<std::string> args;
     std::string message;
+    // Names the case in test output instead of its bytes.
+    friend void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+class ViewerCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
 // These end before the screen is switched: nothing is shown, no key read.
-TEST_P(CommandLine, IsRefused)
+TEST_P(ViewerCommandLine, IsRefused)
 {
     const CommandLineCase& c = GetParam();
     Viewer viewer;
@@ -373,7 +380,7 @@ TEST_P(CommandLine, IsRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Arguments, CommandLine,
+    Arguments, ViewerCommandLine,
     ::testing::Values(
         CommandLineCase{"NoFile", {"helmview"}, "usage: helmview dat-file\n"},
         CommandLineCase{"TwoFiles", {"helmview", FILE_NAME, FILE_NAME}, "usage: helmview dat-file\n"},
@@ -385,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "helmview: cannot open %s%n.dat for reading\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CommandLine, AnswersHelpAndVersion)
+TEST(ViewerInfoOptions, AnswersHelpAndVersion)
 {
     Viewer viewer;
     const RunResult help = viewer.run({}, "key Space\n", {"helmview", "--help"});
