@@ -350,8 +350,7 @@ Rgb paint_colour(const Design& d, double x, double y)
         return d.base;
     case swoosh: {
         // A band rising from the chin to the back of the crown.
-        const double u = side ? (y - 40.0) + (x - 44.0) * -0.62 : y - 14.0 - std::abs(x - 24.0) * 0.6;
-        const double v = side ? u : u;
+        const double v = side ? (y - 40.0) - (x - 44.0) * 0.62 : y - 14.0 - std::abs(x - 24.0) * 0.6;
         if (v > -17.0 && v < -10.0)
             return (v < -16.0 || v > -11.0) ? d.accent : d.second;
         return d.base;
