@@ -36,8 +36,9 @@
 //     gap MS       moments after it follow each other MS ms apart (200 at
 //                  first; 0 allowed)
 //     close        a request to close the window
-//     dump NAME    writes NAME.png and NAME.txt, NAME relative to the current
-//                  folder; a dump that cannot be written ends the program with
+//     dump NAME    writes NAME.png and NAME.txt, NAME (one word, no ';')
+//                  relative to the current folder, folders included; a dump
+//                  that cannot be written ends the program with
 //                  status 2, so that no test mistakes a missing dump for a pass
 //
 // Time
@@ -54,7 +55,7 @@
 //   1,573,040th tick of the day.
 //
 // The end
-//   When no moment is left, the program ends with "NAME: script ended" and
+//   When no moment is left, the program ends with "PROGRAM: script ended" and
 //   status 3 at the first polling call 10 s (virtual) after the last moment,
 //   or at once when read_key would wait. A script that cannot be read, or a
 //   line that is none of the above, ends the program in display_start with
