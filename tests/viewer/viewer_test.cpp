@@ -65,9 +65,16 @@ Bytes helmet_file(int count, Records style = Records::editor)
             record = {static_cast<std::uint16_t>(0xBEEF + i), 3, 0xFFFF, 1, 7, 0, 999};
         offset = static_cast<std::uint16_t>(offset + length);
     }
+    // Built while the cases are registered: a failure leaves the file empty,
+    // which every case then reports.
     std::FILE* file = std::tmpfile();
-    EXPECT_EQ(write_anim_header(file, ANIM_MAGIC, static_cast<std::uint16_t>(count), records),
-              WriteResult::ok);
+    if (file == nullptr)
+        return {};
+    if (write_anim_header(file, ANIM_MAGIC, static_cast<std::uint16_t>(count), records) !=
+        WriteResult::ok) {
+        std::fclose(file);
+        return {};
+    }
     for (const Bytes& frame : coded_frames)
         std::fwrite(frame.data(), 1, frame.size(), file);
     std::rewind(file);
@@ -245,6 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Second sheet: rows 0 and 1 full, row 2 in columns 0..3, row 3 empty.
         SheetCase{"FortyFramesAsTheEditorSavesThem", helmet_file(40), 40},
         SheetCase{"JunkInLaterRecords", helmet_file(30, Records::junk), 30},
+        // Frame 0 is still read from right behind the table.
+        SheetCase{"FirstRecordPointsElsewhere", with_word(helmet_file(2), 12, 999), 2},
         SheetCase{"BytesBehindTheLastFrame", followed_by(helmet_file(40), trailing_bytes()), 40},
         SheetCase{"OneFrameWithBytesBehindIt",
                   followed_by(helmet_file(1, Records::converter), trailing_bytes()), 1}),
