@@ -179,8 +179,8 @@ void print_file_report(std::FILE* out, const char* name, const FileReport& repor
 {
     std::fprintf(out, "%s: %llu bytes\n", name, static_cast<unsigned long long>(report.file_bytes));
     if (report.file_bytes >= ANIM_HEADER_BYTES)
-        std::fprintf(out, "header: magic \"%s\", %u frames\n", shown_magic(report.anim.magic).c_str(),
-                     report.anim.frame_count);
+        std::fprintf(out, "header: magic \"%s\", %u %s\n", shown_magic(report.anim.magic).c_str(),
+                     report.anim.frame_count, report.anim.frame_count == 1 ? "frame" : "frames");
 
     const bool accepted = readers_accept(report);
     if (report.header == HeaderResult::ok) {
@@ -241,7 +241,8 @@ void print_file_report(std::FILE* out, const char* name, const FileReport& repor
                      report.frames_read + 1, report.fill_colour);
     else
         std::fprintf(out, "editor: accepts it\n");
-    std::fprintf(out, "viewer: accepts it, %d frames\n", report.frames_read);
+    std::fprintf(out, "viewer: accepts it, %d %s\n", report.frames_read,
+                 report.frames_read == 1 ? "frame" : "frames");
     std::fprintf(out, "game: accepts it (taken to read files as the viewer does)\n");
     if (report.save_unchanged)
         std::fprintf(out, "save: the editor's Save writes the same bytes back\n");

@@ -1,0 +1,183 @@
+// What helmtool's tests share: helmet sets, helmet files written as the
+// editor saves them, PNG files of every kind written here through libpng,
+// and folder snapshots for "nothing changed" checks.
+#pragma once
+
+#include <dirent.h>
+#include <png.h>
+
+#include <array>
+#include <csetjmp>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/anim_file.h"
+#include "common/frame_codec.h"
+#include "common/helmet_set.h"
+#include "test_support.h"
+
+namespace tool_test {
+
+using test_support::Bytes;
+
+struct Helmets {
+    std::array<FrameImage, HELMET_COUNT> images{};
+    std::array<FrameImage*, HELMET_COUNT> pointers{};
+    Helmets()
+    {
+        for (int i = 0; i < HELMET_COUNT; ++i) pointers[i] = &images[i];
+    }
+    Helmets(const Helmets& other) : Helmets() { images = other.images; }
+    Helmets& operator=(const Helmets& other)
+    {
+        images = other.images;
+        return *this;
+    }
+};
+
+// Helmet k: a wedge of one colour on the left that widens down the picture
+// (repeat runs, and a flipped picture shows) beside a gradient through all
+// indices that shifts with k, so every helmet differs and the 40 together
+// hold every index, the duplicate blacks and magentas included.
+inline FrameImage pattern_helmet(int k)
+{
+    FrameImage image{};
+    for (int y = 0; y < FRAME_SIDE; ++y)
+        for (int x = 0; x < FRAME_SIDE; ++x) {
+            const bool wedge = x < 2 + y / 3;
+            const int value = wedge ? (k * 37 + 5) % 256 : ((FRAME_SIDE * y + x) * 9 + 11 * k) % 256;
+            image[FRAME_SIDE * y + x] = static_cast<std::uint8_t>(value);
+        }
+    return image;
+}
+
+inline Helmets pattern_set()
+{
+    Helmets set;
+    for (int k = 0; k < HELMET_COUNT; ++k) set.images[k] = pattern_helmet(k);
+    return set;
+}
+
+// The file the editor's Save writes for these helmets.
+inline Bytes saved_file(const Helmets& set)
+{
+    CodedBuffer scratch{};
+    FrameTable records{};
+    build_save_records(set.pointers, scratch, records);
+    std::FILE* file = std::tmpfile();
+    write_helmet_set(file, ANIM_MAGIC, records, set.pointers, scratch);
+    std::rewind(file);
+    Bytes bytes;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) bytes.push_back(static_cast<std::uint8_t>(c));
+    std::fclose(file);
+    return bytes;
+}
+
+// A file of one frame laid out as the converter writes it: count 1,
+// data_offset 24, data_size 2304.
+inline Bytes one_frame_file(const FrameImage& image)
+{
+    Bytes bytes(ANIM_MAGIC.begin(), ANIM_MAGIC.end());
+    for (const int word : {1, int{FRAME_TAG}, 24, 0, 2304, 0, 48, 48}) {
+        bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(word >> 8));
+    }
+    CodedBuffer coded{};
+    const std::uint16_t length = encode_frame(image, coded);
+    bytes.insert(bytes.end(), coded.begin(), coded.begin() + length);
+    return bytes;
+}
+
+inline LoadResult read_set(const std::string& path, Helmets& set, AnimHeader* header = nullptr)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return LoadResult::header_unreadable;
+    AnimHeader read_header;
+    FrameTable table{};
+    CodedBuffer coded{};
+    FrameImage decoded{};
+    const LoadResult result = read_helmet_set(file, read_header, table, set.pointers, coded, decoded);
+    std::fclose(file);
+    if (header != nullptr) *header = read_header;
+    return result;
+}
+
+// Every entry of a folder (dot files too) with its bytes; folders as "/".
+inline std::map<std::string, Bytes> snapshot(const std::string& folder)
+{
+    std::map<std::string, Bytes> entries;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return entries;
+    for (dirent* entry = readdir(dir); entry != nullptr; entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "/" + name;
+        entries[name] = entry->d_type == DT_DIR ? Bytes{'/'} : test_support::read_file(path);
+    }
+    closedir(dir);
+    return entries;
+}
+
+// A PNG as libpng writes it from raw rows: colour type, bit depth and
+// interlacing as given; rows already packed at that depth.
+struct PngSpec {
+    int width = FRAME_SIDE;
+    int height = FRAME_SIDE;
+    int colour_type = PNG_COLOR_TYPE_PALETTE;
+    int bit_depth = 8;
+    bool interlaced = false;
+    std::vector<png_color> palette;  // palette pictures only
+    std::vector<Bytes> rows;         // height rows of packed samples
+};
+
+inline bool write_png(const std::string& path, const PngSpec& spec)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_bytep> rows;
+    for (const Bytes& row : spec.rows) rows.push_back(const_cast<png_bytep>(row.data()));
+    volatile bool ok = false;  // set after setjmp, read after a possible longjmp
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, spec.colour_type,
+                     spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        if (!spec.palette.empty())
+            png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+        // Some pictures name entries past their palette on purpose.
+        png_set_check_for_invalid_index(png, 0);
+        png_write_info(png, info);
+        png_write_image(png, rows.data());
+        png_write_end(png, nullptr);
+        ok = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return ok;
+}
+
+// An 8-bit palette or full-colour spec of the given size, every row a copy
+// of the bytes that fill(x, y) gives for one pixel.
+template <typename Fill>
+PngSpec png_of(int colour_type, int channels, int width, int height, Fill fill)
+{
+    PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.colour_type = colour_type;
+    for (int y = 0; y < height; ++y) {
+        Bytes row;
+        for (int x = 0; x < width; ++x) {
+            const Bytes pixel = fill(x, y);
+            row.insert(row.end(), pixel.begin(), pixel.begin() + channels);
+        }
+        spec.rows.push_back(row);
+    }
+    return spec;
+}
+
+}  // namespace tool_test
