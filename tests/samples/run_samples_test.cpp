@@ -156,6 +156,21 @@ TEST(SamplesInEditor, LabelsTheHelmetsWithTheDriverNames)
     EXPECT_EQ(read_file(dir.file("HELMETS.DAT")), read_file(SAMPLES + "/HELMETS.DAT"));
 }
 
+// Saved by the editor without a change, the sample file keeps every byte:
+// it is laid out exactly as Save writes it.
+TEST(SamplesInEditor, SaveWritesTheSampleFileBackUnchanged)
+{
+    ScratchDir dir;
+    copy_samples_to(dir);
+    write_text(dir.file("save.script"), "key s\nkey q\n");
+    RunOptions options;
+    options.cwd = dir.path();
+    options.env["HELMET_SCRIPT"] = dir.file("save.script");
+    const auto result = run_program("helmed", {"helmed", "HELMETS.DAT"}, options);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_file(dir.file("HELMETS.DAT")), read_file(SAMPLES + "/HELMETS.DAT"));
+}
+
 // ---------------------------------------------------------------- make run
 
 // A build folder of its own for each test, whose bin/ is the real one, so
