@@ -1,0 +1,793 @@
+// The window driver for real: each test starts an X server of its own
+// (Xvfb, display number chosen by -displayfd so that parallel runs do not
+// collide), runs window_probe with SDL's X11 video driver, moves the
+// pointer, clicks and types with xdotool (without --window: the XTest
+// events go wherever the pointer and focus are, as a person's would), and
+// reads what the display services gave the probe from its standard output.
+// Screenshots come from xwd, read here as XWD (a big-endian header, a
+// colour map, then the pixel rows).
+//
+// LeakSanitizer reports leaks inside the X11 and D-Bus libraries that SDL
+// loads, so the probe runs with ASAN_OPTIONS=detect_leaks=0.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+using test_support::RunOptions;
+using test_support::RunResult;
+
+// Waits for things that happen in other processes end after this long
+// with a failure; they normally take milliseconds.
+constexpr int PATIENCE_MS = 10000;
+
+std::string find_tool(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        const std::string candidate = folder + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A child process with pipes to its standard input and from its standard
+// output; killed and reaped when the object goes.
+struct Child {
+    pid_t pid = -1;
+    int to_child = -1;
+    int from_child = -1;
+    std::string buffered;
+
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child()
+    {
+        if (to_child >= 0)
+            close(to_child);
+        if (from_child >= 0)
+            close(from_child);
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // Starts argv[0] (a path) with the environment changes.
+    bool start(const std::vector<std::string>& argv, const std::vector<std::string>& set_env,
+               const std::vector<std::string>& unset_env)
+    {
+        int in_pipe[2] = {-1, -1};
+        int out_pipe[2] = {-1, -1};
+        if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0)
+            return false;
+        pid = fork();
+        if (pid == 0) {
+            dup2(in_pipe[0], 0);
+            dup2(out_pipe[1], 1);
+            for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]})
+                close(fd);
+            // The test runner may ignore or block signals; the program gets
+            // the defaults, as from a terminal.
+            signal(SIGINT, SIG_DFL);
+            signal(SIGTERM, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            for (const std::string& name : unset_env)
+                unsetenv(name.c_str());
+            for (const std::string& assignment : set_env)
+                putenv(const_cast<char*>(assignment.c_str()));
+            std::vector<char*> args;
+            for (const std::string& arg : argv)
+                args.push_back(const_cast<char*>(arg.c_str()));
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+        close(in_pipe[0]);
+        close(out_pipe[1]);
+        to_child = in_pipe[1];
+        from_child = out_pipe[0];
+        return pid > 0;
+    }
+
+    void send(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        ASSERT_EQ(write(to_child, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    // The next line of output; false at its end or after PATIENCE_MS.
+    bool next_line(std::string& line)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PATIENCE_MS);
+        for (;;) {
+            const std::size_t newline = buffered.find('\n');
+            if (newline != std::string::npos) {
+                line = buffered.substr(0, newline);
+                buffered.erase(0, newline + 1);
+                return true;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd out{from_child, POLLIN, 0};
+            if (poll(&out, 1, static_cast<int>(left.count())) <= 0)
+                continue;
+            std::array<char, 512> chunk{};
+            const ssize_t got = read(from_child, chunk.data(), chunk.size());
+            if (got <= 0)
+                return false;
+            buffered.append(chunk.data(), static_cast<std::size_t>(got));
+        }
+    }
+
+    // Reads lines until one equals want; the lines skipped go to *skipped.
+    bool wait_for(const std::string& want, std::string* skipped = nullptr)
+    {
+        std::string line;
+        while (next_line(line)) {
+            if (line == want)
+                return true;
+            if (skipped != nullptr)
+                *skipped += line + "\n";
+        }
+        return false;
+    }
+
+    // The exit status, or -1 when it did not end within PATIENCE_MS.
+    int wait_exit()
+    {
+        for (int waited = 0; waited < PATIENCE_MS; waited += 10) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            pause_ms(10);
+        }
+        return -1;
+    }
+};
+
+// An X server of its own, 1280 x 1024 in 24-bit colour.
+struct XServer {
+    pid_t pid = -1;
+    std::string display;  // ":N"
+
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    XServer()
+    {
+        const std::string xvfb = find_tool("Xvfb");
+        if (xvfb.empty())
+            return;
+        int ready[2] = {-1, -1};
+        if (pipe(ready) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            const std::string fd = std::to_string(ready[1]);
+            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                  "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        // Xvfb writes the display number once it accepts clients.
+        std::string number;
+        pollfd in{ready[0], POLLIN, 0};
+        while (poll(&in, 1, PATIENCE_MS) > 0) {
+            char c = 0;
+            if (read(ready[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        close(ready[0]);
+        if (!number.empty())
+            display = ":" + number;
+    }
+    ~XServer()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+struct Geometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// One screenshot in 8-bit red, green, blue.
+struct Shot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::array<int, 3>> pixels;
+    std::array<int, 3> at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+std::uint32_t big_endian(const std::string& data, std::size_t field)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + 4 * field;
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// XWD of a ZPixmap at 32 bits a pixel with 8-bit masks, which Xvfb's
+// 24-bit screen gives; false on anything else.
+bool parse_xwd(const std::string& data, Shot& shot, std::string& why)
+{
+    if (data.size() < 100) {
+        why = "short XWD file";
+        return false;
+    }
+    const std::uint32_t header_size = big_endian(data, 0);
+    const std::uint32_t format = big_endian(data, 2);  // 2: ZPixmap
+    const std::uint32_t width = big_endian(data, 4);
+    const std::uint32_t height = big_endian(data, 5);
+    const std::uint32_t byte_order = big_endian(data, 7);  // 0: least significant first
+    const std::uint32_t bits_per_pixel = big_endian(data, 11);
+    const std::uint32_t bytes_per_line = big_endian(data, 12);
+    const std::uint32_t red_mask = big_endian(data, 14);
+    const std::uint32_t green_mask = big_endian(data, 15);
+    const std::uint32_t blue_mask = big_endian(data, 16);
+    const std::uint32_t colours = big_endian(data, 19);
+    if (format != 2 || bits_per_pixel != 32 || red_mask != 0xFF0000 || green_mask != 0xFF00 ||
+        blue_mask != 0xFF) {
+        why = "XWD not 32-bit ZPixmap RGB";
+        return false;
+    }
+    const std::size_t start = header_size + 12u * colours;
+    if (data.size() < start + std::size_t{bytes_per_line} * height || bytes_per_line < 4 * width) {
+        why = "XWD pixel data short";
+        return false;
+    }
+    shot.width = static_cast<int>(width);
+    shot.height = static_cast<int>(height);
+    shot.pixels.assign(std::size_t{width} * height, {});
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + start +
+                            std::size_t{y} * bytes_per_line + 4 * x;
+            const std::uint32_t v =
+                byte_order == 0
+                    ? (p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16))
+                    : ((std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3]);
+            shot.pixels[std::size_t{y} * width + x] = {static_cast<int>((v >> 16) & 0xFF),
+                                                       static_cast<int>((v >> 8) & 0xFF),
+                                                       static_cast<int>(v & 0xFF)};
+        }
+    }
+    return true;
+}
+
+// The probe's picture (see window_probe.cpp): colours 1..4 in the
+// quadrants, colour 5 in the centre block, as the window must show them:
+// each 6-bit component c as (c << 2) | (c >> 4).
+constexpr std::array<int, 3> TOP_LEFT{255, 130, 4};      // 63, 32, 1
+constexpr std::array<int, 3> TOP_RIGHT{40, 81, 121};     // 10, 20, 30
+constexpr std::array<int, 3> BOTTOM_LEFT{182, 20, 243};  // 45, 5, 60
+constexpr std::array<int, 3> BOTTOM_RIGHT{0, 255, 134};  // 0, 63, 33
+constexpr std::array<int, 3> CENTRE{85, 170, 48};        // 21, 42, 12
+constexpr std::array<int, 3> BLACK{0, 0, 0};
+
+// A running probe in its own X server.
+class WindowDriver : public ::testing::Test {
+protected:
+    XServer x;
+    Child probe;
+    std::string window_id;
+    std::string xdotool_path = find_tool("xdotool");
+
+    void start_probe(const std::string& aspect = "")
+    {
+        ASSERT_FALSE(x.display.empty()) << "Xvfb did not start (is it installed?)";
+        ASSERT_FALSE(xdotool_path.empty()) << "xdotool is not installed";
+        std::vector<std::string> env = {"DISPLAY=" + x.display, "SDL_VIDEODRIVER=x11",
+                                        "ASAN_OPTIONS=detect_leaks=0"};
+        std::vector<std::string> unset = {"HELMET_SCRIPT", "WAYLAND_DISPLAY", "HELMET_ASPECT"};
+        if (!aspect.empty())
+            env.push_back("HELMET_ASPECT=" + aspect);
+        ASSERT_TRUE(probe.start({test_support::bin_dir() + "/window_probe"}, env, unset));
+        std::string before;
+        ASSERT_TRUE(probe.wait_for("ready", &before)) << before;
+        window_id = xdotool({"search", "--name", "^window_probe$"}).out;
+        while (!window_id.empty() && window_id.back() == '\n')
+            window_id.pop_back();
+        ASSERT_FALSE(window_id.empty()) << "no window titled window_probe";
+        ASSERT_EQ(window_id.find('\n'), std::string::npos) << "more than one window";
+    }
+
+    RunResult xdotool(const std::vector<std::string>& args)
+    {
+        RunOptions options;
+        options.env = {{"DISPLAY", x.display}};
+        options.timeout_seconds = PATIENCE_MS / 1000;
+        std::vector<std::string> argv = {"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return test_support::run_program(xdotool_path, argv, options);
+    }
+
+    Geometry geometry()
+    {
+        Geometry g;
+        const std::string out = xdotool({"getwindowgeometry", "--shell", window_id}).out;
+        std::stringstream lines(out);
+        std::string line;
+        while (std::getline(lines, line)) {
+            const std::size_t eq = line.find('=');
+            if (eq == std::string::npos)
+                continue;
+            const std::string name = line.substr(0, eq);
+            const int value = std::atoi(line.c_str() + eq + 1);
+            if (name == "X") g.x = value;
+            if (name == "Y") g.y = value;
+            if (name == "WIDTH") g.width = value;
+            if (name == "HEIGHT") g.height = value;
+        }
+        return g;
+    }
+
+    void resize(int width, int height)
+    {
+        ASSERT_EQ(xdotool({"windowsize", window_id, std::to_string(width), std::to_string(height)}).status, 0);
+        for (int waited = 0; waited < PATIENCE_MS; waited += 20) {
+            const Geometry g = geometry();
+            if (g.width == width && g.height == height)
+                return;
+            pause_ms(20);
+        }
+        FAIL() << "window not resized to " << width << "x" << height;
+    }
+
+    // Moves the pointer to (wx, wy) of the window.
+    void move_to(int wx, int wy)
+    {
+        const Geometry g = geometry();
+        ASSERT_EQ(xdotool({"mousemove", std::to_string(g.x + wx), std::to_string(g.y + wy)}).status, 0);
+    }
+
+    void expect_line(const std::string& want)
+    {
+        std::string skipped;
+        EXPECT_TRUE(probe.wait_for(want, &skipped)) << "wanted \"" << want << "\", got:\n" << skipped;
+    }
+
+    bool screenshot(Shot& shot, std::string& why)
+    {
+        RunOptions options;
+        options.env = {{"DISPLAY", x.display}};
+        const std::string xwd = find_tool("xwd");
+        if (xwd.empty()) {
+            why = "xwd is not installed";
+            return false;
+        }
+        const RunResult r = test_support::run_program(xwd, {"xwd", "-silent", "-id", window_id}, options);
+        if (r.status != 0) {
+            why = "xwd failed: " + r.err;
+            return false;
+        }
+        return parse_xwd(r.out, shot, why);
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Mouse positions in driver units: horizontal 2 x pixel column (0..638),
+// vertical the pixel row (0..199), at two window sizes and both shapes,
+// clamped over the black bars. Window points are worked out by hand from
+// the picture rectangle named in each case.
+
+struct MousePoint {
+    int wx;
+    int wy;
+    int horizontal;
+    int vertical;
+};
+
+struct MouseCase {
+    const char* name;
+    const char* aspect;  // "" for the default 4:3
+    int width;           // 0: the first size, kept
+    int height;
+    std::vector<MousePoint> points;
+};
+
+void PrintTo(const MouseCase& c, std::ostream* os) { *os << c.name; }
+
+class MouseUnits : public WindowDriver, public ::testing::WithParamInterface<MouseCase> {};
+
+TEST_P(MouseUnits, MapWindowPointsBackToDriverUnits)
+{
+    const MouseCase& c = GetParam();
+    start_probe(c.aspect);
+    if (c.width != 0)
+        resize(c.width, c.height);
+    for (const MousePoint& p : c.points) {
+        SCOPED_TRACE("window point " + std::to_string(p.wx) + "," + std::to_string(p.wy));
+        move_to(p.wx, p.wy);
+        expect_line("mouse 0 " + std::to_string(p.horizontal) + " " + std::to_string(p.vertical));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, MouseUnits,
+    ::testing::Values(
+        // 960 x 720 (first size on 1280 x 1024): picture fills the window,
+        // a pixel 3 wide and 3.6 tall.
+        MouseCase{"FirstSize", "", 0, 0,
+                  {{0, 0, 0, 0},
+                   {959, 719, 638, 199},
+                   {301, 181, 200, 50},     // column 100 (x 300..302), row 50 (y 180..183.6)
+                   {303, 184, 202, 51},     // the next column and row
+                   {302, 183, 200, 50},     // column 100, row 50 again
+                   {957, 3, 638, 0}}},
+        // 1000 x 500: picture 666 x 500 at x 167, bars left and right.
+        MouseCase{"WideWindow", "", 1000, 500,
+                  {{10, 250, 0, 100},       // left bar
+                   {990, 10, 638, 4},       // right bar, row 10 * 200 / 500
+                   {500, 300, 320, 120},    // (500 - 167) * 320 / 666 = 160
+                   {167, 499, 0, 199}}},
+        // 400 x 700: picture 400 x 300 at y 200, bars above and below.
+        MouseCase{"TallWindow", "", 400, 700,
+                  {{200, 10, 320, 0},       // top bar
+                   {399, 690, 638, 199},    // bottom bar
+                   {100, 350, 160, 100},    // row (350 - 200) * 200 / 300
+                   {0, 201, 0, 0}}},
+        // Square pixels, 1000 x 500: 640 x 400 (scale 2) at 180, 50.
+        MouseCase{"SquareWideWindow", "square", 1000, 500,
+                  {{10, 10, 0, 0},
+                   {819, 449, 638, 199},
+                   {260, 130, 80, 40},      // pixel 40, 40 covers 260..261, 130..131
+                   {262, 132, 82, 41},
+                   {261, 131, 80, 40}}}),
+    [](const ::testing::TestParamInfo<MouseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WindowDriver, FirstSizeIsAWholeMultipleOfTheShapeThatFitsTheScreen)
+{
+    start_probe();
+    const Geometry g = geometry();
+    EXPECT_EQ(g.width % 320, 0);
+    EXPECT_EQ(g.width * 3, g.height * 4);  // 4:3
+    EXPECT_LE(g.width, 1280);
+    EXPECT_LE(g.height, 1024);
+    EXPECT_GE(g.width, 640);
+}
+
+TEST_F(WindowDriver, SquareFirstSizeIsAWholeMultipleOf320By200)
+{
+    start_probe("square");
+    const Geometry g = geometry();
+    EXPECT_EQ(g.width % 320, 0);
+    EXPECT_EQ(g.width * 200, g.height * 320);
+    EXPECT_LE(g.width, 1280);
+    EXPECT_LE(g.height, 1024);
+}
+
+// ---------------------------------------------------------------------------
+// Keys: characters from the keyboard layout, control keys as one byte,
+// cursor, editing and function keys as 0 and the PC scan code. Each case is
+// followed by 'z', so that a key that gives nothing, or gives too much,
+// shows. Keypad keys are named by keycode (Xvfb's evdev keymap): xdotool
+// given a keypad keysym may remap a spare keycode to it.
+
+struct KeyCase {
+    const char* keys;  // xdotool key sequence
+    std::vector<int> codes;
+};
+
+TEST_F(WindowDriver, KeysArriveWithTheirCodes)
+{
+    const std::vector<KeyCase> cases = {
+        {"c", {'c'}},
+        {"shift+c", {'C'}},
+        {"shift+equal", {'+'}},   // '+' typed with Shift
+        {"86", {'+'}},            // keypad +
+        {"minus", {'-'}},
+        {"82", {'-'}},            // keypad -
+        {"space", {' '}},
+        {"Return", {13}},
+        {"104", {13}},            // keypad Enter
+        {"Escape", {27}},
+        {"BackSpace", {8}},
+        {"Tab", {9}},
+        {"Up", {0, 0x48}},
+        {"Down", {0, 0x50}},
+        {"Left", {0, 0x4B}},
+        {"Right", {0, 0x4D}},
+        {"Home", {0, 0x47}},
+        {"End", {0, 0x4F}},
+        {"Prior", {0, 0x49}},
+        {"Next", {0, 0x51}},
+        {"Insert", {0, 0x52}},
+        {"Delete", {0, 0x53}},
+        {"F1", {0, 0x3B}},
+        {"F10", {0, 0x44}},
+        {"80", {0, 0x48}},        // keypad 8 with Num Lock off: Up
+        {"79", {0, 0x47}},        // keypad 7: Home
+        {"91", {0, 0x53}},        // keypad .: Delete
+        {"alt+q", {}},            // a command chord, not a character
+        {"ctrl+c", {}},
+        {"77 80 shift+80 77", {'8', 0, 0x48}},  // Num Lock on: 8; Shift: Up again
+    };
+    start_probe();
+    move_to(300, 300);  // focus follows the pointer under a bare X server
+    expect_line("mouse 0 200 83");
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(std::string("xdotool key ") + c.keys);
+        std::vector<std::string> args = {"key"};
+        std::stringstream words(c.keys);
+        std::string word;
+        while (words >> word)
+            args.push_back(word);
+        args.push_back("z");
+        ASSERT_EQ(xdotool(args).status, 0);
+        std::string got;
+        std::string line;
+        while (probe.next_line(line) && line != "key 122") {
+            if (line.rfind("key ", 0) == 0)
+                got += line.substr(4) + " ";
+        }
+        std::string want;
+        for (int code : c.codes)
+            want += std::to_string(code) + " ";
+        EXPECT_EQ(got, want);
+    }
+}
+
+TEST_F(WindowDriver, HeldKeyRepeats)
+{
+    start_probe();
+    move_to(300, 300);
+    expect_line("mouse 0 200 83");
+    // The X server's auto-repeat (after 660 ms, 25 a second) while xdotool
+    // holds the key down.
+    ASSERT_EQ(xdotool({"keydown", "Up"}).status, 0);
+    pause_ms(1000);
+    ASSERT_EQ(xdotool({"keyup", "Up", "key", "z"}).status, 0);
+    int ups = 0;
+    std::string line;
+    std::string previous;
+    while (probe.next_line(line) && line != "key 122") {
+        if (previous == "key 0" && line == "key 72")
+            ++ups;
+        previous = line;
+    }
+    EXPECT_GT(ups, 1);
+}
+
+TEST_F(WindowDriver, ShiftFlagsFollowTheKeyboard)
+{
+    start_probe();
+    move_to(300, 300);
+    expect_line("mouse 0 200 83");
+    // Keycodes of Xvfb's keymap: 50 left Shift, 62 right Shift.
+    xdotool({"keydown", "50"});
+    expect_line("shift 2");
+    xdotool({"keydown", "62"});
+    expect_line("shift 3");
+    xdotool({"keyup", "50"});
+    expect_line("shift 1");
+    xdotool({"keyup", "62"});
+    expect_line("shift 0");
+}
+
+// ---------------------------------------------------------------------------
+// Buttons: the mask follows the buttons; presses are counted from the
+// button-down events, so that two quick clicks between two queries count 2
+// and keep the second one's position.
+
+TEST_F(WindowDriver, ButtonMaskAndPressCounts)
+{
+    start_probe();
+    move_to(301, 181);  // column 100, row 50
+    expect_line("mouse 0 200 50");
+    const std::vector<std::pair<std::string, int>> buttons = {{"1", 1}, {"3", 2}, {"2", 4}};
+    for (const auto& [button, mask] : buttons) {
+        SCOPED_TRACE("button " + button);
+        xdotool({"mousedown", button});
+        expect_line("mouse " + std::to_string(mask) + " 200 50");
+        xdotool({"mouseup", button});
+        expect_line("mouse 0 200 50");
+    }
+    probe.send("presses");  // clears the counts of the presses above
+    expect_line("press 2 1 200 50");
+
+    xdotool({"click", "--repeat", "2", "--delay", "20", "1"});
+    move_to(903, 363);  // column 301, row 100
+    xdotool({"click", "1", "click", "3"});
+    move_to(10, 10);
+    // Events arrive in order: once the probe has this key, it has the clicks.
+    xdotool({"key", "z"});
+    expect_line("key 122");
+    probe.send("presses");
+    expect_line("press 0 3 602 100");
+    expect_line("press 1 1 602 100");
+    expect_line("press 2 0 200 50");
+    probe.send("presses");
+    expect_line("press 0 0 602 100");
+}
+
+// ---------------------------------------------------------------------------
+// Close requests: Ctrl-C in the terminal (SIGINT) and SIGTERM reach the
+// program as a close request; the probe then restores the mode and ends.
+
+class CloseRequest : public WindowDriver, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CloseRequest, SignalReachesTheProgramAsACloseRequest)
+{
+    start_probe();
+    ASSERT_EQ(kill(probe.pid, GetParam()), 0);
+    expect_line("close");
+    EXPECT_EQ(probe.wait_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, CloseRequest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");
+                         });
+
+TEST(WindowDriverNoDisplay, SwitchToMode13FailsWithoutAnXServer)
+{
+    RunOptions options;
+    options.env = {{"SDL_VIDEODRIVER", "x11"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "HELMET_SCRIPT"};
+    const RunResult r = test_support::run_program("window_probe", {"window_probe"}, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "window_probe: can't set VGA mode 0x13\n");
+    EXPECT_EQ(r.out, "");
+}
+
+// ---------------------------------------------------------------------------
+// What the window shows: the frame buffer through the palette, black bars
+// where the window's shape differs, and later drawing too.
+
+struct ShotCase {
+    const char* name;
+    const char* aspect;
+    int width;  // 0: first size
+    int height;
+    // Window points and the colour each must show.
+    std::vector<std::pair<std::array<int, 2>, std::array<int, 3>>> samples;
+};
+
+void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowPicture : public WindowDriver, public ::testing::WithParamInterface<ShotCase> {};
+
+TEST_P(WindowPicture, ShowsTheFrameBufferThroughThePalette)
+{
+    const ShotCase& c = GetParam();
+    start_probe(c.aspect);
+    if (c.width != 0)
+        resize(c.width, c.height);
+    // The window is drawn again after a resize, a moment later: take
+    // screenshots until one shows every sample or patience runs out.
+    Shot shot;
+    std::string why;
+    for (int waited = 0; waited < PATIENCE_MS; waited += 50) {
+        ASSERT_TRUE(screenshot(shot, why)) << why;
+        ASSERT_EQ(shot.width, c.width != 0 ? c.width : 960);
+        const bool all = std::all_of(c.samples.begin(), c.samples.end(), [&](const auto& sample) {
+            return shot.at(sample.first[0], sample.first[1]) == sample.second;
+        });
+        if (all)
+            break;
+        pause_ms(50);
+    }
+    for (const auto& [point, colour] : c.samples) {
+        SCOPED_TRACE("window point " + std::to_string(point[0]) + "," + std::to_string(point[1]));
+        EXPECT_EQ(shot.at(point[0], point[1]), colour);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, WindowPicture,
+    ::testing::Values(
+        // 960 x 720: quadrant centres, the centre block (pixels 140..179,
+        // rows 80..119 = window 420..539, 288..431) and its edges.
+        ShotCase{"FirstSize", "", 0, 0,
+                 {{{240, 180}, TOP_LEFT},
+                  {{720, 180}, TOP_RIGHT},
+                  {{240, 540}, BOTTOM_LEFT},
+                  {{720, 540}, BOTTOM_RIGHT},
+                  {{480, 360}, CENTRE},
+                  {{422, 291}, CENTRE},
+                  {{417, 291}, TOP_LEFT},
+                  {{0, 0}, TOP_LEFT},
+                  {{959, 719}, BOTTOM_RIGHT}}},
+        // 1000 x 500: picture 666 x 500 at x 167, black bars on both sides.
+        ShotCase{"WideWindow", "", 1000, 500,
+                 {{{250, 125}, TOP_LEFT},
+                  {{750, 375}, BOTTOM_RIGHT},
+                  {{500, 250}, CENTRE},
+                  {{80, 250}, BLACK},
+                  {{165, 10}, BLACK},
+                  {{920, 250}, BLACK}}},
+        // Square pixels, 1000 x 500: 640 x 400 at 180, 50.
+        ShotCase{"SquareWideWindow", "square", 1000, 500,
+                 {{{340, 150}, TOP_LEFT},
+                  {{660, 350}, BOTTOM_RIGHT},
+                  {{500, 250}, CENTRE},
+                  {{180, 50}, TOP_LEFT},
+                  {{179, 250}, BLACK},
+                  {{500, 49}, BLACK},
+                  {{500, 450}, BLACK}}}),
+    [](const ::testing::TestParamInfo<ShotCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WindowDriver, LaterDrawingReachesTheWindow)
+{
+    start_probe();
+    probe.send("fill 4");
+    expect_line("filled");
+    Shot shot;
+    std::string why;
+    for (int waited = 0; waited < PATIENCE_MS; waited += 50) {
+        ASSERT_TRUE(screenshot(shot, why)) << why;
+        if (shot.at(480, 360) == BOTTOM_RIGHT)
+            break;
+        pause_ms(50);
+    }
+    EXPECT_EQ(shot.at(480, 360), BOTTOM_RIGHT);
+    EXPECT_EQ(shot.at(240, 180), TOP_LEFT);
+}
+
+// ---------------------------------------------------------------------------
+
+// Ticks since local midnight at 1,193,180 / 65,536 a second.
+long long wall_ticks()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    const long long us =
+        (local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec) * 1000000LL + now.tv_nsec / 1000;
+    return us * 1193180LL / 65536000000LL;
+}
+
+TEST_F(WindowDriver, TicksFollowTheWallClockSinceMidnight)
+{
+    start_probe();
+    const long long before = wall_ticks();
+    probe.send("ticks");
+    std::string line;
+    ASSERT_TRUE(probe.next_line(line));
+    const long long after = wall_ticks();
+    ASSERT_EQ(line.rfind("ticks ", 0), 0u) << line;
+    const long long ticks = std::atoll(line.c_str() + 6);
+    if (after < before)
+        GTEST_SKIP() << "midnight passed during the test";
+    EXPECT_GE(ticks, before);
+    EXPECT_LE(ticks, after);
+}
+
+}  // namespace
