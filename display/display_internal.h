@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 
 #include "display.h"
 
@@ -70,6 +71,9 @@ std::uint32_t window_ticks();
 
 // Script driver (script_driver.cpp).
 void script_load(const char* path);  // exits 2 on a bad script
+// Reads a script's text in place of the one loaded before; false, with the
+// line (from 1) and the reason, at the first line it does not know.
+bool script_parse(std::string_view text, int& line, std::string& error);
 void script_poll(bool wait_for_input);  // exits 3 when the script has ended
 std::uint32_t script_ticks();
 bool script_vga_available();

@@ -185,13 +185,6 @@ bool parse_button(std::string_view text, std::size_t& button)
     return false;
 }
 
-[[noreturn]] void script_error(const char* path, int line, const std::string& reason)
-{
-    std::fprintf(stderr, "%s: %s:%d: %s\n", machine().program_name.c_str(), path, line,
-                 reason.c_str());
-    std::exit(2);
-}
-
 bool is_blank(char c)
 {
     return c == ' ' || c == '\t';
@@ -246,15 +239,19 @@ void add_step(Script& s, Schedule& schedule, Step step)
     s.moments.back().steps.push_back(std::move(step));
 }
 
-// Reads one line; exits with status 2 on anything it does not know.
-void read_line(Script& s, Schedule& schedule, const char* path, int number, std::string_view text)
+// Reads one line into the script; false, with the reason, on anything it
+// does not know.
+bool read_line(Script& s, Schedule& schedule, std::string_view text, std::string& error)
 {
     LineReader in{text, 0};
     in.skip_blanks();
     if (in.pos >= text.size() || text[in.pos] == '#')
-        return;
+        return true;
     schedule.moment_open = false;
-    auto fail = [&](const std::string& reason) { script_error(path, number, reason); };
+    auto fail = [&](const std::string& reason) {
+        error = reason;
+        return false;
+    };
 
     while (true) {
         in.skip_blanks();
@@ -266,7 +263,7 @@ void read_line(Script& s, Schedule& schedule, const char* path, int number, std:
         }
         const std::string word(in.word());
         if (word.empty())
-            fail("unexpected '" + std::string(1, text[in.pos]) + "'");
+            return fail("unexpected '" + std::string(1, text[in.pos]) + "'");
         Step step;
         if (word == "no-vga") {
             s.vga = false;
@@ -278,7 +275,7 @@ void read_line(Script& s, Schedule& schedule, const char* path, int number, std:
                 ++in.pos;
             const std::string_view rest = text.substr(std::min(in.pos, text.size()));
             if (rest.empty())
-                fail("type needs text");
+                return fail("type needs text");
             step.kind = StepKind::keys;
             step.keys.assign(rest.begin(), rest.end());
             add_step(s, schedule, std::move(step));
@@ -294,24 +291,24 @@ void read_line(Script& s, Schedule& schedule, const char* path, int number, std:
                 key = in.word();
             }
             if (key.empty())
-                fail("key needs a key");
+                return fail("key needs a key");
             step.kind = StepKind::keys;
             if (!parse_key(key, step.keys))
-                fail("unknown key '" + std::string(key) + "'");
+                return fail("unknown key '" + std::string(key) + "'");
             add_step(s, schedule, std::move(step));
         } else if (word == "move" || word == "click") {
             std::size_t button = 0;
             if (word == "click") {
                 const std::string_view name = in.word();
                 if (!parse_button(name, button))
-                    fail("unknown button '" + std::string(name) + "' (left, right or middle)");
+                    return fail("unknown button '" + std::string(name) + "' (left, right or middle)");
             }
             std::uint64_t h = 0;
             std::uint64_t v = 0;
             const std::string_view h_text = in.word();
             const std::string_view v_text = in.word();
             if (!parse_number(h_text, 639, h) || !parse_number(v_text, 199, v))
-                fail(word + " needs a position H 0..639 and V 0..199");
+                return fail(word + " needs a position H 0..639 and V 0..199");
             step.kind = StepKind::move;
             step.horizontal = static_cast<std::uint16_t>(h);
             step.vertical = static_cast<std::uint16_t>(v);
@@ -331,34 +328,34 @@ void read_line(Script& s, Schedule& schedule, const char* path, int number, std:
         } else if (word == "press" || word == "release") {
             const std::string_view name = in.word();
             if (!parse_button(name, step.button))
-                fail("unknown button '" + std::string(name) + "' (left, right or middle)");
+                return fail("unknown button '" + std::string(name) + "' (left, right or middle)");
             step.kind = word == "press" ? StepKind::press : StepKind::release;
             add_step(s, schedule, std::move(step));
         } else if (word == "shift") {
             const std::string_view state = in.word();
             if (state != "on" && state != "off")
-                fail("shift needs on or off");
+                return fail("shift needs on or off");
             step.kind = StepKind::shift;
             step.on = state == "on";
             add_step(s, schedule, std::move(step));
         } else if (word == "ticks") {
             std::uint64_t ticks = 0;
             if (!parse_number(in.word(), TICKS_PER_DAY - 1, ticks))
-                fail("ticks needs a tick count 0..1573039");
+                return fail("ticks needs a tick count 0..1573039");
             step.kind = StepKind::ticks;
             step.ticks = static_cast<std::uint32_t>(ticks);
             add_step(s, schedule, std::move(step));
         } else if (word == "wait") {
             std::uint64_t ticks = 0;
             if (!parse_number(in.word(), 0xFFFFFFFFu, ticks))
-                fail("wait needs a tick count");
+                return fail("wait needs a tick count");
             const auto ticks64 = static_cast<std::int64_t>(ticks);
             schedule.wait_ms +=
                 (ticks64 * TICK_MS_DENOMINATOR + TICK_HZ_NUMERATOR - 1) / TICK_HZ_NUMERATOR;
         } else if (word == "gap") {
             std::uint64_t ms = 0;
             if (!parse_number(in.word(), 86400000, ms))
-                fail("gap needs milliseconds");
+                return fail("gap needs milliseconds");
             schedule.gap_ms = static_cast<std::int64_t>(ms);
         } else if (word == "close") {
             step.kind = StepKind::close;
@@ -366,17 +363,18 @@ void read_line(Script& s, Schedule& schedule, const char* path, int number, std:
         } else if (word == "dump") {
             const std::string_view name = in.word();
             if (name.empty())
-                fail("dump needs a name");
+                return fail("dump needs a name");
             step.kind = StepKind::dump;
             step.name = std::string(name);
             add_step(s, schedule, std::move(step));
         } else {
-            fail("unknown step '" + word + "'");
+            return fail("unknown step '" + word + "'");
         }
         if (!in.at_item_end())
-            fail("unexpected '" + std::string(in.word()) + "' after " + word);
+            return fail("unexpected '" + std::string(in.word()) + "' after " + word);
     }
     schedule.moment_open = false;
+    return true;
 }
 
 [[noreturn]] void script_ended()
@@ -452,7 +450,19 @@ void script_load(const char* path)
         std::exit(2);
     }
 
+    int line = 0;
+    std::string reason;
+    if (!script_parse(text, line, reason)) {
+        std::fprintf(stderr, "%s: %s:%d: %s\n", machine().program_name.c_str(), path, line,
+                     reason.c_str());
+        std::exit(2);
+    }
+}
+
+bool script_parse(std::string_view text, int& line, std::string& error)
+{
     Script& s = script();
+    s = Script{};
     Schedule schedule;
     int number = 0;
     std::size_t start = 0;
@@ -460,12 +470,17 @@ void script_load(const char* path)
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        std::string_view line(text.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        read_line(s, schedule, path, ++number, line);
+        std::string_view one(text.data() + start, end - start);
+        if (!one.empty() && one.back() == '\r')
+            one.remove_suffix(1);
+        if (!read_line(s, schedule, one, error)) {
+            line = number + 1;
+            return false;
+        }
+        ++number;
         start = end + 1;
     }
+    return true;
 }
 
 void script_poll(bool wait_for_input)
