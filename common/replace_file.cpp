@@ -110,17 +110,20 @@ ReplaceResult begin_replace(const std::string& path, ReplaceFile& file)
     return ReplaceResult::ok;
 }
 
-ReplaceResult commit_replace(ReplaceFile& file)
+ReplaceResult commit_replace(ReplaceFile& file, ReplaceSync sync)
 {
     if (file.stream == nullptr || file.temp_path.empty())
         return ReplaceResult::failed;
-    if (std::fflush(file.stream) != 0 || std::ferror(file.stream) || fsync(fileno(file.stream)) != 0 ||
+    const bool durable = sync == ReplaceSync::durable;
+    if (std::fflush(file.stream) != 0 || std::ferror(file.stream) ||
+        (durable && fsync(fileno(file.stream)) != 0) ||
         std::rename(file.temp_path.c_str(), file.target.c_str()) != 0) {
         abandon_replace(file);
         return ReplaceResult::failed;
     }
     file.temp_path.clear();
-    sync_folder(folder_of(file.target));
+    if (durable)
+        sync_folder(folder_of(file.target));
     return ReplaceResult::ok;
 }
 

@@ -36,10 +36,17 @@ struct ReplaceFile {
 // those of a newly created file (0666 less the umask).
 ReplaceResult begin_replace(const std::string& path, ReplaceFile& file);
 
+enum class ReplaceSync {
+    durable,      // the new contents and the rename reach the disk before commit returns
+    atomic_only,  // no sync: a killed process still leaves old or new whole, but a power
+                  // loss soon after may lose the new file; for files made again easily
+};
+
 // Flushes and syncs the temporary file and renames it over the target. The
 // stream stays open and now belongs to the target. On failure the temporary
-// file is removed and the target is left as it was.
-ReplaceResult commit_replace(ReplaceFile& file);
+// file is removed and the target is left as it was. With atomic_only the
+// file and its folder are not synced.
+ReplaceResult commit_replace(ReplaceFile& file, ReplaceSync sync = ReplaceSync::durable);
 
 // Closes and removes the temporary file; the target is left as it was.
 void abandon_replace(ReplaceFile& file);
