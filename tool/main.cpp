@@ -194,9 +194,14 @@ bool begin_output(const std::string& path, ReplaceFile& file)
     return false;
 }
 
-bool commit_output(ReplaceFile& file, const std::string& path)
+// Helmet files and palettes are synced to the disk before they replace the
+// old file, as the editor's Save does. Exported pictures are renamed into
+// place without a sync each: they are made again from the helmet file at
+// any time, and 41 syncs would make an export several times slower.
+bool commit_output(ReplaceFile& file, const std::string& path,
+                   ReplaceSync sync = ReplaceSync::durable)
 {
-    if (commit_replace(file) != ReplaceResult::ok) {
+    if (commit_replace(file, sync) != ReplaceResult::ok) {
         fail("%s: error writing %s\n", path.c_str());
         return false;
     }
@@ -380,9 +385,9 @@ int run_export(int argc, char** argv)
         return 1;
     }
     for (int k = 0; k < HELMET_COUNT; ++k)
-        if (!commit_output(outputs[k], paths[k]))
+        if (!commit_output(outputs[k], paths[k], ReplaceSync::atomic_only))
             return 1;
-    if (sheet_path != nullptr && !commit_output(sheet_output, sheet_path))
+    if (sheet_path != nullptr && !commit_output(sheet_output, sheet_path, ReplaceSync::atomic_only))
         return 1;
     return 0;
 }

@@ -52,6 +52,10 @@ bool run_write(WriteJob& job)
     png_set_IHDR(job.png, job.info, job.width, job.height, 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(job.png, job.info, job.colours.data(), PNG_PALETTE_ENTRIES);
+    // A small deflate hash table compresses pictures of this size as well
+    // and spares most of zlib's quarter megabyte of fresh memory per picture
+    // (libpng already fits the window to the picture's size).
+    png_set_compression_mem_level(job.png, 4);
     png_write_info(job.png, job.info);
     png_write_image(job.png, job.rows.data());
     png_write_end(job.png, nullptr);
