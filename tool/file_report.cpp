@@ -11,7 +11,8 @@
 #include "common/frame_codec.h"
 #include "common/helmet_set.h"
 
-namespace {
+namespace
+{
 
 struct FreeBuffer {
     void operator()(char* buffer) const { std::free(buffer); }
@@ -129,7 +130,8 @@ bool analyse_helmet_file(std::FILE* stream, FileReport& report)
     const bool writable = report.writable;
     report = FileReport{};
     report.writable = writable;
-    struct stat info {};
+    struct stat info {
+    };
     if (fstat(fileno(stream), &info) != 0 || info.st_size < 0)
         return false;
     report.file_bytes = static_cast<std::uint64_t>(info.st_size);
@@ -218,7 +220,8 @@ void print_file_report(std::FILE* out, const char* name, const FileReport& repor
             if (recoded == 0)
                 std::fprintf(out, "coding: every frame as the editor codes it\n");
             else
-                std::fprintf(out, "coding: %d of %d frames coded otherwise than the editor codes them\n",
+                std::fprintf(out,
+                             "coding: %d of %d frames coded otherwise than the editor codes them\n",
                              recoded, report.frames_read);
         }
     }
@@ -235,7 +238,8 @@ void print_file_report(std::FILE* out, const char* name, const FileReport& repor
         return;
     }
     if (!report.writable)
-        std::fprintf(out, "editor: refuses it: it opens files for update, and this one is not writable\n");
+        std::fprintf(
+            out, "editor: refuses it: it opens files for update, and this one is not writable\n");
     else if (report.frames_read < HELMET_COUNT)
         std::fprintf(out, "editor: accepts it; helmets %d to 40 start as colour %u\n",
                      report.frames_read + 1, report.fill_colour);

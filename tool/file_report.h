@@ -16,25 +16,25 @@
 
 enum class FrameFailure {
     none,
-    file_ends,   // the file ends inside the frame
-    run_overrun, // a run gives more pixels than its row has left
-    read_error,  // the stream reported an error
+    file_ends,    // the file ends inside the frame
+    run_overrun,  // a run gives more pixels than its row has left
+    read_error,   // the stream reported an error
 };
 
 struct FrameFacts {
-    std::uint32_t at = 0;            // file offset of the frame's first coded byte
-    std::uint32_t coded_length = 0;  // bytes its runs take in the file
-    std::uint16_t editor_length = 0; // what the editor's coding of its picture takes
-    FrameRecord record{};            // as the file holds it
-    FrameRecord editor{};            // as the editor's Save would write it
+    std::uint32_t at = 0;             // file offset of the frame's first coded byte
+    std::uint32_t coded_length = 0;   // bytes its runs take in the file
+    std::uint16_t editor_length = 0;  // what the editor's coding of its picture takes
+    FrameRecord record{};             // as the file holds it
+    FrameRecord editor{};             // as the editor's Save would write it
 };
 
 struct FileReport {
     std::uint64_t file_bytes = 0;
     HeaderResult header = HeaderResult::ok;
-    AnimHeader anim{};               // as far as the file holds it
-    std::string header_problem;      // why the header is refused, when it is
-    int frames_read = 0;             // frames read whole, in order
+    AnimHeader anim{};                          // as far as the file holds it
+    std::string header_problem;                 // why the header is refused, when it is
+    int frames_read = 0;                        // frames read whole, in order
     FrameFailure failure = FrameFailure::none;  // of frame frames_read, when not none
     std::array<FrameFacts, HELMET_COUNT> frames{};
     std::uint64_t bytes_behind = 0;  // behind the last frame, after a complete read

@@ -33,7 +33,8 @@
 #include "tool/png_file.h"
 #include "tool/sheet.h"
 
-namespace {
+namespace
+{
 
 constexpr const char* HELP_TEXT =
     "usage: helmtool command arguments\n"
@@ -137,7 +138,8 @@ bool ends_with(const std::string& text, const char* ending)
 // failure when create_missing is set: all 40 helmets are then colour 0.
 bool load_set(const char* path, bool create_missing, HelmetSet& set)
 {
-    struct stat info {};
+    struct stat info {
+    };
     if (stat(path, &info) != 0) {
         if (errno == ENOENT && create_missing) {
             for (FrameImage& image : set.images)
@@ -256,8 +258,7 @@ bool read_png_picture(std::FILE* stream, const char* path, std::uint32_t width,
         fail("%s: %s is not a PNG picture\n", path);
         return false;
     case PngReadResult::damaged:
-        std::fprintf(stderr, "%s: %s: damaged PNG picture (%s)\n", program_name, path,
-                     why.c_str());
+        std::fprintf(stderr, "%s: %s: damaged PNG picture (%s)\n", program_name, path, why.c_str());
         return false;
     case PngReadResult::wrong_size:
         std::fprintf(stderr, "%s: %s is %ux%u pixels, must be %ux%u\n", program_name, path,
@@ -347,7 +348,8 @@ int run_export(int argc, char** argv)
         return 1;
 
     bool made_folder = false;
-    struct stat info {};
+    struct stat info {
+    };
     if (stat(folder.c_str(), &info) != 0) {
         if (errno != ENOENT || mkdir(folder.c_str(), 0777) != 0)
             return fail("%s: cannot make folder %s\n", folder.c_str());
@@ -372,7 +374,8 @@ int run_export(int argc, char** argv)
     }
     if (written && sheet_path != nullptr) {
         std::vector<std::uint8_t> sheet(SHEET_PIXELS, 0);
-        compose_sheet(set->helmets, std::span<std::uint8_t, SHEET_PIXELS>(sheet.data(), SHEET_PIXELS));
+        compose_sheet(set->helmets,
+                      std::span<std::uint8_t, SHEET_PIXELS>(sheet.data(), SHEET_PIXELS));
         written = begin_output(sheet_path, sheet_output) &&
                   write_png_output(sheet_output, sheet_path, SHEET_WIDTH, SHEET_HEIGHT, sheet);
     }
@@ -427,7 +430,8 @@ int run_import_sheet(int argc, char** argv)
     std::vector<std::uint8_t> sheet(SHEET_PIXELS, 0);
     if (!read_png_picture(file.get(), sheet_path, SHEET_WIDTH, SHEET_HEIGHT, sheet))
         return 1;
-    cut_sheet(std::span<const std::uint8_t, SHEET_PIXELS>(sheet.data(), SHEET_PIXELS), set->helmets);
+    cut_sheet(std::span<const std::uint8_t, SHEET_PIXELS>(sheet.data(), SHEET_PIXELS),
+              set->helmets);
     return save_set(dat_path, *set) ? 0 : 1;
 }
 
@@ -476,7 +480,8 @@ int run_info(int argc, char** argv)
     if (argc != 3)
         return usage(INFO_USAGE);
     const char* path = argv[2];
-    struct stat info {};
+    struct stat info {
+    };
     if (stat(path, &info) == 0 && !S_ISREG(info.st_mode))
         return fail("%s: %s is not a regular file\n", path);
     const File file(std::fopen(path, "rb"));

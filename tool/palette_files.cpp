@@ -23,8 +23,8 @@ bool write_jasc_palette(std::FILE* stream)
     bool ok = std::fputs("JASC-PAL\r\n0100\r\n256\r\n", stream) >= 0;
     for (int i = 0; i < PALETTE_COLOURS && ok; ++i) {
         const std::size_t at = 3 * static_cast<std::size_t>(i);
-        ok = std::fprintf(stream, "%d %d %d\r\n", palette[at], palette[at + 1], palette[at + 2]) >
-             0;
+        ok =
+            std::fprintf(stream, "%d %d %d\r\n", palette[at], palette[at + 1], palette[at + 2]) > 0;
     }
     return ok;
 }

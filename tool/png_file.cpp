@@ -11,7 +11,8 @@
 // its setjmp lives in a job structure owned by the caller's frame, so the
 // jump loses nothing, and no C++ object with a destructor is skipped.
 
-namespace {
+namespace
+{
 
 struct PngErrorText {
     std::array<char, 200> text{};
@@ -170,8 +171,8 @@ PngWriteResult write_indexed_png(std::FILE* stream, std::uint32_t width, std::ui
         // libpng takes non-const row pointers but only reads them when writing.
         job.rows[y] = const_cast<png_bytep>(pixels.data() + static_cast<std::size_t>(width) * y);
 
-    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job.error, on_png_error,
-                                      on_png_warning);
+    job.png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &job.error, on_png_error, on_png_warning);
     if (job.png == nullptr) {
         message = "out of memory";
         return PngWriteResult::failed;
@@ -210,8 +211,8 @@ PngReadResult read_png(std::FILE* stream, std::uint32_t width, std::uint32_t hei
     job.want_width = width;
     job.want_height = height;
     job.picture = &picture;
-    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job.error, on_png_error,
-                                     on_png_warning);
+    job.png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &job.error, on_png_error, on_png_warning);
     if (job.png == nullptr) {
         message = "out of memory";
         return PngReadResult::damaged;

@@ -31,12 +31,12 @@ enum class PngKind {
 
 struct PngPicture {
     PngKind kind = PngKind::indexed;
-    std::uint32_t width = 0;   // as the file's header states it, also after wrong_size
+    std::uint32_t width = 0;  // as the file's header states it, also after wrong_size
     std::uint32_t height = 0;
     // indexed: width * height indices; full_colour: width * height * 3 bytes.
     std::vector<std::uint8_t> pixels;
-    PngPalette palette{};      // indexed only; entries from palette_entries on are 0
-    int palette_entries = 0;   // 1..256, as many as the file's palette holds
+    PngPalette palette{};     // indexed only; entries from palette_entries on are 0
+    int palette_entries = 0;  // 1..256, as many as the file's palette holds
 };
 
 enum class PngReadResult {

@@ -10,7 +10,8 @@
 #include "tool/png_file.h"
 #include "tool_helpers.h"
 
-namespace {
+namespace
+{
 
 using test_support::Bytes;
 using test_support::ScratchDir;
@@ -33,19 +34,23 @@ PngSpec grey_one_bit()
     PngSpec spec;
     spec.colour_type = PNG_COLOR_TYPE_GRAY;
     spec.bit_depth = 1;
-    for (int y = 0; y < FRAME_SIDE; ++y) spec.rows.push_back(packed_row(1, [](int x) { return x % 3 == 0 ? 1 : 0; }));
+    for (int y = 0; y < FRAME_SIDE; ++y)
+        spec.rows.push_back(packed_row(1, [](int x) { return x % 3 == 0 ? 1 : 0; }));
     return spec;
 }
 
 PngSpec grey_eight_bit()
 {
-    return png_of(PNG_COLOR_TYPE_GRAY, 1, 48, 48, [](int x, int) { return Bytes{x < 24 ? std::uint8_t{17} : std::uint8_t{64}}; });
+    return png_of(PNG_COLOR_TYPE_GRAY, 1, 48, 48,
+                  [](int x, int) { return Bytes{x < 24 ? std::uint8_t{17} : std::uint8_t{64}}; });
 }
 
 PngSpec grey_sixteen_bit()
 {
     // The high byte counts: 0xC8 is grey 200.
-    PngSpec spec = png_of(PNG_COLOR_TYPE_GRAY, 2, 48, 48, [](int, int) { return Bytes{0xC8, 0xFF}; });
+    PngSpec spec = png_of(PNG_COLOR_TYPE_GRAY, 2, 48, 48, [](int, int) {
+        return Bytes{0xC8, 0xFF};
+    });
     spec.bit_depth = 16;
     return spec;
 }
@@ -57,23 +62,27 @@ PngSpec grey_alpha()
 
 PngSpec rgb_sixteen_bit()
 {
-    PngSpec spec =
-        png_of(PNG_COLOR_TYPE_RGB, 6, 48, 48, [](int, int) { return Bytes{0xFF, 0x00, 0x03, 0xFF, 0xFF, 0x12}; });
+    PngSpec spec = png_of(PNG_COLOR_TYPE_RGB, 6, 48, 48,
+                          [](int, int) { return Bytes{0xFF, 0x00, 0x03, 0xFF, 0xFF, 0x12}; });
     spec.bit_depth = 16;
     return spec;
 }
 
 PngSpec rgba_transparent()
 {
-    return png_of(PNG_COLOR_TYPE_RGB_ALPHA, 4, 48, 48, [](int, int) { return Bytes{0, 0, 224, 0}; });
+    return png_of(PNG_COLOR_TYPE_RGB_ALPHA, 4, 48, 48, [](int, int) {
+        return Bytes{0, 0, 224, 0};
+    });
 }
 
 PngSpec palette_interlaced()
 {
-    PngSpec spec = png_of(PNG_COLOR_TYPE_PALETTE, 1, 48, 48,
-                          [](int x, int y) { return Bytes{static_cast<std::uint8_t>((48 * y + x) * 9 % 256)}; });
+    PngSpec spec = png_of(PNG_COLOR_TYPE_PALETTE, 1, 48, 48, [](int x, int y) {
+        return Bytes{static_cast<std::uint8_t>((48 * y + x) * 9 % 256)};
+    });
     const PngPalette game = game_palette_8bit();
-    for (int i = 0; i < 256; ++i) spec.palette.push_back(png_color{game[3 * i], game[3 * i + 1], game[3 * i + 2]});
+    for (int i = 0; i < 256; ++i)
+        spec.palette.push_back(png_color{game[3 * i], game[3 * i + 1], game[3 * i + 2]});
     spec.interlaced = true;
     return spec;
 }
@@ -83,7 +92,8 @@ PngSpec palette_two_bit()
     PngSpec spec;
     spec.bit_depth = 2;
     spec.palette = {{0, 0, 0}, {255, 255, 255}, {0, 0, 224}, {255, 3, 255}};
-    for (int y = 0; y < FRAME_SIDE; ++y) spec.rows.push_back(packed_row(2, [](int x) { return x % 4; }));
+    for (int y = 0; y < FRAME_SIDE; ++y)
+        spec.rows.push_back(packed_row(2, [](int x) { return x % 4; }));
     return spec;
 }
 
@@ -94,7 +104,9 @@ struct KindCase {
     std::uint8_t (*expected)(int x, int y);
 };
 
-class PngKinds : public ::testing::TestWithParam<KindCase> {};
+class PngKinds : public ::testing::TestWithParam<KindCase>
+{
+};
 
 TEST_P(PngKinds, MapToTheExpectedGameColours)
 {
@@ -113,7 +125,8 @@ TEST_P(PngKinds, MapToTheExpectedGameColours)
     NearestColours nearest;
     map_to_game_colours(picture, nearest, helmet);
     for (int y = 0; y < FRAME_SIDE; ++y)
-        for (int x = 0; x < FRAME_SIDE; ++x) ASSERT_EQ(helmet[48 * y + x], c.expected(x, y)) << x << "," << y;
+        for (int x = 0; x < FRAME_SIDE; ++x)
+            ASSERT_EQ(helmet[48 * y + x], c.expected(x, y)) << x << "," << y;
 }
 
 // Expected indices worked out from the game palette: grey 17 -> (4,4,4) is
@@ -121,30 +134,35 @@ TEST_P(PngKinds, MapToTheExpectedGameColours)
 // grey 200 -> (50,50,50) nearest 40 (49,50,49); (63,0,63) is 251.
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PngKinds,
-    ::testing::Values(
-        KindCase{"grey_1bit", grey_one_bit, PngKind::full_colour,
-                 [](int x, int) -> std::uint8_t { return x % 3 == 0 ? 211 : 0; }},
-        KindCase{"grey_8bit", grey_eight_bit, PngKind::full_colour,
-                 [](int x, int) -> std::uint8_t { return x < 24 ? 212 : 132; }},
-        KindCase{"grey_16bit", grey_sixteen_bit, PngKind::full_colour, [](int, int) -> std::uint8_t { return 40; }},
-        KindCase{"grey_alpha", grey_alpha, PngKind::full_colour, [](int, int) -> std::uint8_t { return 132; }},
-        KindCase{"rgb_16bit", rgb_sixteen_bit, PngKind::full_colour, [](int, int) -> std::uint8_t { return 251; }},
-        KindCase{"rgba_transparent", rgba_transparent, PngKind::full_colour,
-                 [](int, int) -> std::uint8_t { return 220; }},
-        KindCase{"palette_interlaced", palette_interlaced, PngKind::indexed,
-                 [](int x, int y) -> std::uint8_t { return static_cast<std::uint8_t>((48 * y + x) * 9 % 256); }},
-        KindCase{"palette_2bit", palette_two_bit, PngKind::indexed,
-                 [](int x, int) -> std::uint8_t {
-                     constexpr std::uint8_t mapped[] = {0, 211, 220, 251};
-                     return mapped[x % 4];
-                 }}),
+    ::testing::Values(KindCase{"grey_1bit", grey_one_bit, PngKind::full_colour,
+                               [](int x, int) -> std::uint8_t { return x % 3 == 0 ? 211 : 0; }},
+                      KindCase{"grey_8bit", grey_eight_bit, PngKind::full_colour,
+                               [](int x, int) -> std::uint8_t { return x < 24 ? 212 : 132; }},
+                      KindCase{"grey_16bit", grey_sixteen_bit, PngKind::full_colour,
+                               [](int, int) -> std::uint8_t { return 40; }},
+                      KindCase{"grey_alpha", grey_alpha, PngKind::full_colour,
+                               [](int, int) -> std::uint8_t { return 132; }},
+                      KindCase{"rgb_16bit", rgb_sixteen_bit, PngKind::full_colour,
+                               [](int, int) -> std::uint8_t { return 251; }},
+                      KindCase{"rgba_transparent", rgba_transparent, PngKind::full_colour,
+                               [](int, int) -> std::uint8_t { return 220; }},
+                      KindCase{"palette_interlaced", palette_interlaced, PngKind::indexed,
+                               [](int x, int y) -> std::uint8_t {
+                                   return static_cast<std::uint8_t>((48 * y + x) * 9 % 256);
+                               }},
+                      KindCase{"palette_2bit", palette_two_bit, PngKind::indexed,
+                               [](int x, int) -> std::uint8_t {
+                                   constexpr std::uint8_t mapped[] = {0, 211, 220, 251};
+                                   return mapped[x % 4];
+                               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngRead, WrongSizeIsToldBeforeAnythingIsDecoded)
 {
     ScratchDir dir;
-    ASSERT_TRUE(write_png(dir.file("wide.png"),
-                          png_of(PNG_COLOR_TYPE_RGB, 3, 49, 48, [](int, int) { return Bytes{1, 2, 3}; })));
+    ASSERT_TRUE(write_png(dir.file("wide.png"), png_of(PNG_COLOR_TYPE_RGB, 3, 49, 48, [](int, int) {
+                              return Bytes{1, 2, 3};
+                          })));
     std::FILE* file = std::fopen(dir.file("wide.png").c_str(), "rb");
     ASSERT_NE(file, nullptr);
     PngPicture picture;
@@ -161,10 +179,13 @@ TEST(PngRead, EveryCutOfAPictureIsRefused)
     // Cut after the signature, inside IHDR, inside PLTE, inside IDAT, and
     // with only the closing IEND chunk missing.
     ScratchDir dir;
-    const Bytes whole = test_support::read_file(test_support::fixtures_dir() + "/tool/exported-all.png");
+    const Bytes whole =
+        test_support::read_file(test_support::fixtures_dir() + "/tool/exported-all.png");
     ASSERT_GT(whole.size(), 900u);
-    for (const std::size_t length : {std::size_t{8}, std::size_t{20}, std::size_t{100}, std::size_t{900}, whole.size() - 12}) {
-        test_support::write_file(dir.file("cut.png"), Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
+    for (const std::size_t length :
+         {std::size_t{8}, std::size_t{20}, std::size_t{100}, std::size_t{900}, whole.size() - 12}) {
+        test_support::write_file(dir.file("cut.png"),
+                                 Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
         std::FILE* file = std::fopen(dir.file("cut.png").c_str(), "rb");
         ASSERT_NE(file, nullptr);
         PngPicture picture;

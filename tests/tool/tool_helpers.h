@@ -18,7 +18,8 @@
 #include "common/helmet_set.h"
 #include "test_support.h"
 
-namespace tool_test {
+namespace tool_test
+{
 
 using test_support::Bytes;
 
@@ -27,7 +28,8 @@ struct Helmets {
     std::array<FrameImage*, HELMET_COUNT> pointers{};
     Helmets()
     {
-        for (int i = 0; i < HELMET_COUNT; ++i) pointers[i] = &images[i];
+        for (int i = 0; i < HELMET_COUNT; ++i)
+            pointers[i] = &images[i];
     }
     Helmets(const Helmets& other) : Helmets() { images = other.images; }
     Helmets& operator=(const Helmets& other)
@@ -47,7 +49,8 @@ inline FrameImage pattern_helmet(int k)
     for (int y = 0; y < FRAME_SIDE; ++y)
         for (int x = 0; x < FRAME_SIDE; ++x) {
             const bool wedge = x < 2 + y / 3;
-            const int value = wedge ? (k * 37 + 5) % 256 : ((FRAME_SIDE * y + x) * 9 + 11 * k) % 256;
+            const int value =
+                wedge ? (k * 37 + 5) % 256 : ((FRAME_SIDE * y + x) * 9 + 11 * k) % 256;
             image[FRAME_SIDE * y + x] = static_cast<std::uint8_t>(value);
         }
     return image;
@@ -56,7 +59,8 @@ inline FrameImage pattern_helmet(int k)
 inline Helmets pattern_set()
 {
     Helmets set;
-    for (int k = 0; k < HELMET_COUNT; ++k) set.images[k] = pattern_helmet(k);
+    for (int k = 0; k < HELMET_COUNT; ++k)
+        set.images[k] = pattern_helmet(k);
     return set;
 }
 
@@ -70,7 +74,8 @@ inline Bytes saved_file(const Helmets& set)
     write_helmet_set(file, ANIM_MAGIC, records, set.pointers, scratch);
     std::rewind(file);
     Bytes bytes;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) bytes.push_back(static_cast<std::uint8_t>(c));
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+        bytes.push_back(static_cast<std::uint8_t>(c));
     std::fclose(file);
     return bytes;
 }
@@ -93,14 +98,17 @@ inline Bytes one_frame_file(const FrameImage& image)
 inline LoadResult read_set(const std::string& path, Helmets& set, AnimHeader* header = nullptr)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return LoadResult::header_unreadable;
+    if (file == nullptr)
+        return LoadResult::header_unreadable;
     AnimHeader read_header;
     FrameTable table{};
     CodedBuffer coded{};
     FrameImage decoded{};
-    const LoadResult result = read_helmet_set(file, read_header, table, set.pointers, coded, decoded);
+    const LoadResult result =
+        read_helmet_set(file, read_header, table, set.pointers, coded, decoded);
     std::fclose(file);
-    if (header != nullptr) *header = read_header;
+    if (header != nullptr)
+        *header = read_header;
     return result;
 }
 
@@ -109,10 +117,12 @@ inline std::map<std::string, Bytes> snapshot(const std::string& folder)
 {
     std::map<std::string, Bytes> entries;
     DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return entries;
+    if (dir == nullptr)
+        return entries;
     for (dirent* entry = readdir(dir); entry != nullptr; entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
+        if (name == "." || name == "..")
+            continue;
         const std::string path = folder + "/" + name;
         entries[name] = entry->d_type == DT_DIR ? Bytes{'/'} : test_support::read_file(path);
     }
@@ -135,11 +145,13 @@ struct PngSpec {
 inline bool write_png(const std::string& path, const PngSpec& spec)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
+    if (file == nullptr)
+        return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     std::vector<png_bytep> rows;
-    for (const Bytes& row : spec.rows) rows.push_back(const_cast<png_bytep>(row.data()));
+    for (const Bytes& row : spec.rows)
+        rows.push_back(const_cast<png_bytep>(row.data()));
     volatile bool ok = false;  // set after setjmp, read after a possible longjmp
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);

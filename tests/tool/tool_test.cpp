@@ -16,7 +16,8 @@
 #include "tool/png_file.h"
 #include "tool_helpers.h"
 
-namespace {
+namespace
+{
 
 using test_support::Bytes;
 using test_support::RunResult;
@@ -30,8 +31,9 @@ std::string tool_fixture(const std::string& name)
     return test_support::fixtures_dir() + "/tool/" + name;
 }
 
-class HelmtoolTest : public ::testing::Test {
-protected:
+class HelmtoolTest : public ::testing::Test
+{
+   protected:
     ScratchDir dir;
 
     // Runs helmtool in the scratch folder, so messages name relative paths.
@@ -44,8 +46,14 @@ protected:
         return test_support::run_program(PROGRAM, words, options);
     }
 
-    void put(const std::string& name, const Bytes& bytes) { test_support::write_file(dir.file(name), bytes); }
-    void put_fixture(const std::string& name) { put(name, test_support::read_file(tool_fixture(name))); }
+    void put(const std::string& name, const Bytes& bytes)
+    {
+        test_support::write_file(dir.file(name), bytes);
+    }
+    void put_fixture(const std::string& name)
+    {
+        put(name, test_support::read_file(tool_fixture(name)));
+    }
     Bytes get(const std::string& name) { return test_support::read_file(dir.file(name)); }
 
     // The picture of a PNG in the scratch folder, which must be width x height.
@@ -56,8 +64,10 @@ protected:
         std::string why;
         std::FILE* file = std::fopen(dir.file(name).c_str(), "rb");
         EXPECT_NE(file, nullptr) << name;
-        if (file == nullptr) return picture;
-        EXPECT_EQ(read_png(file, width, height, picture, why), PngReadResult::ok) << name << ": " << why;
+        if (file == nullptr)
+            return picture;
+        EXPECT_EQ(read_png(file, width, height, picture, why), PngReadResult::ok)
+            << name << ": " << why;
         std::fclose(file);
         return picture;
     }
@@ -76,7 +86,10 @@ void expect_ok(const RunResult& run)
     EXPECT_EQ(run.err, "");
 }
 
-std::vector<std::uint8_t> indices_of(const FrameImage& image) { return {image.begin(), image.end()}; }
+std::vector<std::uint8_t> indices_of(const FrameImage& image)
+{
+    return {image.begin(), image.end()};
+}
 
 // ---- Round trips -----------------------------------------------------------
 
@@ -93,15 +106,18 @@ TEST_F(HelmtoolTest, ExportThenImportGivesBackTheSameFile)
         expected_names.push_back(name);
     }
     std::vector<std::string> names;
-    for (const auto& [name, bytes] : snapshot(dir.file("out"))) names.push_back(name);
+    for (const auto& [name, bytes] : snapshot(dir.file("out")))
+        names.push_back(name);
     EXPECT_EQ(names, expected_names);
 
     // Into a copy whose helmets are all different, one at a time...
     Helmets other;
-    for (FrameImage& image : other.images) image.fill(7);
+    for (FrameImage& image : other.images)
+        image.fill(7);
     put("copy.dat", saved_file(other));
     for (int k = 1; k <= HELMET_COUNT; ++k)
-        expect_ok(helmtool({"import", "copy.dat", std::to_string(k), "out/" + expected_names[k - 1]}));
+        expect_ok(
+            helmtool({"import", "copy.dat", std::to_string(k), "out/" + expected_names[k - 1]}));
     EXPECT_EQ(get("copy.dat"), original);
 
     // ... and all at once from the sheet, into an existing and a new file.
@@ -160,7 +176,9 @@ TEST_F(HelmtoolTest, SheetHasFortyCellsWithGapsOfColourZero)
 
     const PngPicture sheet = png("sheet.png", 391, 244);
     ASSERT_EQ(sheet.pixels.size(), 391u * 244u);
-    const auto at = [&sheet](int x, int y) { return sheet.pixels[static_cast<std::size_t>(391 * y + x)]; };
+    const auto at = [&sheet](int x, int y) {
+        return sheet.pixels[static_cast<std::size_t>(391 * y + x)];
+    };
     for (int y = 0; y < 244; ++y)
         for (int x = 0; x < 391; ++x) {
             const bool gap = x % 49 == 48 || y % 49 == 48;
@@ -195,7 +213,8 @@ TEST_F(HelmtoolTest, ImportIntoAMissingFileMakesFortyHelmetsOfColourZero)
     put_fixture("exported-few.png");
     expect_ok(helmtool({"import", "new.dat", "7", "exported-few.png"}));
     Helmets expected;
-    for (FrameImage& image : expected.images) image.fill(0);
+    for (FrameImage& image : expected.images)
+        image.fill(0);
     expected.images[6] = helmets_of("new.dat").images[6];
     EXPECT_EQ(get("new.dat"), saved_file(expected));
     EXPECT_NE(std::count(expected.images[6].begin(), expected.images[6].end(), 220), 0);
@@ -205,7 +224,8 @@ TEST_F(HelmtoolTest, ImportIntoAMissingFileMakesFortyHelmetsOfColourZero)
 FrameImage fixture_all()
 {
     FrameImage image{};
-    for (int p = 0; p < static_cast<int>(FRAME_BYTES); ++p) image[p] = static_cast<std::uint8_t>(p * 9 % 256);
+    for (int p = 0; p < static_cast<int>(FRAME_BYTES); ++p)
+        image[p] = static_cast<std::uint8_t>(p * 9 % 256);
     return image;
 }
 
@@ -214,7 +234,8 @@ FrameImage fixture_few()
     constexpr std::array<std::uint8_t, 8> few = {0, 1, 220, 252, 64, 211, 16, 100};
     FrameImage image{};
     for (int y = 0; y < FRAME_SIDE; ++y)
-        for (int x = 0; x < FRAME_SIDE; ++x) image[FRAME_SIDE * y + x] = few[(x / 6 + (y / 5) * 3) % 8];
+        for (int x = 0; x < FRAME_SIDE; ++x)
+            image[FRAME_SIDE * y + x] = few[(x / 6 + (y / 5) * 3) % 8];
     return image;
 }
 
@@ -223,7 +244,9 @@ struct ShortFileCase {
     int number;  // the helmet replaced
 };
 
-class ImportIntoShortFile : public HelmtoolTest, public ::testing::WithParamInterface<ShortFileCase> {};
+class ImportIntoShortFile : public HelmtoolTest, public ::testing::WithParamInterface<ShortFileCase>
+{
+};
 
 // The helmets the file lacks are filled from its first helmet as it was
 // loaded, also when the first helmet itself is the one replaced.
@@ -232,10 +255,12 @@ TEST_P(ImportIntoShortFile, FillsAsTheEditorLoadsIt)
     const FrameImage frame = pattern_helmet(5);
     put("one.dat", one_frame_file(frame));
     put_fixture("exported-all.png");
-    expect_ok(helmtool({"import", "one.dat", std::to_string(GetParam().number), "exported-all.png"}));
+    expect_ok(
+        helmtool({"import", "one.dat", std::to_string(GetParam().number), "exported-all.png"}));
 
     Helmets expected;
-    for (FrameImage& image : expected.images) image.fill(frame[0]);
+    for (FrameImage& image : expected.images)
+        image.fill(frame[0]);
     expected.images[0] = frame;
     expected.images[GetParam().number - 1] = fixture_all();
     EXPECT_EQ(get("one.dat"), saved_file(expected));
@@ -250,17 +275,19 @@ INSTANTIATE_TEST_SUITE_P(Numbers, ImportIntoShortFile,
 // becomes 0 and a magenta one 251, the lowest of their colour, unless the
 // entry stands at an index that holds its colour in the game palette too.
 enum class Duplicates {
-    kept,         // palette in game order: every index kept
-    by_colour,    // black 1 -> 0, magenta 252..255 -> 251
-    magenta_only, // palette cut to the used colours 0, 1, 16, 64, ...: the
-                  // second black stays at entry 1, a black in the game palette
+    kept,          // palette in game order: every index kept
+    by_colour,     // black 1 -> 0, magenta 252..255 -> 251
+    magenta_only,  // palette cut to the used colours 0, 1, 16, 64, ...: the
+                   // second black stays at entry 1, a black in the game palette
 };
 
 FrameImage with_duplicates(FrameImage image, Duplicates duplicates)
 {
     for (std::uint8_t& pixel : image) {
-        if (pixel == 1 && duplicates == Duplicates::by_colour) pixel = 0;
-        if (pixel >= 252 && duplicates != Duplicates::kept) pixel = 251;
+        if (pixel == 1 && duplicates == Duplicates::by_colour)
+            pixel = 0;
+        if (pixel >= 252 && duplicates != Duplicates::kept)
+            pixel = 251;
     }
     return image;
 }
@@ -271,7 +298,10 @@ struct PictureCase {
     Duplicates duplicates;
 };
 
-class ImportPictureByOtherTools : public HelmtoolTest, public ::testing::WithParamInterface<PictureCase> {};
+class ImportPictureByOtherTools : public HelmtoolTest,
+                                  public ::testing::WithParamInterface<PictureCase>
+{
+};
 
 TEST_P(ImportPictureByOtherTools, GivesTheHelmetBack)
 {
@@ -304,23 +334,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ColourCase {
     std::uint8_t red, green, blue;
-    std::uint8_t full_colour;   // the nearest game colour, ties to the lowest index
-    std::uint8_t palette_entry; // index at which the colour stands in a palette picture
-    std::uint8_t from_palette;  // what that entry maps to: its own index when among the nearest
+    std::uint8_t full_colour;    // the nearest game colour, ties to the lowest index
+    std::uint8_t palette_entry;  // index at which the colour stands in a palette picture
+    std::uint8_t from_palette;   // what that entry maps to: its own index when among the nearest
 };
 
 // Worked out from the game palette with the distance |R/4 - r| + |G/4 - g| + |B/4 - b|.
 constexpr std::array<ColourCase, 10> COLOUR_CASES = {{
-    {0, 0, 0, 0, 1, 1},               // black is 0 and 1; 1 keeps its own index
-    {3, 3, 3, 0, 7, 0},               // low two bits dropped: black again
-    {255, 3, 255, 251, 253, 253},     // (63,0,63): magenta 251..255
+    {0, 0, 0, 0, 1, 1},            // black is 0 and 1; 1 keeps its own index
+    {3, 3, 3, 0, 7, 0},            // low two bits dropped: black again
+    {255, 3, 255, 251, 253, 253},  // (63,0,63): magenta 251..255
     {255, 3, 255, 251, 9, 251},
-    {255, 255, 255, 211, 12, 211},    // white
-    {0, 0, 224, 220, 220, 220},       // (0,0,56) exactly
-    {0, 0, 48, 103, 213, 213},        // (0,0,12): 103 (0,0,13) and 213 (0,0,11) at 1
+    {255, 255, 255, 211, 12, 211},  // white
+    {0, 0, 224, 220, 220, 220},     // (0,0,56) exactly
+    {0, 0, 48, 103, 213, 213},      // (0,0,12): 103 (0,0,13) and 213 (0,0,11) at 1
     {0, 0, 48, 103, 5, 103},
-    {128, 128, 128, 128, 20, 128},    // (32,32,32): 128 (30,32,30) at 4
-    {100, 150, 200, 178, 30, 178},    // (25,37,50): 178 (28,37,48) at 5
+    {128, 128, 128, 128, 20, 128},  // (32,32,32): 128 (30,32,30) at 4
+    {100, 150, 200, 178, 30, 178},  // (25,37,50): 178 (28,37,48) at 5
 }};
 
 TEST_F(HelmtoolTest, FullColourPixelsTakeTheNearestGameColour)
@@ -335,7 +365,8 @@ TEST_F(HelmtoolTest, FullColourPixelsTakeTheNearestGameColour)
     const FrameImage helmet = helmets_of("new.dat").images[0];
     for (int y = 0; y < FRAME_SIDE; ++y)
         for (int x = 0; x < FRAME_SIDE; ++x)
-            ASSERT_EQ(helmet[48 * y + x], COLOUR_CASES[y % COLOUR_CASES.size()].full_colour) << x << "," << y;
+            ASSERT_EQ(helmet[48 * y + x], COLOUR_CASES[y % COLOUR_CASES.size()].full_colour)
+                << x << "," << y;
 }
 
 TEST_F(HelmtoolTest, PaletteEntriesKeepTheirIndexWhenAmongTheNearest)
@@ -344,7 +375,8 @@ TEST_F(HelmtoolTest, PaletteEntriesKeepTheirIndexWhenAmongTheNearest)
         return Bytes{COLOUR_CASES[x % COLOUR_CASES.size()].palette_entry};
     });
     spec.palette.assign(256, png_color{40, 40, 40});
-    for (const ColourCase& c : COLOUR_CASES) spec.palette[c.palette_entry] = png_color{c.red, c.green, c.blue};
+    for (const ColourCase& c : COLOUR_CASES)
+        spec.palette[c.palette_entry] = png_color{c.red, c.green, c.blue};
     ASSERT_TRUE(write_png(dir.file("palette.png"), spec));
     expect_ok(helmtool({"import", "new.dat", "1", "palette.png"}));
     const FrameImage helmet = helmets_of("new.dat").images[0];
@@ -380,8 +412,9 @@ struct FailureCase {
     bool prefix = false;
 };
 
-class HelmtoolFailure : public HelmtoolTest, public ::testing::WithParamInterface<FailureCase> {
-protected:
+class HelmtoolFailure : public HelmtoolTest, public ::testing::WithParamInterface<FailureCase>
+{
+   protected:
     void SetUp() override
     {
         put("helmets.dat", saved_file(pattern_set()));
@@ -393,20 +426,31 @@ protected:
         put_fixture("e_w49__nb-8bit.pcx");
         put_fixture("g_rgb__im-default.pcx");
         test_support::write_text(dir.file("notes.txt"), "not a picture\n");
-        PngSpec narrow = png_of(PNG_COLOR_TYPE_PALETTE, 1, 47, 48, [](int, int) { return Bytes{3}; });
+        PngSpec narrow =
+            png_of(PNG_COLOR_TYPE_PALETTE, 1, 47, 48, [](int, int) { return Bytes{3}; });
         narrow.palette.assign(256, png_color{10, 20, 30});
         ASSERT_TRUE(write_png(dir.file("narrow.png"), narrow));
         ASSERT_TRUE(write_png(dir.file("small-sheet.png"),
-                              png_of(PNG_COLOR_TYPE_RGB, 3, 390, 244, [](int, int) { return Bytes{1, 2, 3}; })));
+                              png_of(PNG_COLOR_TYPE_RGB, 3, 390, 244, [](int, int) {
+                                  return Bytes{1, 2, 3};
+                              })));
         // A palette of 4 entries, and pixels that name entry 9.
-        PngSpec beyond = png_of(PNG_COLOR_TYPE_PALETTE, 1, 48, 48, [](int x, int) { return Bytes{x == 40 ? std::uint8_t{9} : std::uint8_t{2}}; });
+        PngSpec beyond = png_of(PNG_COLOR_TYPE_PALETTE, 1, 48, 48, [](int x, int) {
+            return Bytes{x == 40 ? std::uint8_t{9} : std::uint8_t{2}};
+        });
         beyond.palette.assign(4, png_color{10, 20, 30});
         ASSERT_TRUE(write_png(dir.file("beyond.png"), beyond));
         // Damaged: cut inside the picture data, and one byte of it changed.
         Bytes exported = test_support::read_file(tool_fixture("exported-all.png"));
-        put("truncated.png", Bytes(exported.begin(), exported.begin() + static_cast<long>(exported.size() / 2)));
+        put("truncated.png",
+            Bytes(exported.begin(), exported.begin() + static_cast<long>(exported.size() / 2)));
         exported[exported.size() - 40] ^= 0x10;
         put("crc.png", exported);
+        // A PCX picture cut inside its palette, and one cut inside its picture data.
+        const Bytes pcx = test_support::read_file(tool_fixture("a_gradient__pil.pcx"));
+        ASSERT_GT(pcx.size(), 900u);
+        put("short-palette.pcx", Bytes(pcx.begin(), pcx.end() - 100));
+        put("short-picture.pcx", Bytes(pcx.begin(), pcx.begin() + 200));
         ASSERT_EQ(mkdir(dir.file("out").c_str(), 0755), 0);
         ASSERT_EQ(mkdir(dir.file("out/helmet-05.png").c_str(), 0755), 0);
     }
@@ -431,82 +475,139 @@ TEST_P(HelmtoolFailure, GivesItsMessageAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Cases, HelmtoolFailure,
     ::testing::Values(
-        FailureCase{"number_zero", {"import", "helmets.dat", "0", "exported-all.png"},
+        FailureCase{"number_zero",
+                    {"import", "helmets.dat", "0", "exported-all.png"},
                     "helmtool: helmet number 0 is not 1 to 40\n"},
-        FailureCase{"number_41", {"import", "helmets.dat", "41", "exported-all.png"},
+        FailureCase{"number_41",
+                    {"import", "helmets.dat", "41", "exported-all.png"},
                     "helmtool: helmet number 41 is not 1 to 40\n"},
-        FailureCase{"number_signed", {"import", "helmets.dat", "+3", "exported-all.png"},
+        FailureCase{"number_signed",
+                    {"import", "helmets.dat", "+3", "exported-all.png"},
                     "helmtool: helmet number +3 is not 1 to 40\n"},
-        FailureCase{"number_text", {"import", "helmets.dat", "3x", "exported-all.png"},
+        FailureCase{"number_text",
+                    {"import", "helmets.dat", "3x", "exported-all.png"},
                     "helmtool: helmet number 3x is not 1 to 40\n"},
-        FailureCase{"narrow_png", {"import", "helmets.dat", "1", "narrow.png"},
+        FailureCase{"narrow_png",
+                    {"import", "helmets.dat", "1", "narrow.png"},
                     "helmtool: narrow.png is 47x48 pixels, must be 48x48\n"},
-        FailureCase{"sheet_as_helmet", {"import", "helmets.dat", "1", "small-sheet.png"},
+        FailureCase{"sheet_as_helmet",
+                    {"import", "helmets.dat", "1", "small-sheet.png"},
                     "helmtool: small-sheet.png is 390x244 pixels, must be 48x48\n"},
-        FailureCase{"wide_pcx", {"import", "helmets.dat", "1", "e_w49__nb-8bit.pcx"},
+        FailureCase{"wide_pcx",
+                    {"import", "helmets.dat", "1", "e_w49__nb-8bit.pcx"},
                     "helmtool: e_w49__nb-8bit.pcx: PCX file must be 48x48 pixels\n"},
-        FailureCase{"three_plane_pcx", {"import", "helmets.dat", "1", "g_rgb__im-default.pcx"},
+        FailureCase{"three_plane_pcx",
+                    {"import", "helmets.dat", "1", "g_rgb__im-default.pcx"},
                     "helmtool: g_rgb__im-default.pcx: PCX file must be 8-bit\n"},
-        FailureCase{"truncated_png", {"import", "helmets.dat", "1", "truncated.png"},
-                    "helmtool: truncated.png: damaged PNG picture (", true},
-        FailureCase{"changed_png", {"import", "helmets.dat", "1", "crc.png"},
-                    "helmtool: crc.png: damaged PNG picture (", true},
-        FailureCase{"index_beyond_palette", {"import", "helmets.dat", "1", "beyond.png"},
+        FailureCase{"pcx_short_palette",
+                    {"import", "helmets.dat", "1", "short-palette.pcx"},
+                    "helmtool: short-palette.pcx: Palette read failed\n"},
+        FailureCase{"pcx_short_picture",
+                    {"import", "helmets.dat", "1", "short-picture.pcx"},
+                    "helmtool: short-picture.pcx: PCX read failed\n"},
+        FailureCase{"truncated_png",
+                    {"import", "helmets.dat", "1", "truncated.png"},
+                    "helmtool: truncated.png: damaged PNG picture (",
+                    true},
+        FailureCase{"changed_png",
+                    {"import", "helmets.dat", "1", "crc.png"},
+                    "helmtool: crc.png: damaged PNG picture (",
+                    true},
+        FailureCase{"index_beyond_palette",
+                    {"import", "helmets.dat", "1", "beyond.png"},
                     "helmtool: beyond.png: a pixel names a colour beyond the picture's palette\n"},
-        FailureCase{"not_a_picture", {"import", "helmets.dat", "1", "notes.txt"},
+        FailureCase{"not_a_picture",
+                    {"import", "helmets.dat", "1", "notes.txt"},
                     "helmtool: notes.txt is neither a PNG nor a PCX picture\n"},
-        FailureCase{"missing_picture", {"import", "helmets.dat", "1", "missing.png"},
+        FailureCase{"missing_picture",
+                    {"import", "helmets.dat", "1", "missing.png"},
                     "helmtool: cannot open missing.png for reading\n"},
-        FailureCase{"import_over_other_file", {"import", "bad.dat", "1", "exported-all.png"},
+        FailureCase{"import_over_other_file",
+                    {"import", "bad.dat", "1", "exported-all.png"},
                     "helmtool: bad.dat: bad format\n"},
-        FailureCase{"import_over_cut_file", {"import", "cut.dat", "1", "exported-all.png"},
+        FailureCase{"import_over_cut_file",
+                    {"import", "cut.dat", "1", "exported-all.png"},
                     "helmtool: error reading cut.dat\n"},
-        FailureCase{"import_into_folder", {"import", "out", "1", "exported-all.png"},
+        FailureCase{"import_into_folder",
+                    {"import", "out", "1", "exported-all.png"},
                     "helmtool: out is not a regular file\n"},
-        FailureCase{"sheet_wrong_size", {"import-sheet", "helmets.dat", "small-sheet.png"},
+        FailureCase{"sheet_wrong_size",
+                    {"import-sheet", "helmets.dat", "small-sheet.png"},
                     "helmtool: small-sheet.png is 390x244 pixels, must be 391x244\n"},
-        FailureCase{"sheet_damaged", {"import-sheet", "helmets.dat", "truncated.png"},
-                    "helmtool: truncated.png: damaged PNG picture (", true},
-        FailureCase{"sheet_not_png", {"import-sheet", "helmets.dat", "notes.txt"},
+        FailureCase{"sheet_damaged",
+                    {"import-sheet", "helmets.dat", "truncated.png"},
+                    "helmtool: truncated.png: damaged PNG picture (",
+                    true},
+        FailureCase{"sheet_not_png",
+                    {"import-sheet", "helmets.dat", "notes.txt"},
                     "helmtool: notes.txt is not a PNG picture\n"},
-        FailureCase{"sheet_over_other_file", {"import-sheet", "bad.dat", "exported-all.png"},
+        FailureCase{"sheet_over_other_file",
+                    {"import-sheet", "bad.dat", "exported-all.png"},
                     "helmtool: bad.dat: bad format\n"},
-        FailureCase{"sheet_missing", {"import-sheet", "new.dat", "missing.png"},
+        FailureCase{"sheet_missing",
+                    {"import-sheet", "new.dat", "missing.png"},
                     "helmtool: cannot open missing.png for reading\n"},
-        FailureCase{"export_missing_file", {"export", "missing.dat", "pictures"},
+        FailureCase{"export_missing_file",
+                    {"export", "missing.dat", "pictures"},
                     "helmtool: cannot open missing.dat for reading\n"},
-        FailureCase{"export_bad_file", {"export", "bad.dat", "pictures"}, "helmtool: bad.dat: bad format\n"},
-        FailureCase{"export_cut_file", {"export", "cut.dat", "pictures", "--sheet", "s.png"},
+        FailureCase{"export_bad_file",
+                    {"export", "bad.dat", "pictures"},
+                    "helmtool: bad.dat: bad format\n"},
+        FailureCase{"export_cut_file",
+                    {"export", "cut.dat", "pictures", "--sheet", "s.png"},
                     "helmtool: error reading cut.dat\n"},
-        FailureCase{"export_into_file", {"export", "helmets.dat", "notes.txt"},
+        FailureCase{"export_into_file",
+                    {"export", "helmets.dat", "notes.txt"},
                     "helmtool: notes.txt is not a folder\n"},
         // helmet-05.png is a folder: not even helmets 1 to 4 are written.
-        FailureCase{"export_blocked", {"export", "helmets.dat", "out"},
+        FailureCase{"export_blocked",
+                    {"export", "helmets.dat", "out"},
                     "helmtool: out/helmet-05.png is not a regular file\n"},
-        FailureCase{"export_sheet_blocked", {"export", "helmets.dat", "pictures", "--sheet", "out"},
+        FailureCase{"export_sheet_blocked",
+                    {"export", "helmets.dat", "pictures", "--sheet", "out"},
                     "helmtool: out is not a regular file\n"},
-        FailureCase{"palette_ending", {"palette", "colours.txt"},
+        FailureCase{"palette_ending",
+                    {"palette", "colours.txt"},
                     "helmtool: colours.txt: the name must end in .gpl, .pal or .png\n"},
-        FailureCase{"palette_scale_zero", {"palette", "swatch.png", "--scale", "0"},
+        FailureCase{"palette_scale_zero",
+                    {"palette", "swatch.png", "--scale", "0"},
                     "helmtool: scale 0 is not 1 to 256\n"},
-        FailureCase{"palette_scale_big", {"palette", "swatch.png", "--scale", "257"},
+        FailureCase{"palette_scale_big",
+                    {"palette", "swatch.png", "--scale", "257"},
                     "helmtool: scale 257 is not 1 to 256\n"},
-        FailureCase{"palette_scale_not_png", {"palette", "colours.gpl", "--scale", "2"},
+        FailureCase{"palette_scale_not_png",
+                    {"palette", "colours.gpl", "--scale", "2"},
                     "helmtool: colours.gpl: --scale is for .png swatches only\n"},
-        FailureCase{"info_missing", {"info", "missing.dat"}, "helmtool: cannot open missing.dat for reading\n"},
-        FailureCase{"no_command", {}, "usage: helmtool export|import|import-sheet|palette|info arguments (see --help)\n"},
-        FailureCase{"unknown_command", {"convert", "helmets.dat"},
-                    "helmtool: unknown command convert\n"
-                    "usage: helmtool export|import|import-sheet|palette|info arguments (see --help)\n"},
-        FailureCase{"export_usage", {"export", "helmets.dat"}, "usage: helmtool export dat-file dir [--sheet out.png]\n"},
-        FailureCase{"export_sheet_without_name", {"export", "helmets.dat", "pictures", "--sheet"},
+        FailureCase{"info_missing",
+                    {"info", "missing.dat"},
+                    "helmtool: cannot open missing.dat for reading\n"},
+        FailureCase{
+            "no_command",
+            {},
+            "usage: helmtool export|import|import-sheet|palette|info arguments (see --help)\n"},
+        FailureCase{
+            "unknown_command",
+            {"convert", "helmets.dat"},
+            "helmtool: unknown command convert\n"
+            "usage: helmtool export|import|import-sheet|palette|info arguments (see --help)\n"},
+        FailureCase{"export_usage",
+                    {"export", "helmets.dat"},
                     "usage: helmtool export dat-file dir [--sheet out.png]\n"},
-        FailureCase{"export_unknown_option", {"export", "helmets.dat", "pictures", "--all"},
+        FailureCase{"export_sheet_without_name",
+                    {"export", "helmets.dat", "pictures", "--sheet"},
                     "usage: helmtool export dat-file dir [--sheet out.png]\n"},
-        FailureCase{"import_usage", {"import", "helmets.dat", "1"}, "usage: helmtool import dat-file n picture\n"},
-        FailureCase{"import_sheet_usage", {"import-sheet", "helmets.dat"},
+        FailureCase{"export_unknown_option",
+                    {"export", "helmets.dat", "pictures", "--all"},
+                    "usage: helmtool export dat-file dir [--sheet out.png]\n"},
+        FailureCase{"import_usage",
+                    {"import", "helmets.dat", "1"},
+                    "usage: helmtool import dat-file n picture\n"},
+        FailureCase{"import_sheet_usage",
+                    {"import-sheet", "helmets.dat"},
                     "usage: helmtool import-sheet dat-file sheet.png\n"},
-        FailureCase{"palette_usage", {"palette"}, "usage: helmtool palette out.gpl|out.pal|out.png [--scale n]\n"},
+        FailureCase{"palette_usage",
+                    {"palette"},
+                    "usage: helmtool palette out.gpl|out.pal|out.png [--scale n]\n"},
         FailureCase{"info_usage", {"info", "a.dat", "b.dat"}, "usage: helmtool info dat-file\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -514,10 +615,11 @@ TEST_F(HelmtoolTest, HelpListsEveryCommandAndEachCommandItsUsage)
 {
     const RunResult help = helmtool({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* line : {"helmtool export dat-file dir [--sheet out.png]\n", "helmtool import dat-file n picture\n",
-                             "helmtool import-sheet dat-file sheet.png\n",
-                             "helmtool palette out.gpl|out.pal|out.png [--scale n]\n", "helmtool info dat-file\n",
-                             "391 x 244"})
+    for (const char* line :
+         {"helmtool export dat-file dir [--sheet out.png]\n",
+          "helmtool import dat-file n picture\n", "helmtool import-sheet dat-file sheet.png\n",
+          "helmtool palette out.gpl|out.pal|out.png [--scale n]\n", "helmtool info dat-file\n",
+          "391 x 244"})
         EXPECT_NE(help.out.find(line), std::string::npos) << line;
     const RunResult import_help = helmtool({"import", "--help"});
     EXPECT_EQ(import_help.status, 0);
@@ -548,11 +650,14 @@ bool three_numbers(const std::string& line, std::array<int, 3>& rgb, std::string
 {
     std::size_t at = 0;
     for (int& value : rgb) {
-        while (at < line.size() && line[at] == ' ') ++at;
+        while (at < line.size() && line[at] == ' ')
+            ++at;
         const std::size_t digits = at;
         value = 0;
-        while (at < line.size() && line[at] >= '0' && line[at] <= '9') value = 10 * value + (line[at++] - '0');
-        if (at == digits || at - digits > 3 || value > 255) return false;
+        while (at < line.size() && line[at] >= '0' && line[at] <= '9')
+            value = 10 * value + (line[at++] - '0');
+        if (at == digits || at - digits > 3 || value > 255)
+            return false;
     }
     rest = line.substr(at);
     return true;
@@ -574,7 +679,8 @@ TEST_F(HelmtoolTest, GimpPaletteHasTheHeaderAndOneNamedLinePerColour)
         ASSERT_TRUE(three_numbers(lines[4 + i], rgb, rest)) << lines[4 + i];
         ASSERT_GT(rest.size(), 1u) << lines[4 + i];
         EXPECT_EQ(rest[0], '\t') << lines[4 + i];
-        for (int c = 0; c < 3; ++c) EXPECT_EQ(rgb[c] >> 2, GamePalette[3 * i + c]) << lines[4 + i];
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(rgb[c] >> 2, GamePalette[3 * i + c]) << lines[4 + i];
     }
     EXPECT_EQ(lines[4 + 220].substr(0, 11), "  0   0 227");
     EXPECT_EQ(lines[4 + 211].substr(0, 11), "255 255 255");
@@ -593,7 +699,8 @@ TEST_F(HelmtoolTest, JascPaletteHasTheHeaderAndOneLinePerColour)
         std::string rest;
         ASSERT_TRUE(three_numbers(lines[3 + i], rgb, rest)) << lines[3 + i];
         EXPECT_EQ(rest, "");
-        for (int c = 0; c < 3; ++c) EXPECT_EQ(rgb[c] >> 2, GamePalette[3 * i + c]);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(rgb[c] >> 2, GamePalette[3 * i + c]);
     }
     EXPECT_EQ(lines[3 + 2], "12 20 32");
 }
@@ -603,15 +710,18 @@ TEST_F(HelmtoolTest, SwatchShowsThePaletteGridOrderAtTheScale)
     for (const int scale : {1, 3}) {
         const std::string name = "swatch-" + std::to_string(scale) + ".png";
         std::vector<std::string> args{"palette", name};
-        if (scale != 1) args.insert(args.end(), {"--scale", std::to_string(scale)});
+        if (scale != 1)
+            args.insert(args.end(), {"--scale", std::to_string(scale)});
         expect_ok(helmtool(args));
         const auto side = static_cast<std::uint32_t>(16 * scale);
         const PngPicture swatch = png(name, side, side);
         ASSERT_EQ(swatch.kind, PngKind::indexed);
-        for (std::size_t i = 0; i < PALETTE_BYTES; ++i) ASSERT_EQ(swatch.palette[i] >> 2, GamePalette[i]);
+        for (std::size_t i = 0; i < PALETTE_BYTES; ++i)
+            ASSERT_EQ(swatch.palette[i] >> 2, GamePalette[i]);
         for (std::uint32_t y = 0; y < side; ++y)
             for (std::uint32_t x = 0; x < side; ++x)
-                ASSERT_EQ(swatch.pixels[side * y + x], PaletteOrder[16 * (y / scale) + x / scale]) << x << "," << y;
+                ASSERT_EQ(swatch.pixels[side * y + x], PaletteOrder[16 * (y / scale) + x / scale])
+                    << x << "," << y;
     }
     // Telling cells: 220 at row 3, column 9; the second black at row 15, column 9.
     const PngPicture swatch = png("swatch-1.png", 16, 16);
@@ -641,7 +751,8 @@ Bytes with_tail()
 Bytes cut_in_frame_three()
 {
     Bytes bytes = saved_file(pattern_set());
-    const std::size_t third = 570u + bytes[10 + 6] + (bytes[10 + 7] << 8) + bytes[24 + 6] + (bytes[24 + 7] << 8);
+    const std::size_t third =
+        570u + bytes[10 + 6] + (bytes[10 + 7] << 8) + bytes[24 + 6] + (bytes[24 + 7] << 8);
     bytes.resize(third + 10);
     return bytes;
 }
@@ -690,7 +801,9 @@ Bytes wrong_tag()
     return bytes;
 }
 
-class HelmtoolInfo : public HelmtoolTest, public ::testing::WithParamInterface<InfoCase> {};
+class HelmtoolInfo : public HelmtoolTest, public ::testing::WithParamInterface<InfoCase>
+{
+};
 
 TEST_P(HelmtoolInfo, TellsWhatTheReadersMakeOfTheFile)
 {
@@ -709,19 +822,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         InfoCase{"as_saved",
                  saved_pattern,
-                 {"header: magic \"kvpcanim\", 40 frames\n", "    1     570 ", "behind the last frame: 0 bytes\n",
-                  "records: as the editor writes them\n", "coding: every frame as the editor codes it\n",
-                  "editor: accepts it\n", "viewer: accepts it, 40 frames\n", "game: accepts it",
+                 {"header: magic \"kvpcanim\", 40 frames\n", "    1     570 ",
+                  "behind the last frame: 0 bytes\n", "records: as the editor writes them\n",
+                  "coding: every frame as the editor codes it\n", "editor: accepts it\n",
+                  "viewer: accepts it, 40 frames\n", "game: accepts it",
                   "save: the editor's Save writes the same bytes back\n"}},
         // The converter writes data_size 2304 whatever the coded length.
         InfoCase{"converter_file",
                  converter_file,
-                 {"header: magic \"kvpcanim\", 1 frame\n", "     24 ", "   2304 ", "differs: offset, size\n",
-                  "records: 1 of 1 differ from what the editor writes\n",
-                  "editor: accepts it; helmets 2 to 40 start as colour 79\n", "viewer: accepts it, 1 frame\n",
+                 {"header: magic \"kvpcanim\", 1 frame\n", "     24 ", "   2304 ",
+                  "differs: offset, size\n", "records: 1 of 1 differ from what the editor writes\n",
+                  "editor: accepts it; helmets 2 to 40 start as colour 79\n",
+                  "viewer: accepts it, 1 frame\n",
                   "save: the editor's Save writes a different file of"}},
-        InfoCase{"tail", with_tail, {"behind the last frame: 3 bytes\n", "editor: accepts it\n",
-                                     "save: the editor's Save writes a different file of"}},
+        InfoCase{"tail",
+                 with_tail,
+                 {"behind the last frame: 3 bytes\n", "editor: accepts it\n",
+                  "save: the editor's Save writes a different file of"}},
         InfoCase{"cut_in_frame",
                  cut_in_frame_three,
                  {"unreadable: the file ends inside it\n",
@@ -729,14 +846,26 @@ INSTANTIATE_TEST_SUITE_P(
                   "viewer: refuses it: frame 3 is unreadable", "game: refuses it: frame 3"}},
         InfoCase{"overrun",
                  overrun_in_frame_one,
-                 {"viewer: refuses it: frame 1 is unreadable: a run gives more pixels than its row has left\n"}},
-        InfoCase{"magic", wrong_magic, {"header: magic \"Kvpcanim\"", "editor: refuses it: the magic is not \"kvpcanim\"\n"}},
-        InfoCase{"tag", wrong_tag, {"viewer: refuses it: the first record's tag is 1536, not 1774\n"}},
+                 {"viewer: refuses it: frame 1 is unreadable: a run gives more pixels than its row "
+                  "has left\n"}},
+        InfoCase{
+            "magic",
+            wrong_magic,
+            {"header: magic \"Kvpcanim\"", "editor: refuses it: the magic is not \"kvpcanim\"\n"}},
+        InfoCase{
+            "tag", wrong_tag, {"viewer: refuses it: the first record's tag is 1536, not 1774\n"}},
         InfoCase{"count_zero", count_zero, {"editor: refuses it: the frame count is 0\n"}},
-        InfoCase{"count_41", count_41, {"viewer: refuses it: the frame count 41 is more than the 40 a reader holds\n"}},
-        InfoCase{"cut_in_table", cut_in_table,
-                 {"helmets.dat: 100 bytes\n", "refuses it: the file ends inside the frame table, which needs 570 bytes\n"}},
-        InfoCase{"cut_in_header", cut_in_header, {"helmets.dat: 4 bytes\n", "refuses it: the file ends inside the 10-byte header\n"}}),
+        InfoCase{"count_41",
+                 count_41,
+                 {"viewer: refuses it: the frame count 41 is more than the 40 a reader holds\n"}},
+        InfoCase{"cut_in_table",
+                 cut_in_table,
+                 {"helmets.dat: 100 bytes\n",
+                  "refuses it: the file ends inside the frame table, which needs 570 bytes\n"}},
+        InfoCase{
+            "cut_in_header",
+            cut_in_header,
+            {"helmets.dat: 4 bytes\n", "refuses it: the file ends inside the 10-byte header\n"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
