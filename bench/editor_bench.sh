@@ -89,11 +89,13 @@ stop_editor() {
 
 # --- first screen -----------------------------------------------------------
 first_ms=()
+mapped_ms=()
 capture_ms=()
 for run in $(seq "$runs"); do
     started=$(now_ns)
     start_editor
     find_window
+    mapped_ms+=("$(( ($(now_ns) - started) / 1000000 ))")
     : >"$work/captures"
     for _ in $(seq 40); do
         before=$(now_ns)
@@ -108,7 +110,8 @@ for run in $(seq "$runs"); do
     capture_ms+=("${capture:-?}")
     stop_editor
 done
-echo "first screen: ${first_ms[*]} ms over $runs starts (captures take ${capture_ms[*]} ms); target < 150 ms"
+echo "first screen: ${first_ms[*]} ms over $runs starts (window found at ${mapped_ms[*]} ms;" \
+    "captures take ${capture_ms[*]} ms); target < 150 ms"
 
 # --- idle and painting ------------------------------------------------------
 start_editor
