@@ -146,7 +146,7 @@ bool analyse_helmet_file(std::FILE* stream, FileReport& report)
         return true;
     }
 
-    std::array<FrameImage, HELMET_COUNT> images{};
+    std::vector<FrameImage> images(HELMET_COUNT, FrameImage{});
     std::array<FrameImage*, HELMET_COUNT> helmets{};
     for (int i = 0; i < HELMET_COUNT; ++i)
         helmets[i] = &images[i];

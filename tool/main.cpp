@@ -68,7 +68,8 @@ constexpr const char* HELP_TEXT =
     "      prints the frame count, where each frame lies and how long it is coded,\n"
     "      its record's offset and size against those the editor writes, and\n"
     "      whether the editor, the viewer and the game accept the file (the game\n"
-    "      is taken to read files as the viewer does).\n"
+    "      is taken to read files as the viewer does). The status is 0 whenever\n"
+    "      the report is printed, whatever the readers make of the file.\n"
     "\n"
     "Helmet files are written as the editor's Save writes them: 40 frames.\n"
     "Every file is replaced whole or not at all: on a failure nothing changes.\n";

@@ -197,3 +197,45 @@ TEST(PngRead, EveryCutOfAPictureIsRefused)
 }
 
 }  // namespace
+
+namespace
+{
+
+// Every byte of a valid picture changed in turn, and the file cut at every
+// length: read_png refuses each without touching memory it does not own
+// (the tests run under AddressSanitizer).
+TEST(PngRead, ChangedAndCutPicturesGiveAResult)
+{
+    ScratchDir dir;
+    const Bytes whole =
+        test_support::read_file(test_support::fixtures_dir() + "/tool/pillow-few-shortened.png");
+    ASSERT_FALSE(whole.empty());
+    const auto read = [&dir](const Bytes& bytes) {
+        test_support::write_file(dir.file("picture.png"), bytes);
+        std::FILE* file = std::fopen(dir.file("picture.png").c_str(), "rb");
+        PngPicture picture;
+        std::string why;
+        const PngReadResult result = read_png(file, 48, 48, picture, why);
+        std::fclose(file);
+        if (result == PngReadResult::ok) {
+            EXPECT_EQ(picture.pixels.size(), picture.kind == PngKind::indexed ? 2304u : 6912u);
+            if (picture.kind == PngKind::indexed) {
+                for (const std::uint8_t index : picture.pixels)
+                    EXPECT_LT(index, picture.palette_entries);
+            }
+        }
+        return result;
+    };
+    // The file holds only critical chunks (IHDR, PLTE, IDAT, IEND), each
+    // under its CRC, so every change and every cut is refused.
+    for (std::size_t at = 0; at < whole.size(); ++at) {
+        Bytes changed = whole;
+        changed[at] ^= 0xA5;
+        EXPECT_NE(read(changed), PngReadResult::ok) << "changed byte " << at;
+        EXPECT_NE(read(Bytes(whole.begin(), whole.begin() + static_cast<long>(at))),
+                  PngReadResult::ok)
+            << "cut at " << at;
+    }
+}
+
+}  // namespace
