@@ -40,7 +40,7 @@ namespace display_detail {
 
 namespace {
 
-constexpr Uint32 IDLE_STEP_MS = 10;         // longest sleep of one idle poll
+constexpr Uint32 IDLE_STEP_MS = 16;         // longest sleep of one idle poll, one 60 Hz frame
 constexpr Uint64 PRESENT_INTERVAL_MS = 8;   // half a frame at 60 Hz
 constexpr Uint32 WAIT_STEP_MS = 250;        // one sleep while waiting for input
 constexpr std::size_t KEY_BUFFER_LIMIT = 32;  // bytes; keys beyond it are dropped
@@ -316,12 +316,16 @@ void update_cursor()
     }
 }
 
-// Takes every queued event; true when any was input.
-bool take_events()
+// Takes every event, first reading the X connection when pump is set
+// (SDL_WaitEventTimeout has just read it otherwise); true when any was
+// input.
+bool take_events(bool pump)
 {
+    if (pump)
+        SDL_PumpEvents();
     bool input = false;
     SDL_Event event{};
-    while (SDL_PollEvent(&event) != 0)
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         input = handle_event(event) || input;
     settle_keypad_key();
     return input;
@@ -539,7 +543,7 @@ void window_poll(bool wait_for_input)
         return;
     }
     Machine& m = machine();
-    bool input = take_events();
+    bool input = take_events(true);
     update_shift_flags();
     update_cursor();
     Uint32 wait_ms = wait_for_input ? WAIT_STEP_MS : IDLE_STEP_MS;
@@ -551,12 +555,15 @@ void window_poll(bool wait_for_input)
         SDL_Event event{};
         if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0) {
             input = handle_event(event);
-            input = take_events() || input;
+            input = take_events(false) || input;
+            update_shift_flags();
         }
-        update_shift_flags();
         update_cursor();
         wait_ms = wait_for_input ? WAIT_STEP_MS : IDLE_STEP_MS;
-        show_changes(&wait_ms);
+        // The program has not run since the check above, so the picture
+        // can only need a present that was put off or an expose.
+        if (win.present_due)
+            show_changes(&wait_ms);
         if (!wait_for_input || input || m.close_pending)
             return;
     }
