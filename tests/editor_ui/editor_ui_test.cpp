@@ -476,7 +476,8 @@ TEST_P(PaletteRing, PickMovesTheRing)
 INSTANTIATE_TEST_SUITE_P(Cells, PaletteRing,
                          ::testing::Values(RingCase{0, 0, 0},        // open on the left
                                            RingCase{15, 15, 104},    // beside the view, last grid row
-                                           RingCase{3, 10, PaletteOrder[16 * 3 + 10]}));  // shares a column with 220's
+                                           RingCase{3, 10, PaletteOrder[16 * 3 + 10]}),  // shares a column with 220's
+                         [](const auto& info) { return "colour_" + std::to_string(info.param.colour); });
 
 TEST_F(EditorRun, ColourZeroRingIsOpenOnTheLeftAndWrapsNowhere)
 {
@@ -536,6 +537,44 @@ TEST_F(EditorRun, PaintPickAndRestoreCells)
     saved[0] = helmet;
     EXPECT_EQ(file(first), saved_file(saved));
 }
+
+struct AreaEdge {
+    const char* what;
+    int h, v;       // driver units
+    int row = -1, column = -1;  // view cell painted, or -1
+    int colour = -1;            // colour picked, or -1
+};
+
+class MouseAreaEdges : public EditorRun, public ::testing::WithParamInterface<AreaEdge> {};
+
+TEST_P(MouseAreaEdges, LeftClickMapsToItsCellOrNothing)
+{
+    const AreaEdge& p = GetParam();
+    const RunResult result = run("click left " + std::to_string(p.h) + " " + std::to_string(p.v) +
+                                 "\ndump after\nkey q\nkey y\n");
+    expect_quit_cleanly(result);
+    ExpectedScreen expected = first_screen(picture(0));
+    if (p.row >= 0) {
+        ASSERT_NE(cell(expected.view, p.row, p.column), START_COLOUR);
+        cell(expected.view, p.row, p.column) = START_COLOUR;
+    }
+    if (p.colour >= 0) expected.colour = p.colour;
+    EXPECT_EQ(differences(dump("after"), expected_pixels(expected)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, MouseAreaEdges,
+    ::testing::Values(AreaEdge{"view_first_cell", 257, 8, 0, 0},
+                      AreaEdge{"view_first_cell_far_corner", 263, 11, 0, 0},
+                      AreaEdge{"view_second_cell", 264, 12, 1, 1},
+                      AreaEdge{"view_last_cell", 639, 199, 47, 47},
+                      AreaEdge{"view_top_is_row_0_of_text", 400, 7},
+                      AreaEdge{"between_grid_and_view", 256, 100},
+                      AreaEdge{"grid_first_cell", 0, 8, -1, -1, PaletteOrder[0]},
+                      AreaEdge{"grid_last_cell", 255, 135, -1, -1, PaletteOrder[255]},
+                      AreaEdge{"grid_row_2_column_5", 86, 27, -1, -1, PaletteOrder[16 * 2 + 5]},
+                      AreaEdge{"below_the_grid", 100, 136}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(EditorRun, DraggingPaintsEveryCellPassedOver)
 {
@@ -646,7 +685,15 @@ std::string repeated(const std::string& key, int times)
 INSTANTIATE_TEST_SUITE_P(Keys, Rotation,
                          ::testing::Values(RotationCase{"Up", 1}, RotationCase{"Down", -1},
                                            RotationCase{"Up Up Up Down", 2}, RotationCase{"Up Down", 0},
-                                           RotationCase{repeated("Up", 48), 0}));
+                                           RotationCase{repeated("Up", 48), 0}),
+                         [](const auto& info) {
+                             const std::string& keys = info.param.keys;
+                             if (keys.size() > 20) return std::string("Up_48_times");
+                             std::string name;
+                             for (char c : keys)
+                                 if (c != ' ') name += c;
+                             return name;
+                         });
 
 TEST_F(EditorRun, SteppingIsRefusedAtOneAndFortyWithFeedback)
 {
