@@ -584,6 +584,35 @@ TEST_F(WindowDriver, HeldKeyRepeats)
     EXPECT_GT(ups, 1);
 }
 
+// Keys typed while the program does not read wait in order, up to 32
+// bytes; the rest are dropped, as a full BIOS buffer drops them, so that a
+// held key does not run on long after it is let go.
+TEST_F(WindowDriver, TypedAheadKeysWaitInOrderUpToTheBufferSize)
+{
+    start_probe();
+    move_to(300, 300);
+    expect_line("mouse 0 200 83");
+    probe.send("stop");
+    expect_line("stopped");
+    const std::string typed = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";  // 40
+    ASSERT_EQ(xdotool({"type", "--delay", "1", typed}).status, 0);
+    // Events arrive in order: once the pointer move is seen, so are the keys.
+    move_to(10, 10);
+    expect_line("mouse 0 6 2");
+    probe.send("go");
+    std::string got;
+    std::string line;
+    while (got.size() < 32 && probe.next_line(line)) {
+        if (line.rfind("key ", 0) == 0)
+            got += static_cast<char>(std::atoi(line.c_str() + 4));
+    }
+    EXPECT_EQ(got, typed.substr(0, 32));
+    ASSERT_EQ(xdotool({"key", "z"}).status, 0);
+    while (probe.next_line(line) && line.rfind("key ", 0) != 0) {
+    }
+    EXPECT_EQ(line, "key 122");  // the keys past the 32nd were dropped
+}
+
 TEST_F(WindowDriver, ShiftFlagsFollowTheKeyboard)
 {
     start_probe();

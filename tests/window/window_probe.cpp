@@ -7,9 +7,11 @@
 //   shift FLAGS           shift_state, whenever it changes
 //   press B COUNT H V     mouse_press_info(B) for B = 0, 1, 2 on "presses"
 //   ticks N               read_ticks on "ticks"
+//   stopped               on "stop"
 //   close                 a close request; then it ends with status 0
 // Commands on standard input, one a line: "presses", "ticks",
-// "fill C" (paints the centre block with colour C), "hide", "show",
+// "fill C" (paints the centre block with colour C), "stop" and "go" (stop
+// and go on reading keys, so that they pile up in the keyboard buffer),
 // "quit". End of input ends it too.
 //
 // The picture: four quadrants of colours 1..4, a centre block of colour 5
@@ -100,6 +102,7 @@ int main(int, char** argv)
     MouseStatus last_mouse{0xFFFF, 0xFFFF, 0xFFFF};
     int last_shift = -1;
     bool ready = false;
+    bool reading_keys = true;
     std::string pending;
     std::string line;
     for (;;) {
@@ -120,13 +123,14 @@ int main(int, char** argv)
             fill_rect(140, 80, 40, 40, static_cast<std::uint8_t>(std::stoi(line.substr(5))));
             mouse_show();
             std::printf("filled\n");
-        } else if (line == "hide") {
-            mouse_hide();
-        } else if (line == "show") {
-            mouse_show();
+        } else if (line == "stop") {
+            reading_keys = false;
+            std::printf("stopped\n");
+        } else if (line == "go") {
+            reading_keys = true;
         }
 
-        while (key_available())
+        while (reading_keys && key_available())
             std::printf("key %u\n", unsigned{read_key()});
         const MouseStatus mouse = mouse_status();
         if (mouse.buttons != last_mouse.buttons || mouse.horizontal != last_mouse.horizontal ||
