@@ -1,0 +1,36 @@
+// Running the built programs many times over: a batch of runs side by side,
+// each with its own folder, environment and an optional SIGKILL after a
+// delay. test_support::run_program runs one program at a time through
+// fork; the hostile-input tables and the kill tests run thousands, so they
+// go through posix_spawn here, several at once, with the same results.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace batch_run {
+
+struct Job {
+    std::string program;                     // path of the program
+    std::vector<std::string> args;           // args[0] is the name the program sees
+    std::string cwd;                         // empty: the test's own
+    std::map<std::string, std::string> env;  // set on top of the test's environment
+    long kill_after_us = -1;                 // SIGKILL this long after the start; -1: never
+};
+
+// Runs every job, as many at a time as the machine has cores (at least 2),
+// standard input empty. A job still running after timeout_seconds is killed
+// and marked timed_out. The results come in the order of the jobs.
+std::vector<test_support::RunResult> run_jobs(const std::vector<Job>& jobs, int timeout_seconds = 60);
+
+// How long one run of the job takes, in microseconds, without any kill.
+long measure_us(const Job& job);
+
+// A helper built beside the tests: sets the limits given, then runs the
+// program (see limited_run.cpp).
+std::string limited_run_path();
+
+}  // namespace batch_run

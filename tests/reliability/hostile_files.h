@@ -1,0 +1,234 @@
+// Files for the reliability tests, laid out byte by byte: helmet files with
+// the records the editor writes, their frames coded row by row, and small
+// PCX pictures with a palette tail. Also the runs of the programs under the
+// script driver that these tests share.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "batch_run.h"
+#include "common/anim_file.h"
+#include "common/frame_codec.h"
+#include "test_support.h"
+
+namespace hostile {
+
+using test_support::Bytes;
+
+// Frame k of the test files: a wedge of one colour that widens down the
+// frame beside a gradient, both shifting with k, so a swapped, flipped or
+// shifted picture shows. Coded it mixes literal and repeat runs.
+inline FrameImage picture(int frame)
+{
+    FrameImage image{};
+    for (int y = 0; y < FRAME_SIDE; ++y)
+        for (int x = 0; x < FRAME_SIDE; ++x) {
+            const bool wedge = x < 2 + y / 2;
+            const int value = wedge ? 20 + (frame * 29) % 200 : 16 + (3 * x + y + 11 * frame) % 230;
+            image[static_cast<std::size_t>(y * FRAME_SIDE + x)] = static_cast<std::uint8_t>(value);
+        }
+    return image;
+}
+
+inline std::vector<FrameImage> pictures(int count)
+{
+    std::vector<FrameImage> frames;
+    for (int i = 0; i < count; ++i) frames.push_back(picture(i));
+    return frames;
+}
+
+inline FrameImage rotated_up(FrameImage image, int rows)
+{
+    rows %= FRAME_SIDE;
+    std::rotate(image.begin(), image.begin() + rows * FRAME_SIDE, image.end());
+    return image;
+}
+
+inline void put_word(Bytes& bytes, std::uint16_t value)
+{
+    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+inline Bytes coded(const FrameImage& image)
+{
+    CodedBuffer buffer{};
+    const std::uint16_t length = encode_frame(image, buffer);
+    return Bytes(buffer.begin(), buffer.begin() + length);
+}
+
+// The header and the table for frames of the coded lengths given, with the
+// records the editor writes (exact offsets, the coded lengths as sizes).
+inline Bytes header_for(std::uint16_t count, const std::vector<std::size_t>& lengths)
+{
+    Bytes bytes(ANIM_MAGIC.begin(), ANIM_MAGIC.end());
+    put_word(bytes, count);
+    auto offset = static_cast<std::uint16_t>(10 + 14 * lengths.size());
+    for (const std::size_t length : lengths) {
+        for (const std::uint16_t word : {FRAME_TAG, offset, std::uint16_t{0}, static_cast<std::uint16_t>(length),
+                                         std::uint16_t{0}, std::uint16_t{48}, std::uint16_t{48}})
+            put_word(bytes, word);
+        offset = static_cast<std::uint16_t>(offset + length);
+    }
+    return bytes;
+}
+
+// A helmet file of already coded frames.
+inline Bytes file_of_coded(const std::vector<Bytes>& frames)
+{
+    std::vector<std::size_t> lengths;
+    for (const Bytes& frame : frames) lengths.push_back(frame.size());
+    Bytes bytes = header_for(static_cast<std::uint16_t>(frames.size()), lengths);
+    for (const Bytes& frame : frames) bytes.insert(bytes.end(), frame.begin(), frame.end());
+    return bytes;
+}
+
+// A helmet file as the editor's Save writes the pictures.
+inline Bytes helmet_file(const std::vector<FrameImage>& frames)
+{
+    std::vector<Bytes> coded_frames;
+    for (const FrameImage& frame : frames) coded_frames.push_back(coded(frame));
+    return file_of_coded(coded_frames);
+}
+
+// A coded frame of one colour, 48 repeat runs of 48 pixels, with the runs
+// of row `row` replaced by the bytes given.
+inline Bytes plain_frame_with_row(int row, const Bytes& row_bytes, std::uint8_t colour = 30)
+{
+    Bytes frame;
+    for (int y = 0; y < FRAME_SIDE; ++y) {
+        if (y == row) {
+            frame.insert(frame.end(), row_bytes.begin(), row_bytes.end());
+        } else {
+            frame.push_back(0xD1);  // repeat run of 48
+            frame.push_back(colour);
+        }
+    }
+    return frame;
+}
+
+inline Bytes prefix(const Bytes& bytes, std::size_t length)
+{
+    return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(std::min(length, bytes.size())));
+}
+
+// ---- PCX pictures ----
+
+struct PcxFields {
+    std::uint8_t planes = 1;
+    std::uint16_t bytes_per_line = 48;
+    std::uint16_t y_min = 0;
+    std::uint16_t y_max = 47;
+};
+
+// 128 header bytes: manufacturer 10, version 5, run-length coded, 8 bits a
+// pixel, 47 as x_max, and the fields given.
+inline Bytes pcx_header(const PcxFields& fields = {})
+{
+    Bytes header(128, 0);
+    auto word = [&header](std::size_t at, std::uint16_t value) {
+        header[at] = static_cast<std::uint8_t>(value & 0xFF);
+        header[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    };
+    header[0] = 10;
+    header[1] = 5;
+    header[2] = 1;
+    header[3] = 8;
+    word(6, fields.y_min);
+    word(8, 47);
+    word(10, fields.y_max);
+    header[65] = fields.planes;
+    word(66, fields.bytes_per_line);
+    word(68, 1);
+    return header;
+}
+
+// Picture data for 48 lines of 48 bytes that uses every kind of run: lines
+// of one run, single bytes below 192, values from 192 up through a run
+// header of one, a run that crosses from one line into the next, and a
+// header of count 0, which gives no pixel.
+inline Bytes pcx_picture_data()
+{
+    Bytes data;
+    for (int line = 0; line < FRAME_SIDE; ++line) {
+        if (line == 5) {
+            // 40 pixels here; the run of 30 gives 8 more and 22 to line 6.
+            data.insert(data.end(), {0xE8, 7});  // 40 of 7
+            data.insert(data.end(), {0xC0, 99});  // count 0: nothing
+            data.insert(data.end(), {0xDE, 8});  // 30 of 8
+        } else if (line == 6) {
+            // 22 pixels came from line 5; 26 more.
+            for (int x = 0; x < 26; ++x) data.push_back(static_cast<std::uint8_t>(x * 7 % 190));
+        } else if (line != 1 && line != 2 && line != 46) {
+            data.insert(data.end(), {0xF0, static_cast<std::uint8_t>(line)});  // 48 of one value
+        } else {
+            for (int x = 0; x < 48; x += 4) {
+                data.push_back(static_cast<std::uint8_t>(x + line));  // once, below 192
+                data.insert(data.end(), {0xC1, static_cast<std::uint8_t>(200 + x % 50)});  // once, 200 and up
+                data.insert(data.end(), {0xC2, static_cast<std::uint8_t>(line * 3)});      // twice
+            }
+        }
+    }
+    return data;
+}
+
+// A palette tail: the byte that precedes the palette, then 768 bytes.
+inline Bytes pcx_palette_tail()
+{
+    Bytes tail = {12};
+    for (int i = 0; i < 256; ++i) {
+        tail.push_back(static_cast<std::uint8_t>(i));
+        tail.push_back(static_cast<std::uint8_t>(255 - i));
+        tail.push_back(static_cast<std::uint8_t>(i * 5));
+    }
+    return tail;
+}
+
+inline Bytes pcx_file(const PcxFields& fields = {})
+{
+    Bytes bytes = pcx_header(fields);
+    const Bytes data = pcx_picture_data();
+    const Bytes tail = pcx_palette_tail();
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+}
+
+// ---- runs ----
+
+inline std::string bin(const char* program) { return test_support::bin_dir() + "/" + program; }
+
+// A run of a graphical program under the script driver, in folder, with
+// the script's text written beside the files as name.script.
+inline batch_run::Job scripted_job(const std::string& folder, const std::string& name, const char* program,
+                                   std::vector<std::string> args, const std::string& script)
+{
+    const std::string script_path = folder + "/" + name + ".script";
+    test_support::write_text(script_path, script);
+    batch_run::Job job;
+    job.program = bin(program);
+    job.args = {program};
+    job.args.insert(job.args.end(), args.begin(), args.end());
+    job.cwd = folder;
+    job.env["HELMET_SCRIPT"] = script_path;
+    return job;
+}
+
+// What every run must not show: a signal, a hang, or a report of the
+// sanitizers (which may end a program with status 1 as well).
+inline std::string trouble(const test_support::RunResult& result)
+{
+    if (result.timed_out)
+        return "did not end in time";
+    if (result.signal != 0)
+        return "ended by signal " + std::to_string(result.signal);
+    for (const char* mark : {"Sanitizer", "runtime error", "LeakSanitizer"})
+        if (result.err.find(mark) != std::string::npos)
+            return "sanitizer report: " + result.err;
+    return "";
+}
+
+}  // namespace hostile
