@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -247,8 +248,9 @@ TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
     click_grid(second, 12, 9);
     click_view(second, 40, 30);
 
+    // Keys typed ahead of a pass are dropped: give Save a pass of its own.
     xdotool("key --window " + window + " s");
-    pause_ms(200);
+    pause_ms(300);
     xdotool("key --window " + window + " q");
     ASSERT_EQ(editor.wait_exit(10000), 0) << shell("cat " + dir.file("err.txt"));
 
