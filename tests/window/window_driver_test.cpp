@@ -772,22 +772,50 @@ INSTANTIATE_TEST_SUITE_P(
                   {{500, 450}, BLACK}}}),
     [](const ::testing::TestParamInfo<ShotCase>& info) { return std::string(info.param.name); });
 
-TEST_F(WindowDriver, LaterDrawingReachesTheWindow)
+// Drawing after the first picture reaches the window: while the program
+// goes on polling, when it then waits in read_key, and when a second change
+// follows the first too soon for a present of its own.
+struct RedrawCase {
+    const char* name;
+    const char* commands;  // lines for the probe
+    const char* last_reply;
+    std::array<int, 3> centre;  // what the centre block shows at the end
+};
+
+void PrintTo(const RedrawCase& c, std::ostream* os) { *os << c.name; }
+
+class LaterDrawing : public WindowDriver, public ::testing::WithParamInterface<RedrawCase> {};
+
+TEST_P(LaterDrawing, ReachesTheWindow)
 {
+    const RedrawCase& c = GetParam();
     start_probe();
-    probe.send("fill 4");
-    expect_line("filled");
+    probe.send(c.commands);
+    expect_line(c.last_reply);
     Shot shot;
     std::string why;
     for (int waited = 0; waited < PATIENCE_MS; waited += 50) {
         ASSERT_TRUE(screenshot(shot, why)) << why;
-        if (shot.at(480, 360) == BOTTOM_RIGHT)
+        if (shot.at(480, 360) == c.centre)
             break;
         pause_ms(50);
     }
-    EXPECT_EQ(shot.at(480, 360), BOTTOM_RIGHT);
+    EXPECT_EQ(shot.at(480, 360), c.centre);
     EXPECT_EQ(shot.at(240, 180), TOP_LEFT);
+    // The probe is still responsive afterwards.
+    move_to(300, 300);
+    ASSERT_EQ(xdotool({"key", "z"}).status, 0);
+    expect_line("key 122");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, LaterDrawing,
+    ::testing::Values(RedrawCase{"Polling", "fill 4", "filled", BOTTOM_RIGHT},
+                      // The second change comes too soon after the first's
+                      // present: the wait in read_key must show it.
+                      RedrawCase{"SecondChangeThenWaiting", "fill-and-wait 4 2", "waiting", TOP_RIGHT},
+                      RedrawCase{"ThenWaitingForAKey", "fill-and-wait 3", "waiting", BOTTOM_LEFT}),
+    [](const ::testing::TestParamInfo<RedrawCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 

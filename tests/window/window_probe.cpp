@@ -10,7 +10,9 @@
 //   stopped               on "stop"
 //   close                 a close request; then it ends with status 0
 // Commands on standard input, one a line: "presses", "ticks",
-// "fill C" (paints the centre block with colour C), "stop" and "go" (stop
+// "fill C" (paints the centre block with colour C), "fill-and-wait C" (the
+// same, then waits in read_key as the viewer does), "fill-and-wait C D"
+// (C, one poll, D, then read_key), "stop" and "go" (stop
 // and go on reading keys, so that they pile up in the keyboard buffer),
 // "quit". End of input ends it too.
 //
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "display/display.h"
@@ -123,6 +126,20 @@ int main(int, char** argv)
             fill_rect(140, 80, 40, 40, static_cast<std::uint8_t>(std::stoi(line.substr(5))));
             mouse_show();
             std::printf("filled\n");
+        } else if (line.rfind("fill-and-wait ", 0) == 0) {
+            // "fill-and-wait C" or "fill-and-wait C D": C, shown by one
+            // poll, then at once D, then read_key.
+            std::stringstream colours(line.substr(14));
+            int first = 0;
+            int second = -1;
+            colours >> first >> second;
+            fill_rect(140, 80, 40, 40, static_cast<std::uint8_t>(first));
+            if (second >= 0) {
+                key_available();
+                fill_rect(140, 80, 40, 40, static_cast<std::uint8_t>(second));
+            }
+            std::printf("waiting\n");
+            std::printf("key %u\n", unsigned{read_key()});
         } else if (line == "stop") {
             reading_keys = false;
             std::printf("stopped\n");
