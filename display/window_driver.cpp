@@ -227,6 +227,25 @@ void text_input(const char* text)
     }
 }
 
+// The renderer lost its textures (a graphics device reset): make them
+// again; the next present fills them.
+void recreate_textures()
+{
+    if (win.scaled != nullptr)
+        SDL_DestroyTexture(win.scaled);
+    win.scaled = nullptr;
+    win.scaled_w = 0;
+    win.scaled_h = 0;
+    if (win.screen != nullptr)
+        SDL_DestroyTexture(win.screen);
+    win.screen = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                   SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH, SCREEN_HEIGHT);
+    if (win.screen != nullptr)
+        SDL_SetTextureScaleMode(win.screen, SDL_ScaleModeNearest);
+    win.texture_stale = true;
+    win.present_due = true;
+}
+
 // Applies one event to the machine; true when it was input or the window
 // needs drawing again.
 bool handle_event(const SDL_Event& event)
@@ -254,9 +273,10 @@ bool handle_event(const SDL_Event& event)
         default:
             return false;
         }
-    case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-        win.texture_stale = true;
+        recreate_textures();
+        return true;
+    case SDL_RENDER_TARGETS_RESET:  // the target is drawn anew at each present
         win.present_due = true;
         return true;
     case SDL_MOUSEMOTION:
@@ -392,8 +412,12 @@ SDL_Texture* scaled_target(int w, int h)
 
 void present()
 {
-    if (win.texture_stale || picture_changed())
-        convert_texture();
+    win.present_due = false;
+    win.last_present_ms = SDL_GetTicks64();
+    if (win.screen == nullptr)
+        return;  // no texture after a device reset: nothing can be shown
+    if (picture_changed() && !convert_texture())
+        return;
     int out_w = 0;
     int out_h = 0;
     SDL_GetRendererOutputSize(win.renderer, &out_w, &out_h);
@@ -414,8 +438,6 @@ void present()
         SDL_RenderCopy(win.renderer, win.screen, nullptr, &destination);
     }
     SDL_RenderPresent(win.renderer);
-    win.present_due = false;
-    win.last_present_ms = SDL_GetTicks64();
 }
 
 // Presents when something changed and the last present is old enough.
