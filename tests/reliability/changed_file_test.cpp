@@ -1,0 +1,207 @@
+// helmed while another program removes, replaces or damages a file it has
+// open. Save writes what the editor holds, under the file's name, whatever
+// became of the file since it was loaded: the user asked for exactly that.
+// Altfile loads the other file as it is on disk now, or ends with the
+// message of what it found, and writes nothing.
+//
+// The change happens at a known point of the script: the editor's screen
+// dumps "hold1" and "hold2" go to named pipes, and the script driver's
+// opening of a pipe waits until the test opens its other end. Once the
+// first dump is taken the editor has loaded its file; it then waits at the
+// second while the test changes the files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch_run.h"
+#include "hostile_files.h"
+#include "test_support.h"
+
+namespace {
+
+using hostile::Bytes;
+using test_support::RunResult;
+using test_support::ScratchDir;
+
+// Opens the pipe for reading, which waits for the writer, and reads it to
+// its end.
+void drain(const std::string& pipe_path)
+{
+    const int fd = open(pipe_path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return;
+    char buffer[4096];
+    while (read(fd, buffer, sizeof buffer) > 0) {
+    }
+    close(fd);
+}
+
+enum class Change { remove, replace_by_rename, cut_to_nothing, cut_into_the_table, write_garbage, new_one_frame_file };
+
+// What another program does to a file.
+void change_file(Change change, const std::string& path)
+{
+    switch (change) {
+    case Change::remove:
+        std::filesystem::remove(path);
+        break;
+    case Change::replace_by_rename:
+        test_support::write_file(path + ".new", hostile::helmet_file(hostile::pictures(2)));
+        std::filesystem::rename(path + ".new", path);
+        break;
+    case Change::cut_to_nothing:
+        std::filesystem::resize_file(path, 0);
+        break;
+    case Change::cut_into_the_table:
+        std::filesystem::resize_file(path, 30);  // inside the second record
+        break;
+    case Change::write_garbage:
+        test_support::write_text(path, "not a helmet file at all, just some words");
+        break;
+    case Change::new_one_frame_file:
+        test_support::write_file(path + ".new", hostile::helmet_file({hostile::picture(33)}));
+        std::filesystem::rename(path + ".new", path);
+        break;
+    }
+}
+
+// The 40 helmets the editor makes of a file's frames: those beyond them in
+// the top-left colour of the first.
+std::vector<FrameImage> as_loaded(std::vector<FrameImage> frames)
+{
+    FrameImage plain{};
+    plain.fill(frames[0][0]);
+    frames.resize(HELMET_COUNT, plain);
+    return frames;
+}
+
+// What Save writes after helmet 1 was rotated up by a row.
+Bytes file_after_rotating_helmet_one(const std::vector<FrameImage>& frames)
+{
+    std::vector<FrameImage> changed = as_loaded(frames);
+    changed[0] = hostile::rotated_up(changed[0], 1);
+    return hostile::helmet_file(changed);
+}
+
+const Bytes A_FILE = hostile::helmet_file(hostile::pictures(HELMET_COUNT));
+const Bytes B_FILE = hostile::helmet_file({hostile::picture(20), hostile::picture(21)});
+
+// B.DAT after it was replaced by a one-frame file and saved unchanged.
+Bytes saved_one_frame_file() { return hostile::helmet_file(as_loaded({hostile::picture(33)})); }
+
+struct ChangeCase {
+    const char* name;
+    bool two_files;           // helmed a.dat b.dat, else helmed a.dat
+    const char* changed;      // the file another program changes
+    Change change;
+    const char* keys;         // the script after the change
+    int status;
+    const char* message;
+    std::optional<Bytes> a_after;  // nullopt: a.dat does not exist
+    std::optional<Bytes> b_after;  // checked when two_files
+};
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
+
+class ChangedWhileOpen : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ChangedWhileOpen, SaveAndAltfileWorkOnWhatIsOnDiskNow)
+{
+    const ChangeCase& c = GetParam();
+    const ScratchDir folder;
+    test_support::write_file(folder.file("a.dat"), A_FILE);
+    if (c.two_files)
+        test_support::write_file(folder.file("b.dat"), B_FILE);
+    ASSERT_EQ(mkfifo(folder.file("hold1.png").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(folder.file("hold2.png").c_str(), 0600), 0);
+
+    std::vector<std::string> files = {"a.dat"};
+    if (c.two_files)
+        files.push_back("b.dat");
+    const batch_run::Job job = hostile::scripted_job(folder.path(), "run", "helmed", files,
+                                                     std::string("dump hold1\ndump hold2\n") + c.keys);
+
+    std::atomic<bool> finished{false};
+    std::thread other_program([&] {
+        drain(folder.file("hold1.png"));
+        change_file(c.change, folder.file(c.changed));
+        drain(folder.file("hold2.png"));
+        finished = true;
+    });
+    const RunResult result = batch_run::run_jobs({job}).front();
+    // An editor that ended before its dumps left the other program waiting
+    // at a pipe: a writer that comes and goes lets it on.
+    while (!finished) {
+        for (const char* pipe_name : {"hold1.png", "hold2.png"}) {
+            const int fd = open(folder.file(pipe_name).c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                close(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    other_program.join();
+
+    EXPECT_EQ(hostile::trouble(result), "");
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_EQ(result.err, c.message);
+    if (c.a_after)
+        EXPECT_EQ(test_support::read_file(folder.file("a.dat")), *c.a_after);
+    else
+        EXPECT_FALSE(test_support::file_exists(folder.file("a.dat")));
+    if (c.two_files) {
+        if (c.b_after)
+            EXPECT_EQ(test_support::read_file(folder.file("b.dat")), *c.b_after);
+        else
+            EXPECT_FALSE(test_support::file_exists(folder.file("b.dat")));
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_NE(entry.path().filename().string().rfind(".a.dat.", 0), 0u) << "a temporary file is left";
+}
+
+const Bytes A_SAVED = file_after_rotating_helmet_one(hostile::pictures(HELMET_COUNT));
+const Bytes REPLACEMENT = hostile::helmet_file(hostile::pictures(2));
+const Bytes B_CUT = hostile::prefix(B_FILE, 30);
+
+INSTANTIATE_TEST_SUITE_P(
+    Editor, ChangedWhileOpen,
+    ::testing::Values(
+        // Save brings back a file that was removed, and writes over one that
+        // was replaced or cut: what the editor shows is what the user saves.
+        ChangeCase{"SaveAfterTheFileWasRemoved", false, "a.dat", Change::remove, "key Up\nkey s\nkey q\n", 0, "",
+                   A_SAVED, std::nullopt},
+        ChangeCase{"SaveAfterTheFileWasReplaced", false, "a.dat", Change::replace_by_rename,
+                   "key Up\nkey s\nkey q\n", 0, "", A_SAVED, std::nullopt},
+        ChangeCase{"SaveAfterTheFileWasCutToNothing", false, "a.dat", Change::cut_to_nothing,
+                   "key Up\nkey s\nkey q\n", 0, "", A_SAVED, std::nullopt},
+        // Quitting without saving leaves the other program's file alone.
+        ChangeCase{"QuitAfterTheFileWasReplaced", false, "a.dat", Change::replace_by_rename, "key q\n", 0, "",
+                   REPLACEMENT, std::nullopt},
+        // Altfile reads the other file as it is now.
+        ChangeCase{"AltfileLoadsTheReplacement", true, "b.dat", Change::new_one_frame_file,
+                   "key a\nkey s\nkey q\n", 0, "", A_FILE, saved_one_frame_file()},
+        ChangeCase{"AltfileToARemovedFile", true, "b.dat", Change::remove, "key a\nkey q\n", 1,
+                   "helmed: cannot open b.dat for update\n", A_FILE, std::nullopt},
+        ChangeCase{"AltfileToACutFile", true, "b.dat", Change::cut_into_the_table, "key a\nkey q\n", 1,
+                   "helmed: error reading B.DAT header\n", A_FILE, B_CUT},
+        ChangeCase{"AltfileBackToADamagedFile", true, "a.dat", Change::write_garbage, "key a\nkey a\nkey q\n", 1,
+                   "helmed: A.DAT: bad format\n",
+                   Bytes{std::begin("not a helmet file at all, just some words"),
+                         std::end("not a helmet file at all, just some words") - 1},
+                   B_FILE},
+        // Saved after a switch to the other file and back, the first file
+        // holds what was on disk when the editor came back to it.
+        ChangeCase{"SaveAfterSwitchingBackToAReplacedFile", true, "a.dat", Change::replace_by_rename,
+                   "key a\nkey a\nkey Up\nkey s\nkey q\n", 0, "", file_after_rotating_helmet_one(hostile::pictures(2)),
+                   B_FILE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
