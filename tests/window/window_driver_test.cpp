@@ -471,26 +471,34 @@ INSTANTIATE_TEST_SUITE_P(
                    {261, 131, 80, 40}}}),
     [](const ::testing::TestParamInfo<MouseCase>& info) { return std::string(info.param.name); });
 
-TEST_F(WindowDriver, FirstSizeIsAWholeMultipleOfTheShapeThatFitsTheScreen)
+// The first size on the 1280 x 1024 screen: a whole multiple of the
+// picture's shape (320 x 240 for 4:3, 320 x 200 for square pixels) that
+// fits, at least twice the original.
+struct FirstSizeCase {
+    const char* aspect;
+    int unit_width;
+    int unit_height;
+};
+
+class FirstSize : public WindowDriver, public ::testing::WithParamInterface<FirstSizeCase> {};
+
+TEST_P(FirstSize, IsAWholeMultipleOfTheShapeThatFitsTheScreen)
 {
-    start_probe();
+    const FirstSizeCase& c = GetParam();
+    start_probe(c.aspect);
     const Geometry g = geometry();
-    EXPECT_EQ(g.width % 320, 0);
-    EXPECT_EQ(g.width * 3, g.height * 4);  // 4:3
+    EXPECT_EQ(g.width % c.unit_width, 0) << g.width;
+    EXPECT_EQ(g.width / c.unit_width * c.unit_height, g.height) << g.width << "x" << g.height;
     EXPECT_LE(g.width, 1280);
     EXPECT_LE(g.height, 1024);
-    EXPECT_GE(g.width, 640);
+    EXPECT_GE(g.width, 2 * c.unit_width);
 }
 
-TEST_F(WindowDriver, SquareFirstSizeIsAWholeMultipleOf320By200)
-{
-    start_probe("square");
-    const Geometry g = geometry();
-    EXPECT_EQ(g.width % 320, 0);
-    EXPECT_EQ(g.width * 200, g.height * 320);
-    EXPECT_LE(g.width, 1280);
-    EXPECT_LE(g.height, 1024);
-}
+INSTANTIATE_TEST_SUITE_P(Window, FirstSize,
+                         ::testing::Values(FirstSizeCase{"", 320, 240}, FirstSizeCase{"square", 320, 200}),
+                         [](const ::testing::TestParamInfo<FirstSizeCase>& info) {
+                             return std::string(info.param.aspect[0] != '\0' ? "Square" : "FourToThree");
+                         });
 
 // ---------------------------------------------------------------------------
 // Keys: characters from the keyboard layout, control keys as one byte,
