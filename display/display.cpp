@@ -231,6 +231,9 @@ void mouse_show()
     Machine& m = machine();
     if (!m.mouse_driver)
         return;
+    // A show while the pointer is already shown must not hide a change made
+    // under it since the last check.
+    check_pointer_rule();
     if (m.hide_count > 0)
         --m.hide_count;
     if (display_detail::pointer_visible())

@@ -250,6 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"show", "pixel", "1", "1", "9", "avail", "pixel", "2", "2", "9", "avail"}, true},
         PointerCase{"DrawJustBeforeHiding", "", {"show", "print", "0", "0", "x", "hide"}, true},
         PointerCase{"TextWhileShown", "", {"show", "print", "0", "0", "x", "status"}, true},
+        // A draw without its hide, followed by its show, is still seen.
+        PointerCase{"DrawThenShowAgain", "", {"show", "pixel", "1", "1", "9", "show", "avail"}, true},
         PointerCase{"DrawWhileHidden", "",
                     {"show", "hide", "pixel", "1", "1", "9", "show", "avail", "hide", "avail"}, false},
         PointerCase{"HiddenAfterReset", "", {"pixel", "1", "1", "9", "avail", "ticks"}, false},
