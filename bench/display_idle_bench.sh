@@ -12,6 +12,8 @@
 #             the capture before the key. Printed as medians over the runs:
 #               key->shown   presented - t1 .. presented - t0: the event
 #                            left between t0 and t1
+#               read->shown  presented - read: the redraw, conversion and
+#                            present alone, timed inside the program
 #               key->capture end of the first capture showing the change
 #                            - t1: an upper bound, late by up to one
 #                            capture (capture time printed too)
@@ -72,15 +74,15 @@ before=$(cpu_ns)
 sleep "$measure_seconds"
 after=$(cpu_ns)
 idle=$(awk -v t=$((after - before)) -v s="$measure_seconds" 'BEGIN { printf "%.2f", 100 * t / 1e9 / s }')
-echo "idle in mode 0x13, ${measure_seconds} s: ${idle} % of one core (target < 1 %)"
+echo "idle in mode 0x13, ${WIDTH}x${HEIGHT} window, ${measure_seconds} s: ${idle} % of one core (target < 1 %)"
 
 capture() { xwd -silent -id "$window" | md5sum; }
 median() { sort -n | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.1f", m / 1000 }'; }
-: >"$work/shown"; : >"$work/shown0"; : >"$work/captured"; : >"$work/xdotool"; : >"$work/capture_time"
+: >"$work/shown"; : >"$work/shown0"; : >"$work/drawn"; : >"$work/captured"; : >"$work/xdotool"; : >"$work/capture_time"
 for _ in $(seq "$runs"); do
     old=$(capture)
     t0=$(now_us)
-    xdotool key space
+    xdotool key --delay 0 space
     t1=$(now_us)
     while :; do
         c0=$(now_us)
@@ -91,11 +93,13 @@ for _ in $(seq "$runs"); do
     read -r -t 10 word read_us shown_us <&3 || { echo "display_idle_bench: no key report" >&2; exit 1; }
     echo $((shown_us - t1)) >>"$work/shown"
     echo $((shown_us - t0)) >>"$work/shown0"
+    echo $((shown_us - read_us)) >>"$work/drawn"
     echo $((c1 - t1)) >>"$work/captured"
     echo $((t1 - t0)) >>"$work/xdotool"
     echo $((c1 - c0)) >>"$work/capture_time"
     sleep 0.1
 done
 echo "latency over $runs keys (medians, ms): key->shown $(median <"$work/shown") .. $(median <"$work/shown0")," \
+     "read->shown $(median <"$work/drawn")," \
      "key->capture $(median <"$work/captured") (one capture takes $(median <"$work/capture_time"))," \
      "xdotool $(median <"$work/xdotool"); target <= 16.7"
