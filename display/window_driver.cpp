@@ -5,7 +5,7 @@
 // through a 256-entry ARGB table into one 320 x 200 streaming texture. That
 // texture is drawn with nearest sampling into an intermediate target at a
 // whole-number scale per axis, and the target smoothly (linear) into the
-// picture rectangle: every source row and column gets the same number of
+// picture rectangle: every source row and column gets the same share of
 // window pixels, with at most one blended pixel at each edge. The picture
 // rectangle is the largest 4:3 one that fits the window (each pixel 1.2
 // times as tall as wide), or with HELMET_ASPECT=square the largest
@@ -17,7 +17,10 @@
 // vertical 0..199), clamped over the bars. Typed characters come from text
 // events; cursor, editing and function keys, and the one-byte control keys,
 // come from key-down events. Key-downs of printable keys give nothing, so
-// a character is never delivered twice.
+// a character is never delivered twice; a keypad digit key gives its cursor
+// code only when no text follows its key-down. The keyboard buffer holds
+// KEY_BUFFER_LIMIT bytes, like the PC's, so a held key stops soon after it
+// is let go even when the program is slow to read.
 //
 // Pacing: a poll presents only when something changed, at most once per
 // PRESENT_INTERVAL_MS (a later poll presents the rest), and never waits for
