@@ -1,6 +1,7 @@
 #include "batch_run.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -81,12 +82,20 @@ std::string text_of(const std::string& path)
 
 }  // namespace
 
+std::size_t parallel_runs()
+{
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int count = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 2;
+    return static_cast<std::size_t>(std::max(2, count));
+}
+
 std::vector<RunResult> run_jobs(const std::vector<Job>& jobs, int timeout_seconds)
 {
     const test_support::ScratchDir outputs;
     const auto out_path = [&](std::size_t i) { return outputs.file(std::to_string(i) + ".out"); };
     const auto err_path = [&](std::size_t i) { return outputs.file(std::to_string(i) + ".err"); };
-    const std::size_t parallel = std::max(2u, std::thread::hardware_concurrency());
+    const std::size_t parallel = parallel_runs();
     const auto timeout = std::chrono::seconds(timeout_seconds);
 
     std::vector<RunResult> results(jobs.size());
@@ -141,12 +150,12 @@ std::vector<RunResult> run_jobs(const std::vector<Job>& jobs, int timeout_second
     return results;
 }
 
-long measure_us(const Job& job)
+long measure_us(const std::vector<Job>& jobs)
 {
-    Job plain = job;
-    plain.kill_after_us = -1;
+    std::vector<Job> plain = jobs;
+    for (Job& job : plain) job.kill_after_us = -1;
     const auto started = Clock::now();
-    run_jobs({plain});
+    run_jobs(plain);
     return static_cast<long>(
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count());
 }

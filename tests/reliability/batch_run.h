@@ -21,13 +21,17 @@ struct Job {
     long kill_after_us = -1;                 // SIGKILL this long after the start; -1: never
 };
 
-// Runs every job, as many at a time as the machine has cores (at least 2),
+// How many runs go side by side: the cores this process may use, at least 2.
+std::size_t parallel_runs();
+
+// Runs every job, parallel_runs() at a time,
 // standard input empty. A job still running after timeout_seconds is killed
 // and marked timed_out. The results come in the order of the jobs.
 std::vector<test_support::RunResult> run_jobs(const std::vector<Job>& jobs, int timeout_seconds = 60);
 
-// How long one run of the job takes, in microseconds, without any kill.
-long measure_us(const Job& job);
+// How long the jobs take when run side by side, without any kill, in
+// microseconds.
+long measure_us(const std::vector<Job>& jobs);
 
 // A helper built beside the tests: sets the limits given, then runs the
 // program (see limited_run.cpp).

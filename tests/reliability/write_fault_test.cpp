@@ -246,11 +246,12 @@ struct KillFigures {
     int runs = 0;
     int killed = 0;          // ended by the kill, not by themselves
     int temporary_left = 0;  // left a ".NAME.XXXXXX" behind
+    std::set<int> versions;  // what the target ended as: -1 old or absent, else the new contents' index
 };
 
 // Runs the job `runs` times in folders of their own, each killed after a
-// delay spread evenly from 0 to a little more than one whole run takes,
-// and checks each folder afterwards.
+// delay spread evenly from 0 to the time the slowest of a batch of runs
+// without kills took, and checks each folder afterwards.
 KillFigures kill_repeatedly(const KillSetup& setup)
 {
     const ScratchDir base;
@@ -261,17 +262,22 @@ KillFigures kill_repeatedly(const KillSetup& setup)
             test_support::write_file(folder + "/" + setup.target, setup.old_contents);
     };
 
-    Job trial = setup.job;
-    trial.cwd = base.file("trial");
-    prepare(trial.cwd);
-    const long whole_run_us = batch_run::measure_us(trial);
+    // How long a run takes with as many beside it as the kills will have.
+    std::vector<Job> trials;
+    for (std::size_t i = 0; i < batch_run::parallel_runs(); ++i) {
+        Job trial = setup.job;
+        trial.cwd = base.file("trial" + std::to_string(i));
+        prepare(trial.cwd);
+        trials.push_back(trial);
+    }
+    const long whole_run_us = batch_run::measure_us(trials);
 
     std::vector<Job> jobs;
     for (int i = 0; i < setup.runs; ++i) {
         Job job = setup.job;
         job.cwd = base.file("run" + std::to_string(i));
         prepare(job.cwd);
-        job.kill_after_us = whole_run_us * 6 / 5 * i / setup.runs;
+        job.kill_after_us = whole_run_us * i / setup.runs;
         jobs.push_back(job);
     }
     const std::vector<RunResult> results = batch_run::run_jobs(jobs);
@@ -292,12 +298,17 @@ KillFigures kill_repeatedly(const KillSetup& setup)
         const std::string target = folder + "/" + setup.target;
         if (test_support::file_exists(target)) {
             const Bytes now = test_support::read_file(target);
-            const bool whole_new = std::find(setup.new_contents.begin(), setup.new_contents.end(), now) !=
-                                   setup.new_contents.end();
-            if (!whole_new && (setup.old_contents.empty() || now != setup.old_contents))
+            const auto found = std::find(setup.new_contents.begin(), setup.new_contents.end(), now);
+            if (found != setup.new_contents.end())
+                figures.versions.insert(static_cast<int>(found - setup.new_contents.begin()));
+            else if (!setup.old_contents.empty() && now == setup.old_contents)
+                figures.versions.insert(-1);
+            else
                 fault += " the target is neither the old file nor a new one (" + std::to_string(now.size()) + " bytes)";
         } else if (!setup.old_contents.empty()) {
             fault += " the target is gone";
+        } else {
+            figures.versions.insert(-1);
         }
         for (const std::string& name : entries_of(folder)) {
             if (name == setup.target || setup.files.count(name) != 0)
@@ -320,8 +331,9 @@ KillFigures kill_repeatedly(const KillSetup& setup)
 
 void report(const char* what, const KillFigures& figures)
 {
-    std::printf("%s: %d runs, %d killed while running, %d left a temporary file; every target whole\n", what,
-                figures.runs, figures.killed, figures.temporary_left);
+    std::printf("%s: %d runs, %d killed while running, %d left a temporary file, the target whole in %zu "
+                "different versions\n",
+                what, figures.runs, figures.killed, figures.temporary_left, figures.versions.size());
     ::testing::Test::RecordProperty("kills", figures.killed);
     // A kill right after the start always lands.
     EXPECT_GT(figures.killed, 0);
