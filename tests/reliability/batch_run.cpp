@@ -38,14 +38,16 @@ std::vector<std::string> environment_of(const Job& job)
         if (job.env.count(name) == 0)
             entries.push_back(text);
     }
-    for (const auto& [name, value] : job.env) entries.push_back(name + "=" + value);
+    for (const auto& [name, value] : job.env)
+        entries.push_back(name + "=" + value);
     return entries;
 }
 
 std::vector<char*> pointers_to(std::vector<std::string>& words)
 {
     std::vector<char*> pointers;
-    for (auto& word : words) pointers.push_back(word.data());
+    for (auto& word : words)
+        pointers.push_back(word.data());
     pointers.push_back(nullptr);
     return pointers;
 }
@@ -58,8 +60,10 @@ pid_t start(const Job& job, const std::string& out_path, const std::string& err_
     if (!job.cwd.empty())
         posix_spawn_file_actions_addchdir_np(&actions, job.cwd.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
 
     std::vector<std::string> words = job.args;
     if (words.empty())
@@ -131,7 +135,8 @@ std::vector<RunResult> run_jobs(const std::vector<Job>& jobs, int timeout_second
             }
             const auto elapsed = Clock::now() - it->started;
             const long kill_after = jobs[it->job].kill_after_us;
-            if (!it->kill_sent && kill_after >= 0 && elapsed >= std::chrono::microseconds(kill_after)) {
+            if (!it->kill_sent && kill_after >= 0 &&
+                elapsed >= std::chrono::microseconds(kill_after)) {
                 kill(it->pid, SIGKILL);
                 it->kill_sent = true;
             }
@@ -153,7 +158,8 @@ std::vector<RunResult> run_jobs(const std::vector<Job>& jobs, int timeout_second
 long measure_us(const std::vector<Job>& jobs)
 {
     std::vector<Job> plain = jobs;
-    for (Job& job : plain) job.kill_after_us = -1;
+    for (Job& job : plain)
+        job.kill_after_us = -1;
     const auto started = Clock::now();
     run_jobs(plain);
     return static_cast<long>(

@@ -27,7 +27,8 @@ std::size_t parallel_runs();
 // Runs every job, parallel_runs() at a time,
 // standard input empty. A job still running after timeout_seconds is killed
 // and marked timed_out. The results come in the order of the jobs.
-std::vector<test_support::RunResult> run_jobs(const std::vector<Job>& jobs, int timeout_seconds = 60);
+std::vector<test_support::RunResult> run_jobs(const std::vector<Job>& jobs,
+                                              int timeout_seconds = 60);
 
 // How long the jobs take when run side by side, without any kill, in
 // microseconds.

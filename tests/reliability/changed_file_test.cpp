@@ -46,7 +46,14 @@ void drain(const std::string& pipe_path)
     close(fd);
 }
 
-enum class Change { remove, replace_by_rename, cut_to_nothing, cut_into_the_table, write_garbage, new_one_frame_file };
+enum class Change {
+    remove,
+    replace_by_rename,
+    cut_to_nothing,
+    cut_into_the_table,
+    write_garbage,
+    new_one_frame_file
+};
 
 // What another program does to a file.
 void change_file(Change change, const std::string& path)
@@ -101,10 +108,10 @@ Bytes saved_one_frame_file() { return hostile::helmet_file(as_loaded({hostile::p
 
 struct ChangeCase {
     const char* name;
-    bool two_files;           // helmed a.dat b.dat, else helmed a.dat
-    const char* changed;      // the file another program changes
+    bool two_files;       // helmed a.dat b.dat, else helmed a.dat
+    const char* changed;  // the file another program changes
     Change change;
-    const char* keys;         // the script after the change
+    const char* keys;  // the script after the change
     int status;
     const char* message;
     std::optional<Bytes> a_after;  // nullopt: a.dat does not exist
@@ -127,8 +134,8 @@ TEST_P(ChangedWhileOpen, SaveAndAltfileWorkOnWhatIsOnDiskNow)
     std::vector<std::string> files = {"a.dat"};
     if (c.two_files)
         files.push_back("b.dat");
-    const batch_run::Job job = hostile::scripted_job(folder.path(), "run", "helmed", files,
-                                                     std::string("dump hold1\ndump hold2\n") + c.keys);
+    const batch_run::Job job = hostile::scripted_job(
+        folder.path(), "run", "helmed", files, std::string("dump hold1\ndump hold2\n") + c.keys);
 
     std::atomic<bool> finished{false};
     std::thread other_program([&] {
@@ -164,7 +171,8 @@ TEST_P(ChangedWhileOpen, SaveAndAltfileWorkOnWhatIsOnDiskNow)
             EXPECT_FALSE(test_support::file_exists(folder.file("b.dat")));
     }
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        EXPECT_NE(entry.path().filename().string().rfind(".a.dat.", 0), 0u) << "a temporary file is left";
+        EXPECT_NE(entry.path().filename().string().rfind(".a.dat.", 0), 0u)
+            << "a temporary file is left";
 }
 
 const Bytes A_SAVED = file_after_rotating_helmet_one(hostile::pictures(HELMET_COUNT));
@@ -176,32 +184,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Save brings back a file that was removed, and writes over one that
         // was replaced or cut: what the editor shows is what the user saves.
-        ChangeCase{"SaveAfterTheFileWasRemoved", false, "a.dat", Change::remove, "key Up\nkey s\nkey q\n", 0, "",
-                   A_SAVED, std::nullopt},
+        ChangeCase{"SaveAfterTheFileWasRemoved", false, "a.dat", Change::remove,
+                   "key Up\nkey s\nkey q\n", 0, "", A_SAVED, std::nullopt},
         ChangeCase{"SaveAfterTheFileWasReplaced", false, "a.dat", Change::replace_by_rename,
                    "key Up\nkey s\nkey q\n", 0, "", A_SAVED, std::nullopt},
         ChangeCase{"SaveAfterTheFileWasCutToNothing", false, "a.dat", Change::cut_to_nothing,
                    "key Up\nkey s\nkey q\n", 0, "", A_SAVED, std::nullopt},
         // Quitting without saving leaves the other program's file alone.
-        ChangeCase{"QuitAfterTheFileWasReplaced", false, "a.dat", Change::replace_by_rename, "key q\n", 0, "",
-                   REPLACEMENT, std::nullopt},
+        ChangeCase{"QuitAfterTheFileWasReplaced", false, "a.dat", Change::replace_by_rename,
+                   "key q\n", 0, "", REPLACEMENT, std::nullopt},
         // Altfile reads the other file as it is now.
         ChangeCase{"AltfileLoadsTheReplacement", true, "b.dat", Change::new_one_frame_file,
                    "key a\nkey s\nkey q\n", 0, "", A_FILE, saved_one_frame_file()},
         ChangeCase{"AltfileToARemovedFile", true, "b.dat", Change::remove, "key a\nkey q\n", 1,
                    "helmed: cannot open b.dat for update\n", A_FILE, std::nullopt},
-        ChangeCase{"AltfileToACutFile", true, "b.dat", Change::cut_into_the_table, "key a\nkey q\n", 1,
-                   "helmed: error reading B.DAT header\n", A_FILE, B_CUT},
-        ChangeCase{"AltfileBackToADamagedFile", true, "a.dat", Change::write_garbage, "key a\nkey a\nkey q\n", 1,
-                   "helmed: A.DAT: bad format\n",
+        ChangeCase{"AltfileToACutFile", true, "b.dat", Change::cut_into_the_table, "key a\nkey q\n",
+                   1, "helmed: error reading B.DAT header\n", A_FILE, B_CUT},
+        ChangeCase{"AltfileBackToADamagedFile", true, "a.dat", Change::write_garbage,
+                   "key a\nkey a\nkey q\n", 1, "helmed: A.DAT: bad format\n",
                    Bytes{std::begin("not a helmet file at all, just some words"),
                          std::end("not a helmet file at all, just some words") - 1},
                    B_FILE},
         // Saved after a switch to the other file and back, the first file
         // holds what was on disk when the editor came back to it.
-        ChangeCase{"SaveAfterSwitchingBackToAReplacedFile", true, "a.dat", Change::replace_by_rename,
-                   "key a\nkey a\nkey Up\nkey s\nkey q\n", 0, "", file_after_rotating_helmet_one(hostile::pictures(2)),
-                   B_FILE}),
+        ChangeCase{"SaveAfterSwitchingBackToAReplacedFile", true, "a.dat",
+                   Change::replace_by_rename, "key a\nkey a\nkey Up\nkey s\nkey q\n", 0, "",
+                   file_after_rotating_helmet_one(hostile::pictures(2)), B_FILE}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

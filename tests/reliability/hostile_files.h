@@ -36,7 +36,8 @@ inline FrameImage picture(int frame)
 inline std::vector<FrameImage> pictures(int count)
 {
     std::vector<FrameImage> frames;
-    for (int i = 0; i < count; ++i) frames.push_back(picture(i));
+    for (int i = 0; i < count; ++i)
+        frames.push_back(picture(i));
     return frames;
 }
 
@@ -68,8 +69,9 @@ inline Bytes header_for(std::uint16_t count, const std::vector<std::size_t>& len
     put_word(bytes, count);
     auto offset = static_cast<std::uint16_t>(10 + 14 * lengths.size());
     for (const std::size_t length : lengths) {
-        for (const std::uint16_t word : {FRAME_TAG, offset, std::uint16_t{0}, static_cast<std::uint16_t>(length),
-                                         std::uint16_t{0}, std::uint16_t{48}, std::uint16_t{48}})
+        for (const std::uint16_t word :
+             {FRAME_TAG, offset, std::uint16_t{0}, static_cast<std::uint16_t>(length),
+              std::uint16_t{0}, std::uint16_t{48}, std::uint16_t{48}})
             put_word(bytes, word);
         offset = static_cast<std::uint16_t>(offset + length);
     }
@@ -80,9 +82,11 @@ inline Bytes header_for(std::uint16_t count, const std::vector<std::size_t>& len
 inline Bytes file_of_coded(const std::vector<Bytes>& frames)
 {
     std::vector<std::size_t> lengths;
-    for (const Bytes& frame : frames) lengths.push_back(frame.size());
+    for (const Bytes& frame : frames)
+        lengths.push_back(frame.size());
     Bytes bytes = header_for(static_cast<std::uint16_t>(frames.size()), lengths);
-    for (const Bytes& frame : frames) bytes.insert(bytes.end(), frame.begin(), frame.end());
+    for (const Bytes& frame : frames)
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
     return bytes;
 }
 
@@ -90,7 +94,8 @@ inline Bytes file_of_coded(const std::vector<Bytes>& frames)
 inline Bytes helmet_file(const std::vector<FrameImage>& frames)
 {
     std::vector<Bytes> coded_frames;
-    for (const FrameImage& frame : frames) coded_frames.push_back(coded(frame));
+    for (const FrameImage& frame : frames)
+        coded_frames.push_back(coded(frame));
     return file_of_coded(coded_frames);
 }
 
@@ -156,19 +161,21 @@ inline Bytes pcx_picture_data()
     for (int line = 0; line < FRAME_SIDE; ++line) {
         if (line == 5) {
             // 40 pixels here; the run of 30 gives 8 more and 22 to line 6.
-            data.insert(data.end(), {0xE8, 7});  // 40 of 7
+            data.insert(data.end(), {0xE8, 7});   // 40 of 7
             data.insert(data.end(), {0xC0, 99});  // count 0: nothing
-            data.insert(data.end(), {0xDE, 8});  // 30 of 8
+            data.insert(data.end(), {0xDE, 8});   // 30 of 8
         } else if (line == 6) {
             // 22 pixels came from line 5; 26 more.
-            for (int x = 0; x < 26; ++x) data.push_back(static_cast<std::uint8_t>(x * 7 % 190));
+            for (int x = 0; x < 26; ++x)
+                data.push_back(static_cast<std::uint8_t>(x * 7 % 190));
         } else if (line != 1 && line != 2 && line != 46) {
             data.insert(data.end(), {0xF0, static_cast<std::uint8_t>(line)});  // 48 of one value
         } else {
             for (int x = 0; x < 48; x += 4) {
                 data.push_back(static_cast<std::uint8_t>(x + line));  // once, below 192
-                data.insert(data.end(), {0xC1, static_cast<std::uint8_t>(200 + x % 50)});  // once, 200 and up
-                data.insert(data.end(), {0xC2, static_cast<std::uint8_t>(line * 3)});      // twice
+                data.insert(data.end(),
+                            {0xC1, static_cast<std::uint8_t>(200 + x % 50)});  // once, 200 and up
+                data.insert(data.end(), {0xC2, static_cast<std::uint8_t>(line * 3)});  // twice
             }
         }
     }
@@ -203,8 +210,9 @@ inline std::string bin(const char* program) { return test_support::bin_dir() + "
 
 // A run of a graphical program under the script driver, in folder, with
 // the script's text written beside the files as name.script.
-inline batch_run::Job scripted_job(const std::string& folder, const std::string& name, const char* program,
-                                   std::vector<std::string> args, const std::string& script)
+inline batch_run::Job scripted_job(const std::string& folder, const std::string& name,
+                                   const char* program, std::vector<std::string> args,
+                                   const std::string& script)
 {
     const std::string script_path = folder + "/" + name + ".script";
     test_support::write_text(script_path, script);

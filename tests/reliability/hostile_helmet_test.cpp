@@ -26,7 +26,10 @@ using test_support::ScratchDir;
 
 enum class Program { viewer, editor };
 
-const char* program_of(Program program) { return program == Program::viewer ? "helmview" : "helmed"; }
+const char* program_of(Program program)
+{
+    return program == Program::viewer ? "helmview" : "helmed";
+}
 
 // The viewer names the file as given, the editor in upper case.
 std::string shown_name(Program program, const std::string& file)
@@ -75,7 +78,8 @@ enum class Leaks { checked, not_checked };
 // number of runs; reports at most a few failures in full. The long tables
 // leave out the leak check at exit, which takes a third of each run; the
 // short ones keep it.
-std::size_t run_table(Program program, const std::vector<Input>& inputs, Leaks leaks = Leaks::checked)
+std::size_t run_table(Program program, const std::vector<Input>& inputs,
+                      Leaks leaks = Leaks::checked)
 {
     const ScratchDir folder;
     std::vector<Job> jobs;
@@ -99,11 +103,12 @@ std::size_t run_table(Program program, const std::vector<Input>& inputs, Leaks l
         const int expected_status = input.outcome == Outcome::works ? 0 : 1;
         const std::string trouble = hostile::trouble(result);
         const bool unchanged = test_support::read_file(folder.file(files[i])) == input.bytes;
-        if (trouble.empty() && result.status == expected_status && result.err == expected && unchanged)
+        if (trouble.empty() && result.status == expected_status && result.err == expected &&
+            unchanged)
             continue;
         ADD_FAILURE() << program_of(program) << " on " << input.label << ": " << trouble
-                      << " status " << result.status << " (want " << expected_status << "), stderr \""
-                      << result.err << "\" (want \"" << expected << "\")"
+                      << " status " << result.status << " (want " << expected_status
+                      << "), stderr \"" << result.err << "\" (want \"" << expected << "\")"
                       << (unchanged ? "" : ", the file changed");
         if (++reported == 5) {
             ADD_FAILURE() << "further failures not shown";
@@ -126,9 +131,11 @@ TEST_P(CutFile, GivesTheMessageOfWhereItEnds)
     constexpr std::size_t TABLE_END = 10 + 14 * HELMET_COUNT;  // 570
 
     std::set<std::size_t> lengths;
-    for (std::size_t length = 0; length <= TABLE_END; ++length) lengths.insert(length);
+    for (std::size_t length = 0; length <= TABLE_END; ++length)
+        lengths.insert(length);
     // Through the first rows of frame 0, run by run.
-    for (std::size_t length = TABLE_END; length < TABLE_END + 60; ++length) lengths.insert(length);
+    for (std::size_t length = TABLE_END; length < TABLE_END + 60; ++length)
+        lengths.insert(length);
     // Around the end of every frame, and a stride through the rest.
     std::size_t frame_end = TABLE_END;
     for (const FrameImage& frame : frames) {
@@ -138,14 +145,16 @@ TEST_P(CutFile, GivesTheMessageOfWhereItEnds)
                 lengths.insert(length);
     }
     ASSERT_EQ(frame_end, whole.size());
-    for (std::size_t length = TABLE_END; length < whole.size(); length += 997) lengths.insert(length);
+    for (std::size_t length = TABLE_END; length < whole.size(); length += 997)
+        lengths.insert(length);
 
     std::vector<Input> inputs;
     for (const std::size_t length : lengths) {
-        const Outcome outcome = length < TABLE_END       ? Outcome::header
+        const Outcome outcome = length < TABLE_END      ? Outcome::header
                                 : length < whole.size() ? Outcome::frame
                                                         : Outcome::works;
-        inputs.push_back({"the first " + std::to_string(length) + " bytes", hostile::prefix(whole, length), outcome});
+        inputs.push_back({"the first " + std::to_string(length) + " bytes",
+                          hostile::prefix(whole, length), outcome});
     }
     const std::size_t tried = run_table(GetParam(), inputs, Leaks::not_checked);
     RecordProperty("inputs_tried", static_cast<int>(tried));
@@ -165,12 +174,15 @@ std::vector<Input> hostile_headers_and_runs()
     };
     std::vector<FrameImage> forty_one = frames;
     forty_one.push_back(hostile::picture(40));
-    inputs.push_back({"count 41 with 41 whole frames", hostile::helmet_file(forty_one), Outcome::bad_format});
-    inputs.push_back({"count 65535 and nothing behind it", hostile::prefix(with_count(hostile::helmet_file(frames), 65535), 10),
+    inputs.push_back(
+        {"count 41 with 41 whole frames", hostile::helmet_file(forty_one), Outcome::bad_format});
+    inputs.push_back({"count 65535 and nothing behind it",
+                      hostile::prefix(with_count(hostile::helmet_file(frames), 65535), 10),
                       Outcome::bad_format});
-    inputs.push_back({"count 65535 in front of 40 frames", with_count(hostile::helmet_file(frames), 65535),
+    inputs.push_back({"count 65535 in front of 40 frames",
+                      with_count(hostile::helmet_file(frames), 65535), Outcome::bad_format});
+    inputs.push_back({"count 0", with_count(hostile::helmet_file({hostile::picture(0)}), 0),
                       Outcome::bad_format});
-    inputs.push_back({"count 0", with_count(hostile::helmet_file({hostile::picture(0)}), 0), Outcome::bad_format});
 
     Bytes upper_magic = hostile::helmet_file({hostile::picture(0)});
     std::copy_n("KVPCANIM", 8, upper_magic.begin());
@@ -184,7 +196,8 @@ std::vector<Input> hostile_headers_and_runs()
     // Runs that give more pixels than their row has left.
     const auto literal = [](int pixels) {
         Bytes run = {static_cast<std::uint8_t>(pixels - 1)};
-        for (int i = 0; i < pixels; ++i) run.push_back(static_cast<std::uint8_t>(40 + i));
+        for (int i = 0; i < pixels; ++i)
+            run.push_back(static_cast<std::uint8_t>(40 + i));
         return run;
     };
     const auto repeat = [](int pixels) { return Bytes{static_cast<std::uint8_t>(1 - pixels), 77}; };
@@ -205,26 +218,31 @@ std::vector<Input> hostile_headers_and_runs()
         {"a repeat run of 129 in row 0", 0, repeat(129), Outcome::frame},
         {"one pixel, then a literal run of 48", 3, join(literal(1), literal(48)), Outcome::frame},
         {"47 pixels, then a repeat run of 2", 9, join(repeat(47), repeat(2)), Outcome::frame},
-        {"one pixel, then a repeat run of the 47 left", 3, join(literal(1), repeat(47)), Outcome::works},
+        {"one pixel, then a repeat run of the 47 left", 3, join(literal(1), repeat(47)),
+         Outcome::works},
         {"two repeat runs of 24 of one colour", 20, join(repeat(24), repeat(24)), Outcome::works},
     };
     for (const RowCase& row : rows) {
-        inputs.push_back({std::string(row.label) + ", one frame",
-                          hostile::file_of_coded({hostile::plain_frame_with_row(row.row, row.row_bytes)}),
-                          row.outcome});
+        inputs.push_back(
+            {std::string(row.label) + ", one frame",
+             hostile::file_of_coded({hostile::plain_frame_with_row(row.row, row.row_bytes)}),
+             row.outcome});
     }
     // The same in the last frame of a full file, read after the viewer's
     // page break.
     std::vector<Bytes> coded_frames;
-    for (const FrameImage& frame : frames) coded_frames.push_back(hostile::coded(frame));
+    for (const FrameImage& frame : frames)
+        coded_frames.push_back(hostile::coded(frame));
     coded_frames.back() = hostile::plain_frame_with_row(30, join(repeat(40), literal(9)));
-    inputs.push_back({"a run overrunning row 30 of frame 39", hostile::file_of_coded(coded_frames), Outcome::frame});
+    inputs.push_back({"a run overrunning row 30 of frame 39", hostile::file_of_coded(coded_frames),
+                      Outcome::frame});
 
     Bytes trailing = hostile::helmet_file(frames);
     trailing.insert(trailing.end(), 5000, 0x80);  // bytes behind the last frame are never read
     inputs.push_back({"5000 bytes behind the last frame", trailing, Outcome::works});
     Bytes junk_records = hostile::helmet_file(frames);
-    for (std::size_t at = 24; at < 570; ++at) junk_records[at] = static_cast<std::uint8_t>(at * 13);
+    for (std::size_t at = 24; at < 570; ++at)
+        junk_records[at] = static_cast<std::uint8_t>(at * 13);
     inputs.push_back({"junk in records 1 to 39", junk_records, Outcome::works});
     return inputs;
 }
@@ -320,7 +338,8 @@ TEST(NamesFile, NamesWithoutZeroBytesAreShownWholeAndAlone)
     test_support::write_file(folder.file("names.bin"), names_without_zero_bytes());
 
     std::string script = "dump first\n";
-    for (int k = 1; k < HELMET_COUNT; ++k) script += "key +\n";
+    for (int k = 1; k < HELMET_COUNT; ++k)
+        script += "key +\n";
     script += "dump last\nkey q\n";
     const RunResult result = run_editor(folder, script);
     EXPECT_EQ(hostile::trouble(result), "");

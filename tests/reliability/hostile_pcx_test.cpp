@@ -44,8 +44,8 @@ std::string check_one_frame_file(const Bytes& bytes)
     if (!std::equal(ANIM_MAGIC.begin(), ANIM_MAGIC.end(), bytes.begin()))
         return "no magic";
     const auto word = [&](std::size_t at) { return bytes[at] | bytes[at + 1] << 8; };
-    if (word(8) != 1 || word(10) != FRAME_TAG || word(12) != 24 || word(16) != 2304 || word(20) != 48 ||
-        word(22) != 48)
+    if (word(8) != 1 || word(10) != FRAME_TAG || word(12) != 24 || word(16) != 2304 ||
+        word(20) != 48 || word(22) != 48)
         return "not the converter's header";
     std::size_t at = 24;
     for (int row = 0; row < FRAME_SIDE; ++row) {
@@ -91,7 +91,8 @@ std::size_t run_table(const std::vector<Input>& inputs, const Bytes& expected_ou
     for (std::size_t i = 0; i < inputs.size() && reported < 5; ++i) {
         const RunResult& result = results[i];
         const Input& input = inputs[i];
-        const Bytes output = test_support::read_file(folder.file("out" + std::to_string(i) + ".dat"));
+        const Bytes output =
+            test_support::read_file(folder.file("out" + std::to_string(i) + ".dat"));
         const bool converts = input.message.empty();
         std::string output_fault;
         if (!converts && output != OLD_OUTPUT)
@@ -105,9 +106,9 @@ std::size_t run_table(const std::vector<Input>& inputs, const Bytes& expected_ou
         if (trouble.empty() && result.status == (converts ? 0 : 1) && result.err == input.message &&
             output_fault.empty())
             continue;
-        ADD_FAILURE() << "pcxhelm on " << input.label << ": " << trouble << " status " << result.status
-                      << ", stderr \"" << result.err << "\" (want \"" << input.message << "\") "
-                      << output_fault;
+        ADD_FAILURE() << "pcxhelm on " << input.label << ": " << trouble << " status "
+                      << result.status << ", stderr \"" << result.err << "\" (want \""
+                      << input.message << "\") " << output_fault;
         ++reported;
     }
     std::set<std::string> left;
@@ -127,16 +128,20 @@ TEST(HostilePcx, ACutAtAnyLengthGivesTheMessageOfWhereItEnds)
     // palette bytes; within the palette, which is read as one block, every
     // 16th and the last few.
     std::set<std::size_t> lengths;
-    for (std::size_t length = 0; length <= data_end + 20; ++length) lengths.insert(length);
-    for (std::size_t length = data_end; length < whole.size(); length += 16) lengths.insert(length);
-    for (std::size_t length = whole.size() - 3; length <= whole.size(); ++length) lengths.insert(length);
+    for (std::size_t length = 0; length <= data_end + 20; ++length)
+        lengths.insert(length);
+    for (std::size_t length = data_end; length < whole.size(); length += 16)
+        lengths.insert(length);
+    for (std::size_t length = whole.size() - 3; length <= whole.size(); ++length)
+        lengths.insert(length);
 
     std::vector<Input> inputs;
     for (const std::size_t length : lengths) {
-        const std::string message = length < data_end      ? READ_FAILED
+        const std::string message = length < data_end       ? READ_FAILED
                                     : length < whole.size() ? PALETTE_FAILED
                                                             : "";
-        inputs.push_back({"the first " + std::to_string(length) + " bytes", hostile::prefix(whole, length), message});
+        inputs.push_back({"the first " + std::to_string(length) + " bytes",
+                          hostile::prefix(whole, length), message});
     }
 
     // The picture converted whole is the reference for the one that works.
@@ -172,7 +177,9 @@ TEST(HostilePcx, SizesAndPlaneCountsNoSuchPictureHasAreRefused)
         {"planes 0xFF", {.planes = 0xFF}, NOT_8_BIT},
         {"planes 0", {.planes = 0}, NOT_8_BIT},
         {"planes 0x80", {.planes = 0x80}, NOT_8_BIT},
-        {"planes 0xFF and bytes_per_line 65535", {.planes = 0xFF, .bytes_per_line = 65535}, NOT_8_BIT},
+        {"planes 0xFF and bytes_per_line 65535",
+         {.planes = 0xFF, .bytes_per_line = 65535},
+         NOT_8_BIT},
         {"planes 3, y_max 65535", {.planes = 3, .y_max = 65535}, NOT_8_BIT},
     };
     // Each header whole, cut inside the header, cut right behind it and cut
@@ -182,7 +189,8 @@ TEST(HostilePcx, SizesAndPlaneCountsNoSuchPictureHasAreRefused)
     for (const HeaderCase& c : cases) {
         const Bytes whole = hostile::pcx_file(c.fields);
         inputs.push_back({std::string(c.label) + ", whole", whole, c.message});
-        inputs.push_back({std::string(c.label) + ", 127 bytes", hostile::prefix(whole, 127), READ_FAILED});
+        inputs.push_back(
+            {std::string(c.label) + ", 127 bytes", hostile::prefix(whole, 127), READ_FAILED});
         inputs.push_back({std::string(c.label) + ", 128 bytes", hostile::prefix(whole, 128),
                           c.message.empty() ? READ_FAILED : c.message});
         inputs.push_back({std::string(c.label) + ", 300 bytes", hostile::prefix(whole, 300),
@@ -191,14 +199,16 @@ TEST(HostilePcx, SizesAndPlaneCountsNoSuchPictureHasAreRefused)
     // A last run longer than the last line: its rest is dropped and the
     // palette follows its value byte.
     Bytes long_last_run = hostile::pcx_header();
-    for (int line = 0; line < 47; ++line) long_last_run.insert(long_last_run.end(), {0xF0, 3});
+    for (int line = 0; line < 47; ++line)
+        long_last_run.insert(long_last_run.end(), {0xF0, 3});
     long_last_run.insert(long_last_run.end(), {0xF9, 5});  // 57 of 5, 48 taken
     const Bytes tail = hostile::pcx_palette_tail();
     long_last_run.insert(long_last_run.end(), tail.begin(), tail.end());
     inputs.push_back({"a last run of 57", long_last_run, ""});
     // Runs of count 0 only: they give no pixel, and the data ends.
     Bytes empty_runs = hostile::pcx_header();
-    for (int i = 0; i < 2000; ++i) empty_runs.insert(empty_runs.end(), {0xC0, 1});
+    for (int i = 0; i < 2000; ++i)
+        empty_runs.insert(empty_runs.end(), {0xC0, 1});
     inputs.push_back({"2000 runs of count 0", empty_runs, READ_FAILED});
 
     const std::size_t tried = run_table(inputs);

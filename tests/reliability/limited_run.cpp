@@ -52,7 +52,8 @@ int main(int argc, char** argv)
                 refuse("cannot set the file size limit");
         } else if (std::strcmp(argv[at], "--user") == 0) {
             const auto id = static_cast<uid_t>(value);
-            if (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(id)) != 0 || setuid(id) != 0)
+            if (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(id)) != 0 ||
+                setuid(id) != 0)
                 refuse("cannot become the user asked for");
         } else {
             refuse("unknown option");

@@ -48,13 +48,14 @@ bool is_temporary_of(const std::string& name, const std::string& target)
 bool is_prefix_of_any(const Bytes& bytes, const std::vector<Bytes>& candidates)
 {
     return std::any_of(candidates.begin(), candidates.end(), [&](const Bytes& candidate) {
-        return bytes.size() <= candidate.size() && std::equal(bytes.begin(), bytes.end(), candidate.begin());
+        return bytes.size() <= candidate.size() &&
+               std::equal(bytes.begin(), bytes.end(), candidate.begin());
     });
 }
 
 // Runs program under limited_run with the options given before it.
-RunResult run_limited(std::vector<std::string> limits, const char* program, const std::vector<std::string>& args,
-                      const RunOptions& options)
+RunResult run_limited(std::vector<std::string> limits, const char* program,
+                      const std::vector<std::string>& args, const RunOptions& options)
 {
     std::vector<std::string> words = {"limited_run"};
     words.insert(words.end(), limits.begin(), limits.end());
@@ -83,7 +84,10 @@ struct LimitCase {
 };
 void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
 
-std::size_t limit_in(const LimitCase& c, std::size_t whole) { return c.from_end ? whole - c.limit : c.limit; }
+std::size_t limit_in(const LimitCase& c, std::size_t whole)
+{
+    return c.from_end ? whole - c.limit : c.limit;
+}
 
 class EditorSaveLimit : public ::testing::TestWithParam<LimitCase> {};
 
@@ -102,7 +106,8 @@ TEST_P(EditorSaveLimit, FailsWithTheMessageOfItsStageAndKeepsTheOldFile)
     options.env["HELMET_SCRIPT"] = folder.file("run.script");
 
     const std::size_t limit = limit_in(GetParam(), saved.size());
-    const RunResult result = run_limited({"--file-size", std::to_string(limit)}, "helmed", {"a.dat"}, options);
+    const RunResult result =
+        run_limited({"--file-size", std::to_string(limit)}, "helmed", {"a.dat"}, options);
     EXPECT_EQ(hostile::trouble(result), "");
     const std::set<std::string> files = {"a.dat", "run.script"};
     EXPECT_EQ(entries_of(folder.path()), files);
@@ -113,15 +118,17 @@ TEST_P(EditorSaveLimit, FailsWithTheMessageOfItsStageAndKeepsTheOldFile)
         return;
     }
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, limit < 570 ? "helmed: can't write to A.DAT\n" : "helmed: error writing A.DAT\n");
+    EXPECT_EQ(result.err,
+              limit < 570 ? "helmed: can't write to A.DAT\n" : "helmed: error writing A.DAT\n");
     EXPECT_EQ(test_support::read_file(folder.file("a.dat")), original);
 }
 
-const auto LIMIT_CASES = ::testing::Values(
-    LimitCase{"Nothing", 0}, LimitCase{"InTheMagic", 5}, LimitCase{"BeforeTheCount", 8},
-    LimitCase{"InTheTable", 300}, LimitCase{"AtTheTablesLastByte", 569}, LimitCase{"RightBehindTheTable", 570},
-    LimitCase{"InTheFirstFrame", 700}, LimitCase{"InTheLastFrame", 200, true}, LimitCase{"AtTheLastByte", 1, true},
-    LimitCase{"TheWholeFile", 0, true});
+const auto LIMIT_CASES =
+    ::testing::Values(LimitCase{"Nothing", 0}, LimitCase{"InTheMagic", 5},
+                      LimitCase{"BeforeTheCount", 8}, LimitCase{"InTheTable", 300},
+                      LimitCase{"AtTheTablesLastByte", 569}, LimitCase{"RightBehindTheTable", 570},
+                      LimitCase{"InTheFirstFrame", 700}, LimitCase{"InTheLastFrame", 200, true},
+                      LimitCase{"AtTheLastByte", 1, true}, LimitCase{"TheWholeFile", 0, true});
 
 INSTANTIATE_TEST_SUITE_P(Faults, EditorSaveLimit, LIMIT_CASES,
                          [](const auto& info) { return std::string(info.param.name); });
@@ -135,8 +142,8 @@ TEST_P(ConverterLimit, FailsAndLeavesTheOutputAsItWas)
 {
     const ScratchDir folder;
     test_support::write_file(folder.file("in.pcx"), hostile::pcx_file());
-    const RunResult reference =
-        test_support::run_program(hostile::bin("pcxhelm"), {"pcxhelm", folder.file("in.pcx"), folder.file("ref.dat")});
+    const RunResult reference = test_support::run_program(
+        hostile::bin("pcxhelm"), {"pcxhelm", folder.file("in.pcx"), folder.file("ref.dat")});
     ASSERT_EQ(reference.status, 0) << reference.err;
     const Bytes converted = test_support::read_file(folder.file("ref.dat"));
     std::filesystem::remove(folder.file("ref.dat"));
@@ -151,8 +158,8 @@ TEST_P(ConverterLimit, FailsAndLeavesTheOutputAsItWas)
             std::filesystem::remove(folder.file("out.dat"));
         RunOptions options;
         options.cwd = folder.path();
-        const RunResult result =
-            run_limited({"--file-size", std::to_string(limit)}, "pcxhelm", {"in.pcx", "out.dat"}, options);
+        const RunResult result = run_limited({"--file-size", std::to_string(limit)}, "pcxhelm",
+                                             {"in.pcx", "out.dat"}, options);
         EXPECT_EQ(hostile::trouble(result), "");
         const std::set<std::string> with_output = {"in.pcx", "out.dat"};
         const std::set<std::string> without_output = {"in.pcx"};
@@ -163,10 +170,10 @@ TEST_P(ConverterLimit, FailsAndLeavesTheOutputAsItWas)
             continue;
         }
         EXPECT_EQ(result.status, 1);
-        if (limit < 24 && result.err == "pcxhelm: error writing out.dat header\n")
-            SUCCEED();
-        else
-            EXPECT_EQ(result.err, "pcxhelm: error writing out.dat\n");
+        const bool header_message =
+            limit < 24 && result.err == "pcxhelm: error writing out.dat header\n";
+        EXPECT_TRUE(header_message || result.err == "pcxhelm: error writing out.dat\n")
+            << result.err;
         if (existing) {
             EXPECT_EQ(test_support::read_file(folder.file("out.dat")), old_output);
             EXPECT_EQ(entries_of(folder.path()), with_output);
@@ -176,19 +183,21 @@ TEST_P(ConverterLimit, FailsAndLeavesTheOutputAsItWas)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ConverterLimit,
-                         ::testing::Values(LimitCase{"Nothing", 0}, LimitCase{"InTheMagic", 5},
-                                           LimitCase{"InTheRecord", 20}, LimitCase{"AtTheHeadersLastByte", 23},
-                                           LimitCase{"RightBehindTheHeader", 24}, LimitCase{"InTheFrame", 200},
-                                           LimitCase{"AtTheLastByte", 1, true}, LimitCase{"TheWholeFile", 0, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ConverterLimit,
+    ::testing::Values(LimitCase{"Nothing", 0}, LimitCase{"InTheMagic", 5},
+                      LimitCase{"InTheRecord", 20}, LimitCase{"AtTheHeadersLastByte", 23},
+                      LimitCase{"RightBehindTheHeader", 24}, LimitCase{"InTheFrame", 200},
+                      LimitCase{"AtTheLastByte", 1, true}, LimitCase{"TheWholeFile", 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A device that is full takes nothing: the frame cannot be written.
 TEST(ConverterFault, AFullDeviceGivesTheWriteMessage)
 {
     const ScratchDir folder;
     test_support::write_file(folder.file("in.pcx"), hostile::pcx_file());
-    const RunResult result = test_support::run_program(hostile::bin("pcxhelm"), {"pcxhelm", folder.file("in.pcx"), "/dev/full"});
+    const RunResult result = test_support::run_program(
+        hostile::bin("pcxhelm"), {"pcxhelm", folder.file("in.pcx"), "/dev/full"});
     EXPECT_EQ(hostile::trouble(result), "");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "pcxhelm: error writing /dev/full\n");
@@ -205,7 +214,8 @@ TEST_P(ImportLimit, FailsWithTheMessageOfItsStageAndKeepsTheOldFile)
     test_support::write_file(folder.file("ref.dat"), original);
     RunOptions options;
     options.cwd = folder.path();
-    const RunResult reference = test_support::run_program(hostile::bin("helmtool"), {"helmtool", "import", "ref.dat", "5", "in.pcx"}, options);
+    const RunResult reference = test_support::run_program(
+        hostile::bin("helmtool"), {"helmtool", "import", "ref.dat", "5", "in.pcx"}, options);
     ASSERT_EQ(reference.status, 0) << reference.err;
     const Bytes imported = test_support::read_file(folder.file("ref.dat"));
     ASSERT_NE(imported, original);
@@ -213,8 +223,8 @@ TEST_P(ImportLimit, FailsWithTheMessageOfItsStageAndKeepsTheOldFile)
 
     test_support::write_file(folder.file("a.dat"), original);
     const std::size_t limit = limit_in(GetParam(), imported.size());
-    const RunResult result =
-        run_limited({"--file-size", std::to_string(limit)}, "helmtool", {"import", "a.dat", "5", "in.pcx"}, options);
+    const RunResult result = run_limited({"--file-size", std::to_string(limit)}, "helmtool",
+                                         {"import", "a.dat", "5", "in.pcx"}, options);
     EXPECT_EQ(hostile::trouble(result), "");
     const std::set<std::string> files = {"a.dat", "in.pcx"};
     EXPECT_EQ(entries_of(folder.path()), files);
@@ -224,7 +234,8 @@ TEST_P(ImportLimit, FailsWithTheMessageOfItsStageAndKeepsTheOldFile)
         return;
     }
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, limit < 570 ? "helmtool: can't write to a.dat\n" : "helmtool: error writing a.dat\n");
+    EXPECT_EQ(result.err,
+              limit < 570 ? "helmtool: can't write to a.dat\n" : "helmtool: error writing a.dat\n");
     EXPECT_EQ(test_support::read_file(folder.file("a.dat")), original);
 }
 
@@ -246,7 +257,8 @@ struct KillFigures {
     int runs = 0;
     int killed = 0;          // ended by the kill, not by themselves
     int temporary_left = 0;  // left a ".NAME.XXXXXX" behind
-    std::set<int> versions;  // what the target ended as: -1 old or absent, else the new contents' index
+    std::set<int>
+        versions;  // what the target ended as: -1 old or absent, else the new contents' index
 };
 
 // Runs the job `runs` times in folders of their own, each killed after a
@@ -257,7 +269,8 @@ KillFigures kill_repeatedly(const KillSetup& setup)
     const ScratchDir base;
     const auto prepare = [&](const std::string& folder) {
         std::filesystem::create_directory(folder);
-        for (const auto& [name, bytes] : setup.files) test_support::write_file(folder + "/" + name, bytes);
+        for (const auto& [name, bytes] : setup.files)
+            test_support::write_file(folder + "/" + name, bytes);
         if (!setup.old_contents.empty())
             test_support::write_file(folder + "/" + setup.target, setup.old_contents);
     };
@@ -304,7 +317,8 @@ KillFigures kill_repeatedly(const KillSetup& setup)
             else if (!setup.old_contents.empty() && now == setup.old_contents)
                 figures.versions.insert(-1);
             else
-                fault += " the target is neither the old file nor a new one (" + std::to_string(now.size()) + " bytes)";
+                fault += " the target is neither the old file nor a new one (" +
+                         std::to_string(now.size()) + " bytes)";
         } else if (!setup.old_contents.empty()) {
             fault += " the target is gone";
         } else {
@@ -315,14 +329,15 @@ KillFigures kill_repeatedly(const KillSetup& setup)
                 continue;
             if (!is_temporary_of(name, setup.target))
                 fault += " an unknown file " + name;
-            else if (!is_prefix_of_any(test_support::read_file(folder + "/" + name), setup.new_contents))
+            else if (!is_prefix_of_any(test_support::read_file(folder + "/" + name),
+                                       setup.new_contents))
                 fault += " a temporary file that is not part of a new file";
             else
                 ++figures.temporary_left;
         }
         if (!fault.empty()) {
-            ADD_FAILURE() << "run " << i << ", killed after " << jobs[static_cast<std::size_t>(i)].kill_after_us
-                          << " us:" << fault;
+            ADD_FAILURE() << "run " << i << ", killed after "
+                          << jobs[static_cast<std::size_t>(i)].kill_after_us << " us:" << fault;
             ++reported;
         }
     }
@@ -331,9 +346,10 @@ KillFigures kill_repeatedly(const KillSetup& setup)
 
 void report(const char* what, const KillFigures& figures)
 {
-    std::printf("%s: %d runs, %d killed while running, %d left a temporary file, the target whole in %zu "
-                "different versions\n",
-                what, figures.runs, figures.killed, figures.temporary_left, figures.versions.size());
+    std::printf(
+        "%s: %d runs, %d killed while running, %d left a temporary file, the target whole in %zu "
+        "different versions\n",
+        what, figures.runs, figures.killed, figures.temporary_left, figures.versions.size());
     ::testing::Test::RecordProperty("kills", figures.killed);
     // A kill right after the start always lands.
     EXPECT_GT(figures.killed, 0);
@@ -346,7 +362,8 @@ TEST(KillDuringWrite, EditorSaveLeavesTheOldFileOrANewOne)
     constexpr int SAVES = 30;
     KillSetup setup;
     std::string script = "gap 20\n";
-    for (int i = 0; i < SAVES; ++i) script += "key Up\nkey s\n";
+    for (int i = 0; i < SAVES; ++i)
+        script += "key Up\nkey s\n";
     script += "key q\n";
     setup.files["run.script"] = Bytes(script.begin(), script.end());
     setup.job.program = hostile::bin("helmed");
@@ -354,7 +371,8 @@ TEST(KillDuringWrite, EditorSaveLeavesTheOldFileOrANewOne)
     setup.job.env["HELMET_SCRIPT"] = "run.script";
     setup.target = "a.dat";
     setup.old_contents = editor_file_after(0);
-    for (int rows = 1; rows <= SAVES; ++rows) setup.new_contents.push_back(editor_file_after(rows));
+    for (int rows = 1; rows <= SAVES; ++rows)
+        setup.new_contents.push_back(editor_file_after(rows));
     setup.runs = 150;
     report("helmed Save", kill_repeatedly(setup));
 }
@@ -363,8 +381,8 @@ TEST(KillDuringWrite, ConversionLeavesTheOldOutputOrTheNewOne)
 {
     const ScratchDir folder;
     test_support::write_file(folder.file("in.pcx"), hostile::pcx_file());
-    const RunResult reference =
-        test_support::run_program(hostile::bin("pcxhelm"), {"pcxhelm", folder.file("in.pcx"), folder.file("ref.dat")});
+    const RunResult reference = test_support::run_program(
+        hostile::bin("pcxhelm"), {"pcxhelm", folder.file("in.pcx"), folder.file("ref.dat")});
     ASSERT_EQ(reference.status, 0) << reference.err;
 
     KillSetup setup;
@@ -387,8 +405,8 @@ TEST(KillDuringWrite, ImportLeavesTheOldFileOrTheNewOne)
     test_support::write_file(folder.file("ref.dat"), original);
     RunOptions options;
     options.cwd = folder.path();
-    const RunResult reference =
-        test_support::run_program(hostile::bin("helmtool"), {"helmtool", "import", "ref.dat", "5", "in.pcx"}, options);
+    const RunResult reference = test_support::run_program(
+        hostile::bin("helmtool"), {"helmtool", "import", "ref.dat", "5", "in.pcx"}, options);
     ASSERT_EQ(reference.status, 0) << reference.err;
 
     KillSetup setup;
@@ -419,15 +437,16 @@ TEST(ReadOnlyFolder, EditorSaveRewritesTheFileInPlace)
     test_support::write_text(base.file("run.script"), "key Up\nkey s\nkey q\n");
     ASSERT_EQ(chmod((folder + "/a.dat").c_str(), 0666), 0);
     ASSERT_EQ(chmod(base.file("run.script").c_str(), 0644), 0);
-    struct stat before {};
+    struct stat before {
+    };
     ASSERT_EQ(stat((folder + "/a.dat").c_str(), &before), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
 
     RunOptions options;
     options.cwd = folder;
     options.env["HELMET_SCRIPT"] = base.file("run.script");
-    const std::vector<std::string> limits = geteuid() == 0 ? std::vector<std::string>{"--user", "65534"}
-                                                           : std::vector<std::string>{};
+    const std::vector<std::string> limits =
+        geteuid() == 0 ? std::vector<std::string>{"--user", "65534"} : std::vector<std::string>{};
     const RunResult result = run_limited(limits, "helmed", {"a.dat"}, options);
     chmod(folder.c_str(), 0755);
     if (result.status == 125 || result.status == 127)
@@ -436,7 +455,8 @@ TEST(ReadOnlyFolder, EditorSaveRewritesTheFileInPlace)
     EXPECT_EQ(hostile::trouble(result), "");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    struct stat after {};
+    struct stat after {
+    };
     ASSERT_EQ(stat((folder + "/a.dat").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(test_support::read_file(folder + "/a.dat"), editor_file_after(1));
@@ -452,29 +472,32 @@ TEST(ReadOnlyFolder, ConversionWritesAnExistingWritableOutput)
     ASSERT_EQ(chmod(base.path().c_str(), 0755), 0);
     test_support::write_file(base.file("in.pcx"), hostile::pcx_file());
     ASSERT_EQ(chmod(base.file("in.pcx").c_str(), 0644), 0);
-    const RunResult reference =
-        test_support::run_program(hostile::bin("pcxhelm"), {"pcxhelm", base.file("in.pcx"), base.file("ref.dat")});
+    const RunResult reference = test_support::run_program(
+        hostile::bin("pcxhelm"), {"pcxhelm", base.file("in.pcx"), base.file("ref.dat")});
     ASSERT_EQ(reference.status, 0) << reference.err;
     const std::string folder = base.file("locked");
     std::filesystem::create_directory(folder);
-    test_support::write_file(folder + "/out.dat", hostile::helmet_file(hostile::pictures(HELMET_COUNT)));
+    test_support::write_file(folder + "/out.dat",
+                             hostile::helmet_file(hostile::pictures(HELMET_COUNT)));
     ASSERT_EQ(chmod((folder + "/out.dat").c_str(), 0666), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
 
     RunOptions options;
     options.cwd = base.path();
-    const std::vector<std::string> limits = geteuid() == 0 ? std::vector<std::string>{"--user", "65534"}
-                                                           : std::vector<std::string>{};
+    const std::vector<std::string> limits =
+        geteuid() == 0 ? std::vector<std::string>{"--user", "65534"} : std::vector<std::string>{};
     const RunResult result = run_limited(limits, "pcxhelm", {"in.pcx", "locked/out.dat"}, options);
     chmod(folder.c_str(), 0755);
     if (result.status == 125 || result.status == 127)
         GTEST_SKIP() << "the converter cannot run as an ordinary user here: " << result.err;
     if (result.err == "pcxhelm: cannot open locked/out.dat for writing\n")
-        GTEST_SKIP() << "known fault: pcxhelm refuses a writable output in a folder that takes no new file";
+        GTEST_SKIP()
+            << "known fault: pcxhelm refuses a writable output in a folder that takes no new file";
 
     EXPECT_EQ(hostile::trouble(result), "");
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(test_support::read_file(folder + "/out.dat"), test_support::read_file(base.file("ref.dat")));
+    EXPECT_EQ(test_support::read_file(folder + "/out.dat"),
+              test_support::read_file(base.file("ref.dat")));
     EXPECT_EQ(entries_of(folder), std::set<std::string>{"out.dat"});
 }
 
