@@ -242,6 +242,47 @@ TEST_P(ImportLimit, FailsWithTheMessageOfItsStageAndKeepsTheOldFile)
 INSTANTIATE_TEST_SUITE_P(Faults, ImportLimit, LIMIT_CASES,
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A device that fills up during the save: a 128 KiB memory file system of
+// its own, in a mount namespace of its own, holding the old file of about
+// 73 KB. There is no room for a second copy, so the new file cannot be
+// written whole; the old one must survive. Needs the right to mount, as
+// root has; skipped elsewhere.
+TEST(FullDevice, EditorSaveFailsAndKeepsTheOldFile)
+{
+    const ScratchDir base;
+    const std::string mount_point = base.file("small");
+    std::filesystem::create_directory(mount_point);
+    const Bytes original = hostile::helmet_file(editor_frames());
+    ASSERT_GT(original.size(), 64u * 1024);
+    ASSERT_LT(original.size(), 120u * 1024);
+    test_support::write_file(base.file("a.dat"), original);
+    test_support::write_text(base.file("run.script"), "key Up\nkey s\nkey q\n");
+
+    // $1 the mount point, $2 the folder for what comes out, $3 the editor.
+    const std::string steps =
+        "mount -t tmpfs -o size=128k tmpfs \"$1\" || exit 125\n"
+        "cp \"$2/a.dat\" \"$2/run.script\" \"$1/\" && cd \"$1\" || exit 125\n"
+        "HELMET_SCRIPT=run.script bash -c 'exec -a helmed \"$0\" a.dat' \"$3\" 2>\"$2/err\"\n"
+        "echo $? >\"$2/status\"\n"
+        "cp a.dat \"$2/a.after\"\n"
+        "ls -A >\"$2/entries\"\n";
+    const RunResult result =
+        test_support::run_program("/usr/bin/unshare", {"unshare", "--mount", "bash", "-c", steps,
+                                                       "steps", mount_point, base.path(),
+                                                       hostile::bin("helmed")});
+    if (result.status != 0 || !test_support::file_exists(base.file("status")))
+        GTEST_SKIP() << "no memory file system can be mounted here: " << result.err;
+
+    const auto text_of = [&](const char* name) {
+        const Bytes bytes = test_support::read_file(base.file(name));
+        return std::string(bytes.begin(), bytes.end());
+    };
+    EXPECT_EQ(text_of("status"), "1\n");
+    EXPECT_EQ(text_of("err"), "helmed: error writing A.DAT\n");
+    EXPECT_EQ(test_support::read_file(base.file("a.after")), original);
+    EXPECT_EQ(text_of("entries"), "a.dat\nrun.script\n");
+}
+
 // ---- SIGKILL at many points ----
 
 struct KillSetup {
