@@ -253,7 +253,8 @@ void mouse_hide()
 MouseStatus mouse_status()
 {
     driver_poll(false);
-    const Machine& m = machine();
+    Machine& m = machine();
+    ++m.status_reads;
     if (!m.mouse_driver)
         return {};
     return {m.buttons, m.horizontal, m.vertical};

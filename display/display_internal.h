@@ -49,6 +49,7 @@ struct Machine {
     std::uint16_t horizontal = 0;  // 0..639
     std::uint16_t vertical = 0;    // 0..199
     std::array<ButtonPresses, 3> presses{};
+    std::uint32_t status_reads = 0;  // mouse_status answers given so far
 
     std::uint8_t shift_flags = 0;
     std::deque<std::uint8_t> keys;

@@ -44,6 +44,7 @@ namespace display_detail {
 namespace {
 
 constexpr Uint32 IDLE_STEP_MS = 16;         // longest sleep of one idle poll, one 60 Hz frame
+constexpr Uint64 RELEASE_HOLD_MS = 100;       // longest a quick click is shown held unasked
 constexpr Uint64 PRESENT_INTERVAL_MS = 8;   // half a frame at 60 Hz
 constexpr Uint32 WAIT_STEP_MS = 250;        // one sleep while waiting for input
 constexpr std::size_t KEY_BUFFER_LIMIT = 32;  // bytes; keys beyond it are dropped
@@ -77,6 +78,16 @@ struct Window {
     int cursor_shown = -1;  // SDL_ShowCursor state last set; -1 none yet
     bool left_alt_down = false;  // at the last key event: its text is not a character
     std::uint8_t keypad_scan = 0;  // scan code of a keypad key-down not yet settled
+
+    // A click whose press and release arrive between two mouse_status
+    // answers (a touchpad tap, a quick click) would never show the button
+    // down to a program that polls the state. Such a release is held back
+    // until one answer has shown the button down, or until nobody asked for
+    // RELEASE_HOLD_MS. down_reads: status_reads when each button went down.
+    std::array<std::uint32_t, 3> down_reads{};
+    std::uint16_t held_releases = 0;  // buttons up, still shown down
+    std::array<std::uint32_t, 3> held_reads{};
+    std::array<Uint64, 3> held_since_ms{};
 };
 
 Window win;
@@ -292,12 +303,19 @@ bool handle_event(const SDL_Event& event)
         if (index < 0)
             return true;
         const auto bit = static_cast<std::uint16_t>(1u << index);
+        const auto slot = static_cast<std::size_t>(index);
         if (event.type == SDL_MOUSEBUTTONDOWN) {
             m.buttons = static_cast<std::uint16_t>(m.buttons | bit);
+            win.down_reads[slot] = m.status_reads;
+            win.held_releases = static_cast<std::uint16_t>(win.held_releases & ~bit);
             ButtonPresses& presses = m.presses[static_cast<std::size_t>(index)];
             ++presses.count;
             presses.horizontal = m.horizontal;
             presses.vertical = m.vertical;
+        } else if ((m.buttons & bit) != 0 && win.down_reads[slot] == m.status_reads) {
+            win.held_releases = static_cast<std::uint16_t>(win.held_releases | bit);
+            win.held_reads[slot] = m.status_reads;
+            win.held_since_ms[slot] = SDL_GetTicks64();
         } else {
             m.buttons = static_cast<std::uint16_t>(m.buttons & ~bit);
         }
@@ -559,6 +577,23 @@ void window_close()
         destroy_window();
 }
 
+// Lets go of the releases held back once an answer has shown the button
+// down, or when nobody asked for long enough.
+void apply_held_releases()
+{
+    Machine& m = machine();
+    const Uint64 now = SDL_GetTicks64();
+    for (std::size_t slot = 0; slot < win.held_reads.size(); ++slot) {
+        const auto bit = static_cast<std::uint16_t>(1u << slot);
+        if ((win.held_releases & bit) == 0)
+            continue;
+        if (m.status_reads != win.held_reads[slot] || now - win.held_since_ms[slot] >= RELEASE_HOLD_MS) {
+            m.buttons = static_cast<std::uint16_t>(m.buttons & ~bit);
+            win.held_releases = static_cast<std::uint16_t>(win.held_releases & ~bit);
+        }
+    }
+}
+
 void window_poll(bool wait_for_input)
 {
     if (win.window == nullptr) {
@@ -568,6 +603,7 @@ void window_poll(bool wait_for_input)
         return;
     }
     Machine& m = machine();
+    apply_held_releases();
     bool input = take_events(true);
     update_shift_flags();
     update_cursor();

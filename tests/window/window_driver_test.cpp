@@ -673,6 +673,22 @@ TEST_F(WindowDriver, ButtonMaskAndPressCounts)
     expect_line("press 0 0 602 100");
 }
 
+// A click whose press and release reach the program together is still seen
+// held once: the release waits for the next poll. Without that, a quick
+// click in the editor's view would paint nothing.
+TEST_F(WindowDriver, QuickClickIsSeenHeldOnce)
+{
+    start_probe();
+    move_to(301, 181);
+    expect_line("mouse 0 200 50");
+    for (int click = 0; click < 5; ++click) {
+        SCOPED_TRACE("click " + std::to_string(click));
+        xdotool({"click", "1"});
+        expect_line("mouse 1 200 50");
+        expect_line("mouse 0 200 50");
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Close requests: Ctrl-C in the terminal (SIGINT) and SIGTERM reach the
 // program as a close request; the probe then restores the mode and ends.
