@@ -28,11 +28,7 @@ namespace {
 
 using test_support::Bytes;
 using test_support::ScratchDir;
-
-bool installed(const char* program)
-{
-    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
+using test_support::XServer;
 
 // Output of a shell command, trailing newline removed.
 std::string shell(const std::string& command)
@@ -74,36 +70,6 @@ struct Child {
     }
 };
 
-// An Xvfb of its own: -displayfd picks a free display number and tells it
-// once the server accepts clients.
-struct XServer {
-    Child process;
-    std::string display;
-
-    bool start()
-    {
-        int fds[2] = {-1, -1};
-        if (pipe(fds) != 0) return false;
-        process.pid = fork();
-        if (process.pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            std::freopen("/dev/null", "w", stderr);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return false;
-        display = ":" + number;
-        return true;
-    }
-};
-
 struct Geometry {
     int width = 0, height = 0;
 };
@@ -117,8 +83,8 @@ protected:
 
     void SetUp() override
     {
-        if (!installed("Xvfb") || !installed("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
-        ASSERT_TRUE(x.start());
+        if (test_support::find_tool("Xvfb").empty() || test_support::find_tool("xdotool").empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+        ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
     }
 
     std::string xdotool(const std::string& arguments)

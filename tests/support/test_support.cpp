@@ -142,6 +142,62 @@ bool file_exists(const std::string& path)
     return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
+std::string find_tool(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string candidate = folders.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+XServer::XServer()
+{
+    const std::string xvfb = find_tool("Xvfb");
+    if (xvfb.empty())
+        return;
+    int ready[2] = {-1, -1};
+    if (pipe(ready) != 0)
+        return;
+    pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        const std::string fd = std::to_string(ready[1]);
+        std::freopen("/dev/null", "w", stderr);
+        execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+              "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    std::string number;
+    pollfd in{ready[0], POLLIN, 0};
+    while (poll(&in, 1, 10000) > 0) {
+        char c = 0;
+        if (read(ready[0], &c, 1) != 1 || c == '\n')
+            break;
+        number += c;
+    }
+    close(ready[0]);
+    if (!number.empty())
+        display = ":" + number;
+}
+
+XServer::~XServer()
+{
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
 bool read_dump(const std::string& name, ScreenDump& dump, std::string* why)
 {
     auto fail = [&](const std::string& reason) {

@@ -57,6 +57,23 @@ void write_file(const std::string& path, const Bytes& bytes);
 void write_text(const std::string& path, const std::string& text);
 bool file_exists(const std::string& path);
 
+// The full path of a program on PATH, or empty when there is none.
+std::string find_tool(const std::string& name);
+
+// An X server of its own for the real-window tests: Xvfb, 1280 x 1024 in
+// 24-bit colour, on a free display number (it tells the number once it
+// accepts clients). display is ":N", or empty when Xvfb could not start.
+// Stopped when the object goes.
+struct XServer {
+    int pid = -1;
+    std::string display;
+
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+};
+
 // A screen dump of the script driver: NAME.png and NAME.txt.
 struct ScreenDump {
     std::array<std::uint8_t, 64000> pixels{};   // palette indices, 320 * y + x

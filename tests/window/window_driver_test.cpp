@@ -33,23 +33,13 @@ namespace {
 
 using test_support::RunOptions;
 using test_support::RunResult;
+using test_support::find_tool;
+using test_support::XServer;
 
 // Waits for things that happen in other processes end after this long
 // with a failure; they normally take milliseconds.
 constexpr int PATIENCE_MS = 10000;
 
-std::string find_tool(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const std::string candidate = folder + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
-}
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -175,51 +165,6 @@ struct Child {
     }
 };
 
-// An X server of its own, 1280 x 1024 in 24-bit colour.
-struct XServer {
-    pid_t pid = -1;
-    std::string display;  // ":N"
-
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-    XServer()
-    {
-        const std::string xvfb = find_tool("Xvfb");
-        if (xvfb.empty())
-            return;
-        int ready[2] = {-1, -1};
-        if (pipe(ready) != 0)
-            return;
-        pid = fork();
-        if (pid == 0) {
-            close(ready[0]);
-            const std::string fd = std::to_string(ready[1]);
-            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                  "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        // Xvfb writes the display number once it accepts clients.
-        std::string number;
-        pollfd in{ready[0], POLLIN, 0};
-        while (poll(&in, 1, PATIENCE_MS) > 0) {
-            char c = 0;
-            if (read(ready[0], &c, 1) != 1 || c == '\n')
-                break;
-            number += c;
-        }
-        close(ready[0]);
-        if (!number.empty())
-            display = ":" + number;
-    }
-    ~XServer()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
 
 struct Geometry {
     int x = 0;
