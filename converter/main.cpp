@@ -7,6 +7,7 @@
 // exactly as it was. A device such as /dev/stdout is written directly.
 // Every failure prints one line on standard error and ends with status 1.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -48,10 +49,13 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Where the frame goes: the temporary file of a replacement, or a device
-// opened directly.
+// opened directly. An existing output in a folder that takes no new file
+// is written in place, and only once everything is ready to be written, so
+// that a failure before then leaves it as it was.
 struct Output {
     ReplaceFile replace;
     File direct;
+    std::string in_place;  // the output to open when the frame is ready
     std::FILE* stream() const { return direct ? direct.get() : replace.stream; }
 };
 
@@ -72,12 +76,26 @@ OpenResult open_output(const char* path, Output& output)
     case ReplaceResult::not_regular_file:
         output.direct.reset(std::fopen(path, "wb"));
         return output.direct ? OpenResult::ok : OpenResult::failed;
-    case ReplaceResult::target_not_writable:
     case ReplaceResult::no_temp_file:
+        if (stat(path, &info) == 0 && access(path, W_OK) == 0) {
+            output.in_place = path;
+            return OpenResult::ok;
+        }
+        break;
+    case ReplaceResult::target_not_writable:
     case ReplaceResult::failed:
         break;
     }
     return OpenResult::failed;
+}
+
+// Opens an output that is written in place; ok for the other kinds.
+OpenResult open_in_place(Output& output)
+{
+    if (output.in_place.empty())
+        return OpenResult::ok;
+    output.direct.reset(std::fopen(output.in_place.c_str(), "wb"));
+    return output.direct ? OpenResult::ok : OpenResult::failed;
 }
 
 // Makes the written frame the output: renames the temporary file over it,
@@ -152,7 +170,13 @@ int main(int argc, char** argv)
     }
     ColourMap map{};
     build_colour_map(palette, map);
+    map_pcx_picture(image, map, *picture);
+    const std::size_t coded_length = encode_frame(*picture, *coded);
 
+    if (open_in_place(output) != OpenResult::ok) {
+        std::fprintf(stderr, "%s: cannot open %s for writing\n", program, output_name);
+        return 1;
+    }
     if (write_anim_header(output.stream(), ANIM_MAGIC, 1, std::span(&CONVERTER_RECORD, 1)) !=
         WriteResult::ok) {
         abandon_output(output);
@@ -160,8 +184,6 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    map_pcx_picture(image, map, *picture);
-    const std::size_t coded_length = encode_frame(*picture, *coded);
     if (std::fwrite(coded->data(), 1, coded_length, output.stream()) != coded_length ||
         finish_output(output) != WriteResult::ok) {
         abandon_output(output);

@@ -531,14 +531,44 @@ TEST(ReadOnlyFolder, ConversionWritesAnExistingWritableOutput)
     chmod(folder.c_str(), 0755);
     if (result.status == 125 || result.status == 127)
         GTEST_SKIP() << "the converter cannot run as an ordinary user here: " << result.err;
-    if (result.err == "pcxhelm: cannot open locked/out.dat for writing\n")
-        GTEST_SKIP()
-            << "known fault: pcxhelm refuses a writable output in a folder that takes no new file";
 
     EXPECT_EQ(hostile::trouble(result), "");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(test_support::read_file(folder + "/out.dat"),
               test_support::read_file(base.file("ref.dat")));
+    EXPECT_EQ(entries_of(folder), std::set<std::string>{"out.dat"});
+}
+
+// Written in place, the output is only opened once the frame is ready: a
+// picture that fails leaves it as it was.
+TEST(ReadOnlyFolder, FailedConversionLeavesAnOutputWrittenInPlaceAlone)
+{
+    const ScratchDir base;
+    ASSERT_EQ(chmod(base.path().c_str(), 0755), 0);
+    test_support::Bytes cut = hostile::pcx_file();
+    cut.resize(140);  // the header and a few bytes of the picture data
+    test_support::write_file(base.file("cut.pcx"), cut);
+    ASSERT_EQ(chmod(base.file("cut.pcx").c_str(), 0644), 0);
+    const std::string folder = base.file("locked");
+    std::filesystem::create_directory(folder);
+    const test_support::Bytes old = hostile::helmet_file(hostile::pictures(HELMET_COUNT));
+    test_support::write_file(folder + "/out.dat", old);
+    ASSERT_EQ(chmod((folder + "/out.dat").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+
+    RunOptions options;
+    options.cwd = base.path();
+    const std::vector<std::string> limits =
+        geteuid() == 0 ? std::vector<std::string>{"--user", "65534"} : std::vector<std::string>{};
+    const RunResult result = run_limited(limits, "pcxhelm", {"cut.pcx", "locked/out.dat"}, options);
+    chmod(folder.c_str(), 0755);
+    if (result.status == 125 || result.status == 127)
+        GTEST_SKIP() << "the converter cannot run as an ordinary user here: " << result.err;
+
+    EXPECT_EQ(hostile::trouble(result), "");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "PCX read failed\n");
+    EXPECT_EQ(test_support::read_file(folder + "/out.dat"), old);
     EXPECT_EQ(entries_of(folder), std::set<std::string>{"out.dat"});
 }
 
