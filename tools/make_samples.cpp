@@ -436,9 +436,9 @@ Rgb shade(Rgb colour, const Sample& s, double shine)
     hx /= hl;
     hy /= hl;
     hz /= hl;
-    const double spec = std::pow(std::max(0.0, s.nx * hx + s.ny * hy + s.nz * hz), 28.0);
+    const double highlight = std::pow(std::max(0.0, s.nx * hx + s.ny * hy + s.nz * hz), 28.0);
     const Rgb lit = colour * (0.38 + 0.78 * diffuse);
-    return lit + Rgb{255, 255, 255} * (shine * spec);
+    return lit + Rgb{255, 255, 255} * (shine * highlight);
 }
 
 // The colour of one point, in RGB.

@@ -29,77 +29,77 @@ Bytes packed_row(int bit_depth, int (*sample)(int x))
     return row;
 }
 
-PngSpec grey_one_bit()
+PngLayout grey_one_bit()
 {
-    PngSpec spec;
-    spec.colour_type = PNG_COLOR_TYPE_GRAY;
-    spec.bit_depth = 1;
+    PngLayout layout;
+    layout.colour_type = PNG_COLOR_TYPE_GRAY;
+    layout.bit_depth = 1;
     for (int y = 0; y < FRAME_SIDE; ++y)
-        spec.rows.push_back(packed_row(1, [](int x) { return x % 3 == 0 ? 1 : 0; }));
-    return spec;
+        layout.rows.push_back(packed_row(1, [](int x) { return x % 3 == 0 ? 1 : 0; }));
+    return layout;
 }
 
-PngSpec grey_eight_bit()
+PngLayout grey_eight_bit()
 {
     return png_of(PNG_COLOR_TYPE_GRAY, 1, 48, 48,
                   [](int x, int) { return Bytes{x < 24 ? std::uint8_t{17} : std::uint8_t{64}}; });
 }
 
-PngSpec grey_sixteen_bit()
+PngLayout grey_sixteen_bit()
 {
     // The high byte counts: 0xC8 is grey 200.
-    PngSpec spec = png_of(PNG_COLOR_TYPE_GRAY, 2, 48, 48, [](int, int) {
+    PngLayout layout = png_of(PNG_COLOR_TYPE_GRAY, 2, 48, 48, [](int, int) {
         return Bytes{0xC8, 0xFF};
     });
-    spec.bit_depth = 16;
-    return spec;
+    layout.bit_depth = 16;
+    return layout;
 }
 
-PngSpec grey_alpha()
+PngLayout grey_alpha()
 {
     return png_of(PNG_COLOR_TYPE_GRAY_ALPHA, 2, 48, 48, [](int, int) { return Bytes{64, 0}; });
 }
 
-PngSpec rgb_sixteen_bit()
+PngLayout rgb_sixteen_bit()
 {
-    PngSpec spec = png_of(PNG_COLOR_TYPE_RGB, 6, 48, 48,
+    PngLayout layout = png_of(PNG_COLOR_TYPE_RGB, 6, 48, 48,
                           [](int, int) { return Bytes{0xFF, 0x00, 0x03, 0xFF, 0xFF, 0x12}; });
-    spec.bit_depth = 16;
-    return spec;
+    layout.bit_depth = 16;
+    return layout;
 }
 
-PngSpec rgba_transparent()
+PngLayout rgba_transparent()
 {
     return png_of(PNG_COLOR_TYPE_RGB_ALPHA, 4, 48, 48, [](int, int) {
         return Bytes{0, 0, 224, 0};
     });
 }
 
-PngSpec palette_interlaced()
+PngLayout palette_interlaced()
 {
-    PngSpec spec = png_of(PNG_COLOR_TYPE_PALETTE, 1, 48, 48, [](int x, int y) {
+    PngLayout layout = png_of(PNG_COLOR_TYPE_PALETTE, 1, 48, 48, [](int x, int y) {
         return Bytes{static_cast<std::uint8_t>((48 * y + x) * 9 % 256)};
     });
     const PngPalette game = game_palette_8bit();
     for (int i = 0; i < 256; ++i)
-        spec.palette.push_back(png_color{game[3 * i], game[3 * i + 1], game[3 * i + 2]});
-    spec.interlaced = true;
-    return spec;
+        layout.palette.push_back(png_color{game[3 * i], game[3 * i + 1], game[3 * i + 2]});
+    layout.interlaced = true;
+    return layout;
 }
 
-PngSpec palette_two_bit()
+PngLayout palette_two_bit()
 {
-    PngSpec spec;
-    spec.bit_depth = 2;
-    spec.palette = {{0, 0, 0}, {255, 255, 255}, {0, 0, 224}, {255, 3, 255}};
+    PngLayout layout;
+    layout.bit_depth = 2;
+    layout.palette = {{0, 0, 0}, {255, 255, 255}, {0, 0, 224}, {255, 3, 255}};
     for (int y = 0; y < FRAME_SIDE; ++y)
-        spec.rows.push_back(packed_row(2, [](int x) { return x % 4; }));
-    return spec;
+        layout.rows.push_back(packed_row(2, [](int x) { return x % 4; }));
+    return layout;
 }
 
 struct KindCase {
     const char* name;
-    PngSpec (*spec)();
+    PngLayout (*layout)();
     PngKind kind;
     std::uint8_t (*expected)(int x, int y);
 };
@@ -112,7 +112,7 @@ TEST_P(PngKinds, MapToTheExpectedGameColours)
 {
     const KindCase& c = GetParam();
     ScratchDir dir;
-    ASSERT_TRUE(write_png(dir.file("picture.png"), c.spec()));
+    ASSERT_TRUE(write_png(dir.file("picture.png"), c.layout()));
     std::FILE* file = std::fopen(dir.file("picture.png").c_str(), "rb");
     ASSERT_NE(file, nullptr);
     PngPicture picture;

@@ -132,7 +132,7 @@ inline std::map<std::string, Bytes> snapshot(const std::string& folder)
 
 // A PNG as libpng writes it from raw rows: colour type, bit depth and
 // interlacing as given; rows already packed at that depth.
-struct PngSpec {
+struct PngLayout {
     int width = FRAME_SIDE;
     int height = FRAME_SIDE;
     int colour_type = PNG_COLOR_TYPE_PALETTE;
@@ -142,7 +142,7 @@ struct PngSpec {
     std::vector<Bytes> rows;         // height rows of packed samples
 };
 
-inline bool write_png(const std::string& path, const PngSpec& spec)
+inline bool write_png(const std::string& path, const PngLayout& layout)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
@@ -150,16 +150,16 @@ inline bool write_png(const std::string& path, const PngSpec& spec)
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     std::vector<png_bytep> rows;
-    for (const Bytes& row : spec.rows)
+    for (const Bytes& row : layout.rows)
         rows.push_back(const_cast<png_bytep>(row.data()));
     volatile bool ok = false;  // set after setjmp, read after a possible longjmp
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
-        png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, spec.colour_type,
-                     spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+        png_set_IHDR(png, info, layout.width, layout.height, layout.bit_depth, layout.colour_type,
+                     layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        if (!spec.palette.empty())
-            png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+        if (!layout.palette.empty())
+            png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
         // Some pictures name entries past their palette on purpose.
         png_set_check_for_invalid_index(png, 0);
         png_write_info(png, info);
@@ -172,24 +172,24 @@ inline bool write_png(const std::string& path, const PngSpec& spec)
     return ok;
 }
 
-// An 8-bit palette or full-colour spec of the given size, every row a copy
+// An 8-bit palette or full-colour layout of the given size, every row a copy
 // of the bytes that fill(x, y) gives for one pixel.
 template <typename Fill>
-PngSpec png_of(int colour_type, int channels, int width, int height, Fill fill)
+PngLayout png_of(int colour_type, int channels, int width, int height, Fill fill)
 {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colour_type = colour_type;
+    PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.colour_type = colour_type;
     for (int y = 0; y < height; ++y) {
         Bytes row;
         for (int x = 0; x < width; ++x) {
             const Bytes pixel = fill(x, y);
             row.insert(row.end(), pixel.begin(), pixel.begin() + channels);
         }
-        spec.rows.push_back(row);
+        layout.rows.push_back(row);
     }
-    return spec;
+    return layout;
 }
 
 }  // namespace tool_test

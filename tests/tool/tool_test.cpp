@@ -356,7 +356,7 @@ constexpr std::array<ColourCase, 10> COLOUR_CASES = {{
 TEST_F(HelmtoolTest, FullColourPixelsTakeTheNearestGameColour)
 {
     // Row y holds case y % 10 across the row.
-    const PngSpec rgb = png_of(PNG_COLOR_TYPE_RGB, 3, 48, 48, [](int, int y) {
+    const PngLayout rgb = png_of(PNG_COLOR_TYPE_RGB, 3, 48, 48, [](int, int y) {
         const ColourCase& c = COLOUR_CASES[y % COLOUR_CASES.size()];
         return Bytes{c.red, c.green, c.blue};
     });
@@ -371,13 +371,13 @@ TEST_F(HelmtoolTest, FullColourPixelsTakeTheNearestGameColour)
 
 TEST_F(HelmtoolTest, PaletteEntriesKeepTheirIndexWhenAmongTheNearest)
 {
-    PngSpec spec = png_of(PNG_COLOR_TYPE_PALETTE, 1, 48, 48, [](int x, int) {
+    PngLayout layout = png_of(PNG_COLOR_TYPE_PALETTE, 1, 48, 48, [](int x, int) {
         return Bytes{COLOUR_CASES[x % COLOUR_CASES.size()].palette_entry};
     });
-    spec.palette.assign(256, png_color{40, 40, 40});
+    layout.palette.assign(256, png_color{40, 40, 40});
     for (const ColourCase& c : COLOUR_CASES)
-        spec.palette[c.palette_entry] = png_color{c.red, c.green, c.blue};
-    ASSERT_TRUE(write_png(dir.file("palette.png"), spec));
+        layout.palette[c.palette_entry] = png_color{c.red, c.green, c.blue};
+    ASSERT_TRUE(write_png(dir.file("palette.png"), layout));
     expect_ok(helmtool({"import", "new.dat", "1", "palette.png"}));
     const FrameImage helmet = helmets_of("new.dat").images[0];
     for (int x = 0; x < FRAME_SIDE; ++x)
@@ -426,7 +426,7 @@ class HelmtoolFailure : public HelmtoolTest, public ::testing::WithParamInterfac
         put_fixture("e_w49__nb-8bit.pcx");
         put_fixture("g_rgb__im-default.pcx");
         test_support::write_text(dir.file("notes.txt"), "not a picture\n");
-        PngSpec narrow =
+        PngLayout narrow =
             png_of(PNG_COLOR_TYPE_PALETTE, 1, 47, 48, [](int, int) { return Bytes{3}; });
         narrow.palette.assign(256, png_color{10, 20, 30});
         ASSERT_TRUE(write_png(dir.file("narrow.png"), narrow));
@@ -435,7 +435,7 @@ class HelmtoolFailure : public HelmtoolTest, public ::testing::WithParamInterfac
                                   return Bytes{1, 2, 3};
                               })));
         // A palette of 4 entries, and pixels that name entry 9.
-        PngSpec beyond = png_of(PNG_COLOR_TYPE_PALETTE, 1, 48, 48, [](int x, int) {
+        PngLayout beyond = png_of(PNG_COLOR_TYPE_PALETTE, 1, 48, 48, [](int x, int) {
             return Bytes{x == 40 ? std::uint8_t{9} : std::uint8_t{2}};
         });
         beyond.palette.assign(4, png_color{10, 20, 30});
