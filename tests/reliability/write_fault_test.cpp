@@ -504,24 +504,20 @@ TEST(ReadOnlyFolder, EditorSaveRewritesTheFileInPlace)
     EXPECT_EQ(entries_of(folder), std::set<std::string>{"a.dat"});
 }
 
-// The converter's output is created, or emptied when it exists: an
-// existing output the user may write is converted into even where no file
-// can be made beside it, as the editor's Save rewrites in place there.
-TEST(ReadOnlyFolder, ConversionWritesAnExistingWritableOutput)
+// Converts base/in.pcx (the given bytes) into locked/out.dat, which holds
+// old and may be written, in a folder locked/ that takes no new file; as an
+// ordinary user, since root may write anywhere.
+RunResult convert_into_locked_folder(const ScratchDir& base, const test_support::Bytes& pcx,
+                                     const test_support::Bytes& old)
 {
-    const ScratchDir base;
-    ASSERT_EQ(chmod(base.path().c_str(), 0755), 0);
-    test_support::write_file(base.file("in.pcx"), hostile::pcx_file());
-    ASSERT_EQ(chmod(base.file("in.pcx").c_str(), 0644), 0);
-    const RunResult reference = test_support::run_program(
-        hostile::bin("pcxhelm"), {"pcxhelm", base.file("in.pcx"), base.file("ref.dat")});
-    ASSERT_EQ(reference.status, 0) << reference.err;
+    chmod(base.path().c_str(), 0755);
+    test_support::write_file(base.file("in.pcx"), pcx);
+    chmod(base.file("in.pcx").c_str(), 0644);
     const std::string folder = base.file("locked");
     std::filesystem::create_directory(folder);
-    test_support::write_file(folder + "/out.dat",
-                             hostile::helmet_file(hostile::pictures(HELMET_COUNT)));
-    ASSERT_EQ(chmod((folder + "/out.dat").c_str(), 0666), 0);
-    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    test_support::write_file(folder + "/out.dat", old);
+    chmod((folder + "/out.dat").c_str(), 0666);
+    chmod(folder.c_str(), 0555);
 
     RunOptions options;
     options.cwd = base.path();
@@ -529,14 +525,29 @@ TEST(ReadOnlyFolder, ConversionWritesAnExistingWritableOutput)
         geteuid() == 0 ? std::vector<std::string>{"--user", "65534"} : std::vector<std::string>{};
     const RunResult result = run_limited(limits, "pcxhelm", {"in.pcx", "locked/out.dat"}, options);
     chmod(folder.c_str(), 0755);
+    return result;
+}
+
+// The converter's output is created, or emptied when it exists: an
+// existing output the user may write is converted into even where no file
+// can be made beside it, as the editor's Save rewrites in place there.
+TEST(ReadOnlyFolder, ConversionWritesAnExistingWritableOutput)
+{
+    const ScratchDir base;
+    test_support::write_file(base.file("ref.pcx"), hostile::pcx_file());
+    const RunResult reference = test_support::run_program(
+        hostile::bin("pcxhelm"), {"pcxhelm", base.file("ref.pcx"), base.file("ref.dat")});
+    ASSERT_EQ(reference.status, 0) << reference.err;
+
+    const RunResult result = convert_into_locked_folder(
+        base, hostile::pcx_file(), hostile::helmet_file(hostile::pictures(HELMET_COUNT)));
     if (result.status == 125 || result.status == 127)
         GTEST_SKIP() << "the converter cannot run as an ordinary user here: " << result.err;
-
     EXPECT_EQ(hostile::trouble(result), "");
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(test_support::read_file(folder + "/out.dat"),
+    EXPECT_EQ(test_support::read_file(base.file("locked/out.dat")),
               test_support::read_file(base.file("ref.dat")));
-    EXPECT_EQ(entries_of(folder), std::set<std::string>{"out.dat"});
+    EXPECT_EQ(entries_of(base.file("locked")), std::set<std::string>{"out.dat"});
 }
 
 // Written in place, the output is only opened once the frame is ready: a
@@ -544,32 +555,18 @@ TEST(ReadOnlyFolder, ConversionWritesAnExistingWritableOutput)
 TEST(ReadOnlyFolder, FailedConversionLeavesAnOutputWrittenInPlaceAlone)
 {
     const ScratchDir base;
-    ASSERT_EQ(chmod(base.path().c_str(), 0755), 0);
     test_support::Bytes cut = hostile::pcx_file();
     cut.resize(140);  // the header and a few bytes of the picture data
-    test_support::write_file(base.file("cut.pcx"), cut);
-    ASSERT_EQ(chmod(base.file("cut.pcx").c_str(), 0644), 0);
-    const std::string folder = base.file("locked");
-    std::filesystem::create_directory(folder);
     const test_support::Bytes old = hostile::helmet_file(hostile::pictures(HELMET_COUNT));
-    test_support::write_file(folder + "/out.dat", old);
-    ASSERT_EQ(chmod((folder + "/out.dat").c_str(), 0666), 0);
-    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
 
-    RunOptions options;
-    options.cwd = base.path();
-    const std::vector<std::string> limits =
-        geteuid() == 0 ? std::vector<std::string>{"--user", "65534"} : std::vector<std::string>{};
-    const RunResult result = run_limited(limits, "pcxhelm", {"cut.pcx", "locked/out.dat"}, options);
-    chmod(folder.c_str(), 0755);
+    const RunResult result = convert_into_locked_folder(base, cut, old);
     if (result.status == 125 || result.status == 127)
         GTEST_SKIP() << "the converter cannot run as an ordinary user here: " << result.err;
-
     EXPECT_EQ(hostile::trouble(result), "");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "PCX read failed\n");
-    EXPECT_EQ(test_support::read_file(folder + "/out.dat"), old);
-    EXPECT_EQ(entries_of(folder), std::set<std::string>{"out.dat"});
+    EXPECT_EQ(test_support::read_file(base.file("locked/out.dat")), old);
+    EXPECT_EQ(entries_of(base.file("locked")), std::set<std::string>{"out.dat"});
 }
 
 }  // namespace
