@@ -356,13 +356,24 @@ TEST(Pcxhelm, OpenFailuresInTheirOrder)
 
 TEST(Pcxhelm, RefusesAnOutputTheUserMayNotWrite)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the superuser may write any file";
     ScratchDir scratch;
     write_file(scratch.file("in.pcx"), GOOD_PCX);
     write_file(scratch.file("locked.dat"), {1, 2, 3});
     ASSERT_EQ(chmod(scratch.file("locked.dat").c_str(), 0444), 0);
-    const RunResult run = pcxhelm({scratch.file("in.pcx"), scratch.file("locked.dat")});
+    RunResult run;
+    if (geteuid() == 0) {
+        // The superuser may write any file: run it as an ordinary user.
+        ASSERT_EQ(chmod(scratch.path().c_str(), 0777), 0);
+        ASSERT_EQ(chmod(scratch.file("in.pcx").c_str(), 0644), 0);
+        run = test_support::run_program(
+            test_support::bin_dir() + "/limited_run",
+            {"limited_run", "--user", "65534", test_support::bin_dir() + "/pcxhelm", "pcxhelm",
+             scratch.file("in.pcx"), scratch.file("locked.dat")});
+        if (run.status == 125)
+            GTEST_SKIP() << "cannot run as an ordinary user here: " << run.err;
+    } else {
+        run = pcxhelm({scratch.file("in.pcx"), scratch.file("locked.dat")});
+    }
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "pcxhelm: cannot open " + scratch.file("locked.dat") + " for writing\n");
     EXPECT_EQ(read_file(scratch.file("locked.dat")), (Bytes{1, 2, 3}));
