@@ -12,6 +12,7 @@
 #include "batch_run.h"
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
+#include "pcx_builder.h"
 #include "test_support.h"
 
 namespace hostile {
@@ -122,34 +123,10 @@ inline Bytes prefix(const Bytes& bytes, std::size_t length)
 
 // ---- PCX pictures ----
 
-struct PcxFields {
-    std::uint8_t planes = 1;
-    std::uint16_t bytes_per_line = 48;
-    std::uint16_t y_min = 0;
-    std::uint16_t y_max = 47;
-};
-
-// 128 header bytes: manufacturer 10, version 5, run-length coded, 8 bits a
-// pixel, 47 as x_max, and the fields given.
-inline Bytes pcx_header(const PcxFields& fields = {})
-{
-    Bytes header(128, 0);
-    auto word = [&header](std::size_t at, std::uint16_t value) {
-        header[at] = static_cast<std::uint8_t>(value & 0xFF);
-        header[at + 1] = static_cast<std::uint8_t>(value >> 8);
-    };
-    header[0] = 10;
-    header[1] = 5;
-    header[2] = 1;
-    header[3] = 8;
-    word(6, fields.y_min);
-    word(8, 47);
-    word(10, fields.y_max);
-    header[65] = fields.planes;
-    word(66, fields.bytes_per_line);
-    word(68, 1);
-    return header;
-}
+// The header fields a hostile PCX test sets; the rest as an image tool
+// writes them.
+using PcxFields = pcx_test::HeaderFields;
+using pcx_test::pcx_header;
 
 // Picture data for 48 lines of 48 bytes that uses every kind of run: lines
 // of one run, single bytes below 192, values from 192 up through a run
