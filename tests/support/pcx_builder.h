@@ -1,6 +1,6 @@
-// Small PCX files built in the tests (the converter's and the reliability
-// tests): a header with the fields the reader
-// tests, picture data written byte by byte, and an optional palette tail.
+// Small PCX files built in the converter's and the reliability tests: a
+// header with the fields the reader tests, picture data written byte by
+// byte, and an optional palette tail.
 #pragma once
 
 #include <array>
