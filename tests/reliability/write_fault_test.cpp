@@ -68,6 +68,19 @@ RunResult run_limited(std::vector<std::string> limits, const char* program,
 // The file the editor tests start from, and what a Save after rotating
 // helmet 1 up by `rows` rows writes.
 std::vector<FrameImage> editor_frames() { return hostile::pictures(HELMET_COUNT); }
+
+// Writes in.pcx into folder and ref.dat, holding original with helmet 5
+// imported from it by a run that is left alone: what a complete import gives.
+bool import_reference(const ScratchDir& folder, const Bytes& original)
+{
+    test_support::write_file(folder.file("in.pcx"), hostile::pcx_file());
+    test_support::write_file(folder.file("ref.dat"), original);
+    RunOptions options;
+    options.cwd = folder.path();
+    const RunResult reference = test_support::run_program(
+        hostile::bin("helmtool"), {"helmtool", "import", "ref.dat", "5", "in.pcx"}, options);
+    return reference.status == 0;
+}
 Bytes editor_file_after(int rows)
 {
     std::vector<FrameImage> frames = editor_frames();
@@ -210,19 +223,15 @@ TEST_P(ImportLimit, FailsWithTheMessageOfItsStageAndKeepsTheOldFile)
 {
     const ScratchDir folder;
     const Bytes original = hostile::helmet_file(editor_frames());
-    test_support::write_file(folder.file("in.pcx"), hostile::pcx_file());
-    test_support::write_file(folder.file("ref.dat"), original);
-    RunOptions options;
-    options.cwd = folder.path();
-    const RunResult reference = test_support::run_program(
-        hostile::bin("helmtool"), {"helmtool", "import", "ref.dat", "5", "in.pcx"}, options);
-    ASSERT_EQ(reference.status, 0) << reference.err;
+    ASSERT_TRUE(import_reference(folder, original));
     const Bytes imported = test_support::read_file(folder.file("ref.dat"));
     ASSERT_NE(imported, original);
     std::filesystem::remove(folder.file("ref.dat"));
 
     test_support::write_file(folder.file("a.dat"), original);
     const std::size_t limit = limit_in(GetParam(), imported.size());
+    RunOptions options;
+    options.cwd = folder.path();
     const RunResult result = run_limited({"--file-size", std::to_string(limit)}, "helmtool",
                                          {"import", "a.dat", "5", "in.pcx"}, options);
     EXPECT_EQ(hostile::trouble(result), "");
@@ -442,13 +451,7 @@ TEST(KillDuringWrite, ImportLeavesTheOldFileOrTheNewOne)
 {
     const ScratchDir folder;
     const Bytes original = hostile::helmet_file(editor_frames());
-    test_support::write_file(folder.file("in.pcx"), hostile::pcx_file());
-    test_support::write_file(folder.file("ref.dat"), original);
-    RunOptions options;
-    options.cwd = folder.path();
-    const RunResult reference = test_support::run_program(
-        hostile::bin("helmtool"), {"helmtool", "import", "ref.dat", "5", "in.pcx"}, options);
-    ASSERT_EQ(reference.status, 0) << reference.err;
+    ASSERT_TRUE(import_reference(folder, original));
 
     KillSetup setup;
     setup.files["in.pcx"] = hostile::pcx_file();
