@@ -1,6 +1,8 @@
 // Reading and writing the header and frame table of helmet files.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sys/resource.h>
 
 #include <csignal>
@@ -59,6 +61,8 @@ struct HeaderCase {
     Bytes bytes;
     HeaderResult expected;
 };
+// Test names show the case, not its bytes.
+void PrintTo(const HeaderCase& c, std::ostream* out) { *out << c.name; }
 
 class ReadHeader : public ::testing::TestWithParam<HeaderCase> {};
 

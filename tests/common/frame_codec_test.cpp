@@ -2,6 +2,8 @@
 // streams that end or run over inside a frame.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -51,6 +53,8 @@ struct RowCase {
     Row row;
     Bytes coded;
 };
+// Test names show the case, not its bytes.
+void PrintTo(const RowCase& c, std::ostream* out) { *out << c.name; }
 
 class WorkedRows : public ::testing::TestWithParam<RowCase> {};
 
@@ -209,6 +213,8 @@ struct CutCase {
     const char* name;
     Bytes bytes;
 };
+// Test names show the case, not its bytes.
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
 
 class CutStreams : public ::testing::TestWithParam<CutCase> {};
 

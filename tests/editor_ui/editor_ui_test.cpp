@@ -4,6 +4,8 @@
 // every saved file with bytes put together here.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -424,6 +426,8 @@ struct FileNameCase {
     std::string argument;
     std::string shown;  // the 12 cells of row 0 from column 28
 };
+// Test names show the case, not its bytes.
+void PrintTo(const FileNameCase& c, std::ostream* out) { *out << c.argument; }
 
 class FileNameShown : public EditorRun, public ::testing::WithParamInterface<FileNameCase> {};
 
@@ -456,6 +460,8 @@ struct RingCase {
     int r, c;          // grid cell clicked
     int colour;        // the colour there
 };
+// Test names show the case, not its bytes.
+void PrintTo(const RingCase& c, std::ostream* out) { *out << "cell_" << c.r << "_" << c.c; }
 
 class PaletteRing : public EditorRun, public ::testing::WithParamInterface<RingCase> {};
 
@@ -545,6 +551,8 @@ struct AreaEdge {
     int row = -1, column = -1;  // view cell painted, or -1
     int colour = -1;            // colour picked, or -1
 };
+// Test names show the case, not its bytes.
+void PrintTo(const AreaEdge& c, std::ostream* out) { *out << c.what; }
 
 class MouseAreaEdges : public EditorRun, public ::testing::WithParamInterface<AreaEdge> {};
 
@@ -657,6 +665,8 @@ struct RotationCase {
     std::string keys;  // one key step each
     int up;            // rows moved up in total
 };
+// Test names show the case, not its bytes.
+void PrintTo(const RotationCase& c, std::ostream* out) { *out << c.keys; }
 
 class Rotation : public EditorRun, public ::testing::WithParamInterface<RotationCase> {};
 
@@ -788,6 +798,8 @@ struct ButtonClick {
     int helmet_after;       // starting on helmet 2
     bool copied;            // clipboard preview shows helmet 2
 };
+// Test names show the case, not its bytes.
+void PrintTo(const ButtonClick& c, std::ostream* out) { *out << c.what; }
 
 class ButtonByMouse : public EditorRun, public ::testing::WithParamInterface<ButtonClick> {};
 
@@ -856,6 +868,8 @@ struct DialogAnswer {
     std::string key;
     bool ends;
 };
+// Test names show the case, not its bytes.
+void PrintTo(const DialogAnswer& c, std::ostream* out) { *out << c.what; }
 
 class DialogAnswers : public EditorRun, public ::testing::WithParamInterface<DialogAnswer> {};
 

@@ -2,6 +2,8 @@
 // pictures read_png refuses.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 #include <string>
 
@@ -103,6 +105,8 @@ struct KindCase {
     PngKind kind;
     std::uint8_t (*expected)(int x, int y);
 };
+// Test names show the case, not its bytes.
+void PrintTo(const KindCase& c, std::ostream* out) { *out << c.name; }
 
 class PngKinds : public ::testing::TestWithParam<KindCase>
 {

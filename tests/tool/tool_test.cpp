@@ -1,6 +1,8 @@
 // helmtool end to end: the real program on files in a scratch folder.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -243,6 +245,8 @@ struct ShortFileCase {
     const char* name;
     int number;  // the helmet replaced
 };
+// Test names show the case, not its bytes.
+void PrintTo(const ShortFileCase& c, std::ostream* out) { *out << c.name; }
 
 class ImportIntoShortFile : public HelmtoolTest, public ::testing::WithParamInterface<ShortFileCase>
 {
@@ -297,6 +301,8 @@ struct PictureCase {
     FrameImage (*expected)();
     Duplicates duplicates;
 };
+// Test names show the case, not its bytes.
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.file; }
 
 class ImportPictureByOtherTools : public HelmtoolTest,
                                   public ::testing::WithParamInterface<PictureCase>
@@ -411,6 +417,8 @@ struct FailureCase {
     std::string message;  // standard error, or its start when prefix is set
     bool prefix = false;
 };
+// Test names show the case, not its bytes.
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class HelmtoolFailure : public HelmtoolTest, public ::testing::WithParamInterface<FailureCase>
 {
@@ -736,6 +744,8 @@ struct InfoCase {
     Bytes (*file)();
     std::vector<std::string> lines;  // each must occur in the report
 };
+// Test names show the case, not its bytes.
+void PrintTo(const InfoCase& c, std::ostream* out) { *out << c.name; }
 
 Bytes saved_pattern() { return saved_file(pattern_set()); }
 

@@ -10,6 +10,8 @@
 // LeakSanitizer reports leaks inside the X11 and D-Bus libraries that SDL
 // loads, so the probe runs with ASAN_OPTIONS=detect_leaks=0.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -424,6 +426,8 @@ struct FirstSizeCase {
     int unit_width;
     int unit_height;
 };
+// Test names show the case, not its bytes.
+void PrintTo(const FirstSizeCase& c, std::ostream* out) { *out << c.aspect; }
 
 class FirstSize : public WindowDriver, public ::testing::WithParamInterface<FirstSizeCase> {};
 
