@@ -6,7 +6,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build test run bench fuzz install screenshots clean
+.PHONY: all deps build test run bench fuzz install screenshots format format-check clean
 
 all: build
 
@@ -21,11 +21,19 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: build format-check
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 run: build
 	@scripts/run-samples.sh $(BUILD)
+
+# Lays out every C++ file as .clang-format says; make test fails while one
+# differs, so the file stays the description of the code's style.
+format: deps
+	@scripts/format.sh
+
+format-check: deps
+	@scripts/format.sh --check
 
 # Redraws docs/editor.png and docs/viewer.png through the script driver.
 screenshots: build

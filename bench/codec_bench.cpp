@@ -19,7 +19,8 @@ FrameImage one_colour()
 FrameImage worst_case()
 {
     FrameImage image{};
-    for (std::size_t p = 0; p < FRAME_BYTES; ++p) image[p] = (p % 3 == 0) ? 1 : 2;
+    for (std::size_t p = 0; p < FRAME_BYTES; ++p)
+        image[p] = (p % 3 == 0) ? 1 : 2;
     return image;
 }
 
@@ -33,9 +34,12 @@ FrameImage typical_helmet()
             std::uint8_t colour = 0;
             if (dx * dx + dy * dy < 20 * 20) {
                 colour = 220;
-                if (y > 20 && y < 30 && x > 26) colour = 8;     // visor
-                if (x >= 14 && x < 18) colour = 104;             // stripes
-                if (x >= 20 && x < 22) colour = 211;
+                if (y > 20 && y < 30 && x > 26)
+                    colour = 8;  // visor
+                if (x >= 14 && x < 18)
+                    colour = 104;  // stripes
+                if (x >= 20 && x < 22)
+                    colour = 211;
             }
             image[y * FRAME_SIDE + x] = colour;
         }
@@ -45,9 +49,12 @@ FrameImage typical_helmet()
 FrameImage picture(int kind)
 {
     switch (kind) {
-    case 0: return one_colour();
-    case 1: return worst_case();
-    default: return typical_helmet();
+    case 0:
+        return one_colour();
+    case 1:
+        return worst_case();
+    default:
+        return typical_helmet();
     }
 }
 

@@ -38,7 +38,8 @@ int main(int, char** argv)
     }
     // Colours 1..4: grey, red, green, blue.
     std::array<std::uint8_t, 768> palette{};
-    const std::array<std::array<std::uint8_t, 3>, 4> colours{{{32, 32, 32}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63}}};
+    const std::array<std::array<std::uint8_t, 3>, 4> colours{
+        {{32, 32, 32}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63}}};
     for (std::size_t i = 0; i < colours.size(); ++i)
         std::copy(colours[i].begin(), colours[i].end(), palette.begin() + 3 * (i + 1));
     load_palette(palette);

@@ -62,9 +62,8 @@ HeaderResult read_anim_header(std::FILE* stream, AnimHeader& header,
     if (std::fread(raw.data(), 1, wanted, stream) != wanted)
         return HeaderResult::short_read;
     for (std::size_t i = 0; i < header.frame_count; ++i)
-        table[i] = unpack_frame_record(
-            std::span<const std::uint8_t, FRAME_RECORD_BYTES>(raw.data() + i * FRAME_RECORD_BYTES,
-                                                              FRAME_RECORD_BYTES));
+        table[i] = unpack_frame_record(std::span<const std::uint8_t, FRAME_RECORD_BYTES>(
+            raw.data() + i * FRAME_RECORD_BYTES, FRAME_RECORD_BYTES));
 
     if (!std::equal(header.magic.begin(), header.magic.end(), ANIM_MAGIC.begin()) ||
         table[0].tag != FRAME_TAG)

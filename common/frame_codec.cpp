@@ -47,10 +47,11 @@ std::size_t encode_row(const std::uint8_t* row, std::uint8_t* out, bool wide_rea
     // starts where a stretch starts, and where a pixel outside stretches
     // follows a stretch or begins the row. Walking the starts as bits keeps
     // the loop free of a long chain from one run to the next.
-    constexpr std::uint64_t row_bits = (std::uint64_t{1} << FRAME_SIDE) - 1;
-    const std::uint64_t equal = equal_neighbours(row);         // bits 0..46
-    const std::uint64_t in_stretch = equal | equal << 1;       // bits 0..47
-    std::uint64_t starts = ((equal & ~(equal << 1)) | (~in_stretch & ((in_stretch << 1) | 1))) & row_bits;
+    constexpr std::uint64_t ROW_BITS = (std::uint64_t{1} << FRAME_SIDE) - 1;
+    const std::uint64_t equal = equal_neighbours(row);    // bits 0..46
+    const std::uint64_t in_stretch = equal | equal << 1;  // bits 0..47
+    std::uint64_t starts =
+        ((equal & ~(equal << 1)) | (~in_stretch & ((in_stretch << 1) | 1))) & ROW_BITS;
 
     std::uint8_t* const first = out;
     int x = std::countr_zero(starts);  // always 0
@@ -87,7 +88,8 @@ std::uint16_t encode_frame(const FrameImage& image, CodedBuffer& coded)
     // Every row but the last has 16 more picture bytes behind it; the coded
     // buffer has 4,608 - 3,072 bytes of room behind the longest coding.
     for (int y = 0; y < FRAME_SIDE; ++y)
-        length += encode_row(image.data() + y * FRAME_SIDE, coded.data() + length, y < FRAME_SIDE - 1);
+        length +=
+            encode_row(image.data() + y * FRAME_SIDE, coded.data() + length, y < FRAME_SIDE - 1);
     assert(length >= 96 && length <= MAX_ENCODED_BYTES);
     return static_cast<std::uint16_t>(length);
 }
@@ -95,30 +97,32 @@ std::uint16_t encode_frame(const FrameImage& image, CodedBuffer& coded)
 FrameImage& decode_frame(const CodedBuffer& coded, FrameImage& image)
 {
     // Runs are copied in 16-byte steps where both buffers have room for it:
-    // a step may spill past the run, over pixels that later runs write.
-    constexpr std::size_t step = 16;
+    // a COPY_STEP may spill past the run, over pixels that later runs write.
+    constexpr std::size_t COPY_STEP = 16;
     std::size_t in = 0;
     for (std::size_t row_end = FRAME_SIDE; row_end <= FRAME_BYTES; row_end += FRAME_SIDE) {
         std::size_t out = row_end - FRAME_SIDE;
         while (out < row_end) {
             if (in + 2 > coded.size()) {
                 // The input ends inside this row: it and the rows after are 0.
-                std::memset(image.data() + row_end - FRAME_SIDE, 0, FRAME_BYTES - (row_end - FRAME_SIDE));
+                std::memset(image.data() + row_end - FRAME_SIDE, 0,
+                            FRAME_BYTES - (row_end - FRAME_SIDE));
                 return image;
             }
             const auto header = static_cast<std::int8_t>(coded[in++]);
             const std::size_t left = row_end - out;
-            const bool room = out + FRAME_SIDE + step <= FRAME_BYTES;
+            const bool room = out + FRAME_SIDE + COPY_STEP <= FRAME_BYTES;
             if (header >= 0) {
                 const std::size_t pixels = static_cast<std::size_t>(header) + 1;
                 if (in + pixels > coded.size()) {
-                    std::memset(image.data() + row_end - FRAME_SIDE, 0, FRAME_BYTES - (row_end - FRAME_SIDE));
+                    std::memset(image.data() + row_end - FRAME_SIDE, 0,
+                                FRAME_BYTES - (row_end - FRAME_SIDE));
                     return image;
                 }
                 const std::size_t kept = pixels < left ? pixels : left;  // an over-long run is cut
-                if (room && in + FRAME_SIDE + step <= coded.size()) {
-                    for (std::size_t i = 0; i < kept; i += step)
-                        std::memcpy(image.data() + out + i, coded.data() + in + i, step);
+                if (room && in + FRAME_SIDE + COPY_STEP <= coded.size()) {
+                    for (std::size_t i = 0; i < kept; i += COPY_STEP)
+                        std::memcpy(image.data() + out + i, coded.data() + in + i, COPY_STEP);
                 } else {
                     std::memcpy(image.data() + out, coded.data() + in, kept);
                 }
@@ -129,10 +133,10 @@ FrameImage& decode_frame(const CodedBuffer& coded, FrameImage& image)
                 const std::size_t kept = pixels < left ? pixels : left;
                 const std::uint8_t value = coded[in++];
                 if (room) {
-                    std::uint8_t splat[step];
-                    std::memset(splat, value, step);
-                    for (std::size_t i = 0; i < kept; i += step)
-                        std::memcpy(image.data() + out + i, splat, step);
+                    std::uint8_t splat[COPY_STEP];
+                    std::memset(splat, value, COPY_STEP);
+                    for (std::size_t i = 0; i < kept; i += COPY_STEP)
+                        std::memcpy(image.data() + out + i, splat, COPY_STEP);
                 } else {
                     std::memset(image.data() + out, value, kept);
                 }

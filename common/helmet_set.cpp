@@ -29,14 +29,15 @@ LoadResult read_helmet_set(std::FILE* stream, AnimHeader& header,
 void build_save_records(std::span<const FrameImage* const, HELMET_COUNT> helmets,
                         CodedBuffer& scratch, std::span<FrameRecord, HELMET_COUNT> records)
 {
-    constexpr auto first_offset =
+    constexpr auto FIRST_OFFSET =
         static_cast<std::uint16_t>(ANIM_HEADER_BYTES + FRAME_RECORD_BYTES * HELMET_COUNT);  // 570
     for (int i = 0; i < HELMET_COUNT; ++i) {
         FrameRecord& record = records[i];
         record.data_size = encode_frame(*helmets[i], scratch);
-        record.data_offset = i == 0 ? first_offset
-                                    : static_cast<std::uint16_t>(records[i - 1].data_offset +
-                                                                 records[i - 1].data_size);
+        record.data_offset =
+            i == 0
+                ? FIRST_OFFSET
+                : static_cast<std::uint16_t>(records[i - 1].data_offset + records[i - 1].data_size);
         record.tag = FRAME_TAG;
         record.reserved1 = 0;
         record.reserved2 = 0;

@@ -104,7 +104,8 @@ OpenResult open_in_place(Output& output)
 WriteResult finish_output(Output& output)
 {
     if (output.direct) {
-        const bool flushed = std::fflush(output.direct.get()) == 0 && !std::ferror(output.direct.get());
+        const bool flushed =
+            std::fflush(output.direct.get()) == 0 && !std::ferror(output.direct.get());
         const bool closed = std::fclose(output.direct.release()) == 0;
         return flushed && closed ? WriteResult::ok : WriteResult::failed;
     }

@@ -38,13 +38,13 @@ struct Machine {
     // and the 64 pixels it wrote (to tell whether the cell was drawn over).
     int cursor_column = 0;
     int cursor_row = 0;
-    std::array<std::uint8_t, TEXT_COLUMNS * TEXT_ROWS> cell_char{};      // 0: none written
+    std::array<std::uint8_t, TEXT_COLUMNS * TEXT_ROWS> cell_char{};  // 0: none written
     std::array<std::array<std::uint8_t, 64>, TEXT_COLUMNS * TEXT_ROWS> cell_pixels{};
 
     // Mouse driver state.
     bool mouse_driver = true;  // false: no mouse driver installed
     bool mouse_was_reset = false;
-    int hide_count = 1;        // pointer visible while 0 (after a reset)
+    int hide_count = 1;  // pointer visible while 0 (after a reset)
     std::uint16_t buttons = 0;
     std::uint16_t horizontal = 0;  // 0..639
     std::uint16_t vertical = 0;    // 0..199

@@ -180,7 +180,8 @@ constexpr std::array<Glyph, 256> build_font()
     std::array<Glyph, 256> font{};
     const Glyph fallback = glyph_bits(FALLBACK_ART);
     font.fill(fallback);
-    for (const GlyphArt& art : GLYPH_ART) font[art.code] = glyph_bits(art);
+    for (const GlyphArt& art : GLYPH_ART)
+        font[art.code] = glyph_bits(art);
     return font;
 }
 

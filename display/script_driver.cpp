@@ -89,10 +89,10 @@ struct Step {
     std::vector<std::uint8_t> keys;  // keys
     std::uint16_t horizontal = 0;    // move
     std::uint16_t vertical = 0;
-    std::size_t button = 0;          // press, release: 0 left, 1 right, 2 middle
-    bool on = false;                 // shift
-    std::uint32_t ticks = 0;         // ticks
-    std::string name;                // dump
+    std::size_t button = 0;   // press, release: 0 left, 1 right, 2 middle
+    bool on = false;          // shift
+    std::uint32_t ticks = 0;  // ticks
+    std::string name;         // dump
 };
 
 struct Moment {
@@ -103,11 +103,11 @@ struct Moment {
 struct Script {
     bool vga = true;
     std::vector<Moment> moments;
-    std::size_t next = 0;             // the next moment to apply
+    std::size_t next = 0;  // the next moment to apply
     std::int64_t clock_ms = 0;
     std::int64_t last_moment_ms = 0;  // when the last moment was applied
     std::uint32_t tick_base = START_TICKS;
-    std::int64_t tick_base_ms = 0;    // the clock when tick_base held
+    std::int64_t tick_base_ms = 0;  // the clock when tick_base held
 };
 
 Script& script()
@@ -123,14 +123,14 @@ struct KeyName {
 };
 
 constexpr KeyName KEY_NAMES[] = {
-    {"Enter", 13, false},    {"Escape", 27, false},   {"Space", 32, false},
-    {"Tab", 9, false},       {"Backspace", 8, false}, {"Up", 0x48, true},
-    {"Down", 0x50, true},    {"Left", 0x4B, true},    {"Right", 0x4D, true},
-    {"Home", 0x47, true},    {"End", 0x4F, true},     {"PageUp", 0x49, true},
-    {"PageDown", 0x51, true}, {"Insert", 0x52, true}, {"Delete", 0x53, true},
-    {"F1", 0x3B, true},      {"F2", 0x3C, true},      {"F3", 0x3D, true},
-    {"F4", 0x3E, true},      {"F5", 0x3F, true},      {"F6", 0x40, true},
-    {"F7", 0x41, true},      {"F8", 0x42, true},      {"F9", 0x43, true},
+    {"Enter", 13, false},     {"Escape", 27, false},   {"Space", 32, false},
+    {"Tab", 9, false},        {"Backspace", 8, false}, {"Up", 0x48, true},
+    {"Down", 0x50, true},     {"Left", 0x4B, true},    {"Right", 0x4D, true},
+    {"Home", 0x47, true},     {"End", 0x4F, true},     {"PageUp", 0x49, true},
+    {"PageDown", 0x51, true}, {"Insert", 0x52, true},  {"Delete", 0x53, true},
+    {"F1", 0x3B, true},       {"F2", 0x3C, true},      {"F3", 0x3D, true},
+    {"F4", 0x3E, true},       {"F5", 0x3F, true},      {"F6", 0x40, true},
+    {"F7", 0x41, true},       {"F8", 0x42, true},      {"F9", 0x43, true},
     {"F10", 0x44, true},
 };
 
@@ -197,7 +197,8 @@ struct LineReader {
 
     void skip_blanks()
     {
-        while (pos < line.size() && is_blank(line[pos])) ++pos;
+        while (pos < line.size() && is_blank(line[pos]))
+            ++pos;
     }
     bool at_item_end()
     {
@@ -209,7 +210,8 @@ struct LineReader {
     {
         skip_blanks();
         const std::size_t start = pos;
-        while (pos < line.size() && !is_blank(line[pos]) && line[pos] != ';') ++pos;
+        while (pos < line.size() && !is_blank(line[pos]) && line[pos] != ';')
+            ++pos;
         return line.substr(start, pos - start);
     }
 };
@@ -217,9 +219,9 @@ struct LineReader {
 // Gives each moment its time while the lines are read.
 struct Schedule {
     std::int64_t gap_ms = DEFAULT_GAP_MS;
-    std::int64_t wait_ms = 0;     // waits for the next moment
-    std::int64_t last_ms = 0;     // the time of the last moment begun
-    bool moment_open = false;     // the current line has begun a moment
+    std::int64_t wait_ms = 0;  // waits for the next moment
+    std::int64_t last_ms = 0;  // the time of the last moment begun
+    bool moment_open = false;  // the current line has begun a moment
 };
 
 void begin_moment(Script& s, Schedule& schedule)
@@ -301,7 +303,8 @@ bool read_line(Script& s, Schedule& schedule, std::string_view text, std::string
             if (word == "click") {
                 const std::string_view name = in.word();
                 if (!parse_button(name, button))
-                    return fail("unknown button '" + std::string(name) + "' (left, right or middle)");
+                    return fail("unknown button '" + std::string(name) +
+                                "' (left, right or middle)");
             }
             std::uint64_t h = 0;
             std::uint64_t v = 0;
@@ -496,7 +499,8 @@ void script_poll(bool wait_for_input)
         const Moment& moment = s.moments[s.next];
         ++s.next;
         s.last_moment_ms = s.clock_ms;
-        for (const Step& step : moment.steps) apply_step(step);
+        for (const Step& step : moment.steps)
+            apply_step(step);
         return;
     }
     if (!has_next && (would_wait || s.clock_ms - s.last_moment_ms >= END_AFTER_MS))

@@ -43,10 +43,10 @@ namespace display_detail {
 
 namespace {
 
-constexpr Uint32 IDLE_STEP_MS = 16;         // longest sleep of one idle poll, one 60 Hz frame
+constexpr Uint32 IDLE_STEP_MS = 16;           // longest sleep of one idle poll, one 60 Hz frame
 constexpr Uint64 RELEASE_HOLD_MS = 100;       // longest a quick click is shown held unasked
-constexpr Uint64 PRESENT_INTERVAL_MS = 8;   // half a frame at 60 Hz
-constexpr Uint32 WAIT_STEP_MS = 250;        // one sleep while waiting for input
+constexpr Uint64 PRESENT_INTERVAL_MS = 8;     // half a frame at 60 Hz
+constexpr Uint32 WAIT_STEP_MS = 250;          // one sleep while waiting for input
 constexpr std::size_t KEY_BUFFER_LIMIT = 32;  // bytes; keys beyond it are dropped
 
 // Where the picture lies in an area of width x height (window coordinates
@@ -71,12 +71,12 @@ struct Window {
     std::array<std::uint8_t, SCREEN_BYTES> shown_frame{};
     std::array<std::uint8_t, 768> shown_palette{};
     std::array<Uint32, 256> colours{};  // shown_palette as ARGB8888
-    bool texture_stale = true;  // the texture must be converted again
-    bool present_due = true;    // the window must be drawn again
+    bool texture_stale = true;          // the texture must be converted again
+    bool present_due = true;            // the window must be drawn again
     Uint64 last_present_ms = 0;
 
-    int cursor_shown = -1;  // SDL_ShowCursor state last set; -1 none yet
-    bool left_alt_down = false;  // at the last key event: its text is not a character
+    int cursor_shown = -1;         // SDL_ShowCursor state last set; -1 none yet
+    bool left_alt_down = false;    // at the last key event: its text is not a character
     std::uint8_t keypad_scan = 0;  // scan code of a keypad key-down not yet settled
 
     // A click whose press and release arrive between two mouse_status
@@ -152,10 +152,14 @@ void set_mouse_position(int x, int y)
 int button_index(Uint8 sdl_button)
 {
     switch (sdl_button) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    default:
+        return -1;
     }
 }
 
@@ -175,16 +179,16 @@ struct ExtendedKey {
     bool keypad;
 };
 constexpr std::array<ExtendedKey, 30> EXTENDED_KEYS{{
-    {SDLK_UP, 0x48, false},       {SDLK_DOWN, 0x50, false},     {SDLK_LEFT, 0x4B, false},
-    {SDLK_RIGHT, 0x4D, false},    {SDLK_HOME, 0x47, false},     {SDLK_END, 0x4F, false},
-    {SDLK_PAGEUP, 0x49, false},   {SDLK_PAGEDOWN, 0x51, false}, {SDLK_INSERT, 0x52, false},
-    {SDLK_DELETE, 0x53, false},   {SDLK_F1, 0x3B, false},       {SDLK_F2, 0x3C, false},
-    {SDLK_F3, 0x3D, false},       {SDLK_F4, 0x3E, false},       {SDLK_F5, 0x3F, false},
-    {SDLK_F6, 0x40, false},       {SDLK_F7, 0x41, false},       {SDLK_F8, 0x42, false},
-    {SDLK_F9, 0x43, false},       {SDLK_F10, 0x44, false},      {SDLK_KP_8, 0x48, true},
-    {SDLK_KP_2, 0x50, true},      {SDLK_KP_4, 0x4B, true},      {SDLK_KP_6, 0x4D, true},
-    {SDLK_KP_7, 0x47, true},      {SDLK_KP_1, 0x4F, true},      {SDLK_KP_9, 0x49, true},
-    {SDLK_KP_3, 0x51, true},      {SDLK_KP_0, 0x52, true},      {SDLK_KP_PERIOD, 0x53, true},
+    {SDLK_UP, 0x48, false},     {SDLK_DOWN, 0x50, false},     {SDLK_LEFT, 0x4B, false},
+    {SDLK_RIGHT, 0x4D, false},  {SDLK_HOME, 0x47, false},     {SDLK_END, 0x4F, false},
+    {SDLK_PAGEUP, 0x49, false}, {SDLK_PAGEDOWN, 0x51, false}, {SDLK_INSERT, 0x52, false},
+    {SDLK_DELETE, 0x53, false}, {SDLK_F1, 0x3B, false},       {SDLK_F2, 0x3C, false},
+    {SDLK_F3, 0x3D, false},     {SDLK_F4, 0x3E, false},       {SDLK_F5, 0x3F, false},
+    {SDLK_F6, 0x40, false},     {SDLK_F7, 0x41, false},       {SDLK_F8, 0x42, false},
+    {SDLK_F9, 0x43, false},     {SDLK_F10, 0x44, false},      {SDLK_KP_8, 0x48, true},
+    {SDLK_KP_2, 0x50, true},    {SDLK_KP_4, 0x4B, true},      {SDLK_KP_6, 0x4D, true},
+    {SDLK_KP_7, 0x47, true},    {SDLK_KP_1, 0x4F, true},      {SDLK_KP_9, 0x49, true},
+    {SDLK_KP_3, 0x51, true},    {SDLK_KP_0, 0x52, true},      {SDLK_KP_PERIOD, 0x53, true},
 }};
 
 // Control keys that give a one-byte code; SDL sends no text for them.
@@ -193,7 +197,11 @@ struct ControlKey {
     std::uint8_t code;
 };
 constexpr std::array<ControlKey, 5> CONTROL_KEYS{{
-    {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27}, {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},
+    {SDLK_RETURN, 13},
+    {SDLK_KP_ENTER, 13},
+    {SDLK_ESCAPE, 27},
+    {SDLK_BACKSPACE, 8},
+    {SDLK_TAB, 9},
 }};
 
 void key_down(const SDL_Keysym& key)
@@ -422,8 +430,8 @@ SDL_Texture* scaled_target(int w, int h)
         return win.scaled;
     if (win.scaled != nullptr)
         SDL_DestroyTexture(win.scaled);
-    win.scaled = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_TARGET, want_w, want_h);
+    win.scaled = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   want_w, want_h);
     win.scaled_w = win.scaled != nullptr ? want_w : 0;
     win.scaled_h = win.scaled != nullptr ? want_h : 0;
     if (win.scaled != nullptr)
@@ -587,7 +595,8 @@ void apply_held_releases()
         const auto bit = static_cast<std::uint16_t>(1u << slot);
         if ((win.held_releases & bit) == 0)
             continue;
-        if (m.status_reads != win.held_reads[slot] || now - win.held_since_ms[slot] >= RELEASE_HOLD_MS) {
+        if (m.status_reads != win.held_reads[slot] ||
+            now - win.held_since_ms[slot] >= RELEASE_HOLD_MS) {
             m.buttons = static_cast<std::uint16_t>(m.buttons & ~bit);
             win.held_releases = static_cast<std::uint16_t>(win.held_releases & ~bit);
         }

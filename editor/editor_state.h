@@ -38,18 +38,18 @@ struct EditorState {
     // Name k belongs to helmet k: text up to its first zero byte, at most 24.
     std::unique_ptr<std::array<char, DRIVER_NAMES_BYTES>> driver_names;
 
-    std::int16_t current_helmet = 0;     // 0..39
+    std::int16_t current_helmet = 0;  // 0..39
     std::uint16_t current_colour = START_COLOUR;
     bool modified = false;
-    std::int16_t pending_button = -1;    // button whose press is still shown
+    std::int16_t pending_button = -1;  // button whose press is still shown
 
     FileHandle current_file;
-    FileHandle other_file;               // empty when only one file was given
-    std::string current_argument;        // the file name as typed, to open it by
+    FileHandle other_file;         // empty when only one file was given
+    std::string current_argument;  // the file name as typed, to open it by
     std::string other_argument;
-    std::string current_path;            // the argument in upper case, for messages
+    std::string current_path;  // the argument in upper case, for messages
     std::string other_path;
-    std::string current_name;            // last component of current_path, shown on screen
+    std::string current_name;  // last component of current_path, shown on screen
     std::string other_name;
 
     std::uint8_t saved_video_mode = 3;

@@ -36,7 +36,8 @@ std::array<const FrameImage*, HELMET_COUNT> helmet_pointers(const EditorState& s
 }
 
 // Back to text mode, the message naming current_path, status 1.
-[[noreturn]] void fail_with(const EditorState& state, const char* format, const std::string& subject)
+[[noreturn]] void fail_with(const EditorState& state, const char* format,
+                            const std::string& subject)
 {
     set_video_mode(state.saved_video_mode);
     std::fprintf(stderr, format, state.program_name.c_str(), subject.c_str());
@@ -45,10 +46,10 @@ std::array<const FrameImage*, HELMET_COUNT> helmet_pointers(const EditorState& s
 
 [[noreturn]] void fail_save(const EditorState& state, SaveResult result)
 {
-    fail_with(state,
-              result == SaveResult::header_failed ? "%s: can't write to %s\n"
-                                                  : "%s: error writing %s\n",
-              state.current_path);
+    fail_with(
+        state,
+        result == SaveResult::header_failed ? "%s: can't write to %s\n" : "%s: error writing %s\n",
+        state.current_path);
 }
 
 SaveResult write_set(EditorState& state, std::FILE* stream)

@@ -38,7 +38,8 @@ struct KeyBinding {
     int key = 0;
     Command command = Command::copy;
 };
-constexpr std::array<KeyBinding, 16> KeyBindings = {{
+// clang-format off
+constexpr std::array<KeyBinding, 16> KEY_BINDINGS = {{
     {'C', Command::copy},       {'c', Command::copy},
     {'P', Command::paste},      {'p', Command::paste},
     {'S', Command::save},       {'s', Command::save},
@@ -48,6 +49,7 @@ constexpr std::array<KeyBinding, 16> KeyBindings = {{
     {'A', Command::altfile},    {'a', Command::altfile},
     {KEY_UP, Command::rotate_up}, {KEY_DOWN, Command::rotate_down},
 }};
+// clang-format on
 
 // What the loop does after a command or a mouse action.
 enum class Next { pass, redraw };
@@ -59,12 +61,14 @@ FrameImage& current_helmet(EditorState& state)
 
 void hide_pointer(const EditorState& state)
 {
-    if (state.mouse_present) mouse_hide();
+    if (state.mouse_present)
+        mouse_hide();
 }
 
 void show_pointer(const EditorState& state)
 {
-    if (state.mouse_present) mouse_show();
+    if (state.mouse_present)
+        mouse_show();
 }
 
 // The command's redraw: the pointer goes hidden into the loop's redraw step.
@@ -122,24 +126,29 @@ Next run_command(EditorState& state, Command command)
         return Next::pass;
     case Command::quit:
         press_feedback(state, 3);
-        if (state.modified && !confirm_discard(state)) return redraw(state);
+        if (state.modified && !confirm_discard(state))
+            return redraw(state);
         quit_program(state);
     case Command::previous:
         state.last_feedback_ticks = 0;  // stepping shows its press at once
         press_feedback(state, 4);
-        if (state.current_helmet == 0) return Next::pass;
+        if (state.current_helmet == 0)
+            return Next::pass;
         --state.current_helmet;
         return redraw(state);
     case Command::next:
         state.last_feedback_ticks = 0;
         press_feedback(state, 5);
-        if (state.current_helmet == HELMET_COUNT - 1) return Next::pass;
+        if (state.current_helmet == HELMET_COUNT - 1)
+            return Next::pass;
         ++state.current_helmet;
         return redraw(state);
     case Command::altfile:
-        if (!state.other_file) return Next::pass;
+        if (!state.other_file)
+            return Next::pass;
         press_feedback(state, 6);
-        if (state.modified && !confirm_discard(state)) return redraw(state);
+        if (state.modified && !confirm_discard(state))
+            return redraw(state);
         switch_file(state);  // hides the pointer, loads, shows the new name
         return Next::redraw;
     case Command::rotate_up:
@@ -153,8 +162,9 @@ Next run_command(EditorState& state, Command command)
 
 Next dispatch_key(EditorState& state, int key)
 {
-    for (const KeyBinding& binding : KeyBindings)
-        if (binding.key == key) return run_command(state, binding.command);
+    for (const KeyBinding& binding : KEY_BINDINGS)
+        if (binding.key == key)
+            return run_command(state, binding.command);
     return Next::pass;  // every other key does nothing at all
 }
 
@@ -162,8 +172,10 @@ Next dispatch_key(EditorState& state, int key)
 // already is left alone, so a held button redraws nothing it passes twice.
 void paint_cell(EditorState& state, int row, int column, std::uint8_t colour)
 {
-    std::uint8_t& pixel = current_helmet(state)[static_cast<std::size_t>(FRAME_SIDE * row + column)];
-    if (pixel == colour) return;
+    std::uint8_t& pixel =
+        current_helmet(state)[static_cast<std::size_t>(FRAME_SIDE * row + column)];
+    if (pixel == colour)
+        return;
     hide_pointer(state);
     draw_helmet_cell(row, column, colour);
     show_pointer(state);
@@ -173,7 +185,8 @@ void paint_cell(EditorState& state, int row, int column, std::uint8_t colour)
 
 void pick_colour(EditorState& state, std::uint16_t colour)
 {
-    if (colour == state.current_colour) return;
+    if (colour == state.current_colour)
+        return;
     hide_pointer(state);
     draw_palette_cursor(state.current_colour, COLOUR_BACKGROUND);
     draw_palette_cursor(colour, COLOUR_SELECTION);
@@ -186,22 +199,29 @@ void pick_colour(EditorState& state, std::uint16_t colour)
 // on the Altfile row without a second file.
 int button_key_at(const EditorState& state, int h, int v)
 {
-    if (h < MOUSE_BUTTON_H_FIRST || h > MOUSE_BUTTON_H_LAST) return 0;
-    if (v < MOUSE_BUTTON_V_FIRST || v > MOUSE_BUTTON_V_LAST) return 0;
+    if (h < MOUSE_BUTTON_H_FIRST || h > MOUSE_BUTTON_H_LAST)
+        return 0;
+    if (v < MOUSE_BUTTON_V_FIRST || v > MOUSE_BUTTON_V_LAST)
+        return 0;
     const int d = v - MOUSE_BUTTON_V_FIRST;
-    if (d % BUTTON_PITCH == BUTTON_HEIGHT) return 0;
+    if (d % BUTTON_PITCH == BUTTON_HEIGHT)
+        return 0;
     const int row = d / BUTTON_PITCH;
-    if (row == ALTFILE_ROW && !state.other_file) return 0;
-    if (row == SPLIT_ROW && h < MOUSE_SPLIT_H) return '-';
-    return ButtonRowKeys[static_cast<std::size_t>(row)];
+    if (row == ALTFILE_ROW && !state.other_file)
+        return 0;
+    if (row == SPLIT_ROW && h < MOUSE_SPLIT_H)
+        return '-';
+    return BUTTON_ROW_KEYS[static_cast<std::size_t>(row)];
 }
 
 Next handle_mouse(EditorState& state)
 {
     const MouseStatus status = mouse_status();
     std::uint16_t buttons = status.buttons & (MOUSE_LEFT | MOUSE_RIGHT | MOUSE_MIDDLE);
-    if (buttons == 0) return Next::pass;
-    if (shift_state() & (SHIFT_RIGHT | SHIFT_LEFT)) buttons = MOUSE_MIDDLE;
+    if (buttons == 0)
+        return Next::pass;
+    if (shift_state() & (SHIFT_RIGHT | SHIFT_LEFT))
+        buttons = MOUSE_MIDDLE;
 
     // The driver promises 0..639 and 0..199; anything beyond is taken as the
     // edge, so no position addresses a cell past row or column 47.
@@ -229,9 +249,11 @@ Next handle_mouse(EditorState& state)
     // Elsewhere only a new press of the left button counts, at the place of
     // that press, so a button held down acts once.
     const MousePress press = mouse_press_info(0);
-    if (press.count == 0) return Next::pass;
+    if (press.count == 0)
+        return Next::pass;
     const int key = button_key_at(state, press.horizontal, press.vertical);
-    if (key == 0) return Next::pass;
+    if (key == 0)
+        return Next::pass;
     return dispatch_key(state, key);
 }
 
@@ -240,8 +262,10 @@ Next handle_mouse(EditorState& state)
 int read_command_key()
 {
     int key = read_key();
-    if (key == 0) key = EXTENDED_KEY + read_key();
-    while (key_available()) read_key();
+    if (key == 0)
+        key = EXTENDED_KEY + read_key();
+    while (key_available())
+        read_key();
     return key;
 }
 
@@ -260,7 +284,8 @@ void run_interactive_phase(EditorState& state)
     draw_palette_cursor(state.current_colour, COLOUR_SELECTION);
     draw_clipboard_preview(state);
     const LoadResult loaded = load_helmets(state);
-    if (loaded != LoadResult::ok) fail_load(state, loaded);
+    if (loaded != LoadResult::ok)
+        fail_load(state, loaded);
     draw_file_name(state);
 
     // The pointer is hidden here: not yet shown after the reset.

@@ -18,6 +18,7 @@
 #include "screen_layout.h"
 
 // Lettering of the six button rows, one line of 56 pixels per icon row.
+// clang-format off
 const std::array<std::uint8_t, BUTTON_ICON_BYTES> ButtonIcons = {
     // 0: Copy
     0x00, 0x80, 0x0F, 0x00, 0x00, 0x00, 0x00,  // ...............XXXXX....................................
@@ -68,6 +69,7 @@ const std::array<std::uint8_t, BUTTON_ICON_BYTES> ButtonIcons = {
     0x00, 0x33, 0x63, 0x19, 0x8C, 0x19, 0x00,  // ........XX..XX..XX...XX.X..XX.....XX...XX..XX...........
     0x00, 0xB3, 0xC7, 0x3C, 0xDE, 0xF3, 0x00,  // ........XX..XX.XXXX...XX..XXXX...XXXX.XXXX..XXXX........
 };
+// clang-format on
 
 namespace {
 
@@ -87,10 +89,14 @@ void flip_pixel(int x, int y)
 void fill_rect(int x_left, int y_top, int x_right, int y_bottom, std::uint8_t colour)
 {
     for (int y = y_top; y <= y_bottom; ++y)
-        for (int x = x_left; x <= x_right; ++x) put_pixel(x, y, colour);
+        for (int x = x_left; x <= x_right; ++x)
+            put_pixel(x, y, colour);
 }
 
-int button_row_top(int row) { return BUTTON_TOP + BUTTON_PITCH * row; }
+int button_row_top(int row)
+{
+    return BUTTON_TOP + BUTTON_PITCH * row;
+}
 
 void draw_button_row(int row)
 {
@@ -142,7 +148,8 @@ void draw_editor_screen(bool with_altfile)
         }
     }
     const int rows = with_altfile ? BUTTON_ROWS : BUTTON_ROWS - 1;
-    for (int row = 0; row < rows; ++row) draw_button_row(row);
+    for (int row = 0; row < rows; ++row)
+        draw_button_row(row);
     draw_split_divider();
 }
 
@@ -150,7 +157,8 @@ void draw_palette_cursor(std::uint16_t colour, std::uint8_t pen)
 {
     const auto cell = std::find(PaletteOrder.begin(), PaletteOrder.end(), colour);
     assert(cell != PaletteOrder.end());
-    if (cell == PaletteOrder.end()) return;
+    if (cell == PaletteOrder.end())
+        return;
     const int g = static_cast<int>(cell - PaletteOrder.begin());
     const int r = g / GRID_SIDE;
     const int c = g % GRID_SIDE;
@@ -160,7 +168,8 @@ void draw_palette_cursor(std::uint16_t colour, std::uint8_t pen)
     const int bottom = top + GRID_PITCH;
     // In grid column 0 the left edge would lie off screen: the ring stays
     // open on that side.
-    if (c != 0) fill_rect(left, top, left, bottom, pen);
+    if (c != 0)
+        fill_rect(left, top, left, bottom, pen);
     fill_rect(left + 1, top, right, top, pen);
     fill_rect(left + 1, bottom, right, bottom, pen);
     fill_rect(right, top + 1, right, bottom - 1, pen);
@@ -215,47 +224,56 @@ void draw_file_name(const EditorState& state)
 void animate_button(EditorState& state, int button)
 {
     assert(button >= 0 && button < BUTTON_COUNT);
-    const ButtonFrame& frame = ButtonFrames[static_cast<std::size_t>(button)];
+    const ButtonFrame& frame = BUTTON_FRAMES[static_cast<std::size_t>(button)];
 
     // Hold the previous look for 3 ticks (about 0.16 s), unless a key is
     // waiting or the count went back to 0 at midnight.
     std::uint32_t t = 0;
     for (;;) {
         t = read_ticks();
-        if (key_available()) break;
-        if (static_cast<std::int32_t>(t - state.last_feedback_ticks) >= 3) break;
-        if (t < state.last_feedback_ticks) break;
+        if (key_available())
+            break;
+        if (static_cast<std::int32_t>(t - state.last_feedback_ticks) >= 3)
+            break;
+        if (t < state.last_feedback_ticks)
+            break;
     }
     state.last_feedback_ticks = t;
 
-    if (state.mouse_present) mouse_hide();
+    if (state.mouse_present)
+        mouse_hide();
     const int top = button_row_top(frame.row);
     const int bottom = top + BUTTON_HEIGHT - 1;
-    for (int x = frame.x_left; x <= frame.x_right; ++x) flip_pixel(x, top);
-    for (int x = frame.x_left; x <= frame.x_right; ++x) flip_pixel(x, bottom);
+    for (int x = frame.x_left; x <= frame.x_right; ++x)
+        flip_pixel(x, top);
+    for (int x = frame.x_left; x <= frame.x_right; ++x)
+        flip_pixel(x, bottom);
     for (int y = top + 1; y < bottom; ++y) {
         flip_pixel(frame.x_left, y);
         flip_pixel(frame.x_right, y);
     }
-    if (state.mouse_present) mouse_show();
+    if (state.mouse_present)
+        mouse_show();
 }
 
 bool confirm_discard(EditorState& state)
 {
-    // Code page 437: 0xDA 0xBF 0xC0 0xD9 the corners, 0xC4 and 0xB3 the lines.
-    static constexpr std::array<const char*, DIALOG_LINES> lines = {
+    // Code page 437: 0xDA 0xBF 0xC0 0xD9 the corners, 0xC4 and 0xB3 the DIALOG_TEXT.
+    static constexpr std::array<const char*, DIALOG_LINES> DIALOG_TEXT = {
         "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
         "\xB3 Unsaved changes -  \xB3",
         "\xB3 Are you sure?(Y/N) \xB3",
         "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9",
     };
-    if (state.mouse_present) mouse_hide();
+    if (state.mouse_present)
+        mouse_hide();
     for (int i = 0; i < DIALOG_LINES; ++i) {
-        assert(std::strlen(lines[static_cast<std::size_t>(i)]) == DIALOG_WIDTH);
+        assert(std::strlen(DIALOG_TEXT[static_cast<std::size_t>(i)]) == DIALOG_WIDTH);
         set_text_cursor(DIALOG_COLUMN, static_cast<std::uint8_t>(DIALOG_ROW + i));
-        screen_print("%s", lines[static_cast<std::size_t>(i)]);
+        screen_print("%s", DIALOG_TEXT[static_cast<std::size_t>(i)]);
     }
-    if (state.mouse_present) mouse_show();
+    if (state.mouse_present)
+        mouse_show();
 
     const std::uint8_t key = read_key();
     // A close request while the question stands is a "no": the user's work
@@ -265,6 +283,7 @@ bool confirm_discard(EditorState& state)
         read_key();  // the scan code of a two-code key, so none of it is left over
         return false;
     }
-    if (closing) return false;
+    if (closing)
+        return false;
     return key == 'Y' || key == 'y';
 }

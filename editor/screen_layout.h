@@ -33,12 +33,12 @@ inline constexpr int BUTTON_RIGHT = 115;
 inline constexpr int BUTTON_TOP = 138;
 inline constexpr int BUTTON_PITCH = 10;
 inline constexpr int BUTTON_HEIGHT = 9;
-inline constexpr int BUTTON_ROWS = 6;          // the last only with a second file
+inline constexpr int BUTTON_ROWS = 6;  // the last only with a second file
 inline constexpr int ALTFILE_ROW = 5;
-inline constexpr int SPLIT_ROW = 4;            // minus and plus halves
-inline constexpr int SPLIT_SHADOW_X = 87;      // right edge of the minus half
-inline constexpr int SPLIT_GAP_X = 88;         // belongs to neither half
-inline constexpr int SPLIT_HIGHLIGHT_X = 89;   // left edge of the plus half
+inline constexpr int SPLIT_ROW = 4;           // minus and plus halves
+inline constexpr int SPLIT_SHADOW_X = 87;     // right edge of the minus half
+inline constexpr int SPLIT_GAP_X = 88;        // belongs to neither half
+inline constexpr int SPLIT_HIGHLIGHT_X = 89;  // left edge of the plus half
 
 // Button colours; a pressed edge is its raised colour exclusive-or 4.
 inline constexpr std::uint8_t COLOUR_BACKGROUND = 0;
@@ -57,14 +57,14 @@ struct ButtonFrame {
     int x_right = 0;
 };
 inline constexpr int BUTTON_COUNT = 7;
-inline constexpr std::array<ButtonFrame, BUTTON_COUNT> ButtonFrames = {{
-    {0, BUTTON_LEFT, BUTTON_RIGHT},              // 0 Copy
-    {1, BUTTON_LEFT, BUTTON_RIGHT},              // 1 Paste
-    {2, BUTTON_LEFT, BUTTON_RIGHT},              // 2 Save
-    {3, BUTTON_LEFT, BUTTON_RIGHT},              // 3 Quit
-    {SPLIT_ROW, BUTTON_LEFT, SPLIT_SHADOW_X},    // 4 previous helmet
-    {SPLIT_ROW, SPLIT_HIGHLIGHT_X, BUTTON_RIGHT},// 5 next helmet
-    {ALTFILE_ROW, BUTTON_LEFT, BUTTON_RIGHT},    // 6 Altfile
+inline constexpr std::array<ButtonFrame, BUTTON_COUNT> BUTTON_FRAMES = {{
+    {0, BUTTON_LEFT, BUTTON_RIGHT},                // 0 Copy
+    {1, BUTTON_LEFT, BUTTON_RIGHT},                // 1 Paste
+    {2, BUTTON_LEFT, BUTTON_RIGHT},                // 2 Save
+    {3, BUTTON_LEFT, BUTTON_RIGHT},                // 3 Quit
+    {SPLIT_ROW, BUTTON_LEFT, SPLIT_SHADOW_X},      // 4 previous helmet
+    {SPLIT_ROW, SPLIT_HIGHLIGHT_X, BUTTON_RIGHT},  // 5 next helmet
+    {ALTFILE_ROW, BUTTON_LEFT, BUTTON_RIGHT},      // 6 Altfile
 }};
 
 // Icons: 7 rows of 7 bytes for each button row; bit k of byte m of row o is
@@ -78,7 +78,7 @@ extern const std::array<std::uint8_t, BUTTON_ICON_BYTES> ButtonIcons;
 // Mouse areas, in driver units.
 inline constexpr int MOUSE_H_MAX = 639;
 inline constexpr int MOUSE_V_MAX = 199;
-inline constexpr int MOUSE_VIEW_H = 256;      // view: h > 256 and v > 7
+inline constexpr int MOUSE_VIEW_H = 256;  // view: h > 256 and v > 7
 inline constexpr int MOUSE_VIEW_V = 7;
 inline constexpr int MOUSE_VIEW_CELL_H = 8;   // one helmet column in driver units
 inline constexpr int MOUSE_GRID_V_FIRST = 8;  // grid: h < 256, v 8..135
@@ -88,11 +88,11 @@ inline constexpr int MOUSE_BUTTON_H_FIRST = 120;  // buttons: h 120..231, v 138.
 inline constexpr int MOUSE_BUTTON_H_LAST = 231;
 inline constexpr int MOUSE_BUTTON_V_FIRST = 138;
 inline constexpr int MOUSE_BUTTON_V_LAST = 197;
-inline constexpr int MOUSE_SPLIT_H = 176;     // row 4: "-" left of it, "+" from it on
+inline constexpr int MOUSE_SPLIT_H = 176;  // row 4: "-" left of it, "+" from it on
 
 // The key that a click on each button row stands for; row 4 left of
 // MOUSE_SPLIT_H gives '-' instead.
-inline constexpr std::array<char, BUTTON_ROWS> ButtonRowKeys = {'C', 'P', 'S', 'Q', '+', 'A'};
+inline constexpr std::array<char, BUTTON_ROWS> BUTTON_ROW_KEYS = {'C', 'P', 'S', 'Q', '+', 'A'};
 
 // The unsaved-changes dialog: four lines of code page 437 at text column 17,
 // rows 11..14, inside the magnified view.

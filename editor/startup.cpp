@@ -69,7 +69,8 @@ OpenedFile open_helmet_file(const EditorState& state, const char* argument)
 
 bool read_field(std::FILE* stream, long offset, void* field, std::size_t bytes)
 {
-    return std::fseek(stream, offset, SEEK_SET) == 0 && std::fread(field, 1, bytes, stream) == bytes;
+    return std::fseek(stream, offset, SEEK_SET) == 0 &&
+           std::fread(field, 1, bytes, stream) == bytes;
 }
 
 // Fills driver_names from the names file that the preferences file points
@@ -93,7 +94,8 @@ void read_driver_names(EditorState& state)
     const FileHandle names(std::fopen(path.data(), "r"));
     if (!names)
         fail("%s: cannot open %s for reading\n", state, path.data());
-    if (std::fread(state.driver_names->data(), 1, DRIVER_NAMES_BYTES, names.get()) != DRIVER_NAMES_BYTES)
+    if (std::fread(state.driver_names->data(), 1, DRIVER_NAMES_BYTES, names.get()) !=
+        DRIVER_NAMES_BYTES)
         fail("%s: error reading %s\n", state, path.data());
 }
 

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config       # the build
+    clang-format                    # the layout check of make test
     libsdl2-dev libpng-dev          # the window driver and the screen dumps
     libgtest-dev libbenchmark-dev   # tests and benchmarks
     xvfb xdotool x11-apps           # the real-window tests under a virtual X server

@@ -46,7 +46,10 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-void clear_sheet() { std::ranges::fill(frame_buffer(), BACKGROUND_COLOUR); }
+void clear_sheet()
+{
+    std::ranges::fill(frame_buffer(), BACKGROUND_COLOUR);
+}
 
 // Copies the picture into the cell of frame index, row by row. Frames from
 // 24 on take the cells of the second sheet in the same order.

@@ -32,8 +32,13 @@ Bytes helmet_file(int count, bool junk_records = false, std::string magic = "kvp
     for (int i = 0; i < count; ++i) {
         const bool junk = junk_records && i > 0;
         const int offset = 10 + 14 * count + 96 * i;
-        const std::array<int, 7> words = {junk ? 0xBEEF : FRAME_TAG, junk ? 7 : offset, 0,
-                                          junk ? 1 : 96, 0, junk ? 3 : 48, junk ? 99 : 48};
+        const std::array<int, 7> words = {junk ? 0xBEEF : FRAME_TAG,
+                                          junk ? 7 : offset,
+                                          0,
+                                          junk ? 1 : 96,
+                                          0,
+                                          junk ? 3 : 48,
+                                          junk ? 99 : 48};
         for (int word : words)
             put_word(bytes, static_cast<std::uint16_t>(word));
     }
@@ -62,7 +67,10 @@ struct HeaderCase {
     HeaderResult expected;
 };
 // Test names show the case, not its bytes.
-void PrintTo(const HeaderCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const HeaderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ReadHeader : public ::testing::TestWithParam<HeaderCase> {};
 
@@ -105,14 +113,18 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"CutInCount", cut(helmet_file(1), 9), HeaderResult::short_read},
         HeaderCase{"CutInTable", cut(helmet_file(3), 10 + 14 * 2 + 5), HeaderResult::short_read},
         // The table is short, so that is reported even though the magic is wrong.
-        HeaderCase{"CutInTableWithWrongMagic", cut(helmet_file(3, false, "KVPCANIM"), 30), HeaderResult::short_read},
-        HeaderCase{"CountLargerThanFile", with_count(cut(helmet_file(2), 10 + 28), 3), HeaderResult::short_read},
+        HeaderCase{"CutInTableWithWrongMagic", cut(helmet_file(3, false, "KVPCANIM"), 30),
+                   HeaderResult::short_read},
+        HeaderCase{"CountLargerThanFile", with_count(cut(helmet_file(2), 10 + 28), 3),
+                   HeaderResult::short_read},
         HeaderCase{"UpperCaseMagic", helmet_file(1, false, "KVPCANIM"), HeaderResult::bad_format},
-        HeaderCase{"OneByteOfMagicWrong", helmet_file(1, false, "kvpcanin"), HeaderResult::bad_format},
+        HeaderCase{"OneByteOfMagicWrong", helmet_file(1, false, "kvpcanin"),
+                   HeaderResult::bad_format},
         HeaderCase{"WrongFirstTag", with_first_tag(helmet_file(2), 1775), HeaderResult::bad_format},
         HeaderCase{"CountZero", helmet_file(0), HeaderResult::bad_format},
         HeaderCase{"CountFortyOne", helmet_file(41), HeaderResult::bad_format},
-        HeaderCase{"CountFortyOneInShortFile", with_count(helmet_file(1), 41), HeaderResult::bad_format},
+        HeaderCase{"CountFortyOneInShortFile", with_count(helmet_file(1), 41),
+                   HeaderResult::bad_format},
         HeaderCase{"Count65535", with_count(helmet_file(1), 65535), HeaderResult::bad_format}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -155,9 +167,9 @@ TEST(WriteAnimHeader, WritesTheExactBytes)
     const std::array<FrameRecord, 2> records = {FrameRecord{FRAME_TAG, 38, 0, 2304, 0, 48, 48},
                                                 FrameRecord{0x1234, 0xFFFF, 1, 2, 3, 4, 5}};
     ASSERT_EQ(write_anim_header(file, ANIM_MAGIC, 2, records), WriteResult::ok);
-    const Bytes expected = {'k', 'v', 'p', 'c', 'a', 'n', 'i', 'm', 2, 0,
-                            0xEE, 0x06, 38, 0, 0, 0, 0x00, 0x09, 0, 0, 48, 0, 48, 0,
-                            0x34, 0x12, 0xFF, 0xFF, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0};
+    const Bytes expected = {'k',  'v',  'p', 'c',  'a',  'n', 'i', 'm', 2, 0,  0xEE, 0x06, 38,
+                            0,    0,    0,   0x00, 0x09, 0,   0,   48,  0, 48, 0,    0x34, 0x12,
+                            0xFF, 0xFF, 1,   0,    2,    0,   3,   0,   4, 0,  5,    0};
     EXPECT_EQ(read_all(file), expected);
     std::fclose(file);
 }

@@ -54,7 +54,10 @@ struct RowCase {
     Bytes coded;
 };
 // Test names show the case, not its bytes.
-void PrintTo(const RowCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class WorkedRows : public ::testing::TestWithParam<RowCase> {};
 
@@ -67,8 +70,9 @@ TEST_P(WorkedRows, CodeToTheGivenBytesAndBack)
     const std::uint16_t length = encode_frame(image, coded);
     ASSERT_EQ(length, c.coded.size() * 48);
     for (int y = 0; y < FRAME_SIDE; ++y)
-        EXPECT_EQ(Bytes(coded.begin() + y * c.coded.size(), coded.begin() + (y + 1) * c.coded.size()),
-                  c.coded)
+        EXPECT_EQ(
+            Bytes(coded.begin() + y * c.coded.size(), coded.begin() + (y + 1) * c.coded.size()),
+            c.coded)
             << "row " << y;
     FrameImage back{};
     EXPECT_EQ(decode_frame(coded, back), image);
@@ -93,9 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
         // G: the longest coding, 1 / 2 2 sixteen times.
         RowCase{"G", repeat({1, 2, 2}, 16), repeat({0x00, 0x01, 0xFF, 0x02}, 16)},
         // H: the literal stops before the last pair, which is a repeat of 2.
-        RowCase{"H", join({iota_row(0, 46), {9, 9}}), join({{0x2D}, iota_row(0, 46), {0xFF, 0x09}})},
+        RowCase{"H", join({iota_row(0, 46), {9, 9}}),
+                join({{0x2D}, iota_row(0, 46), {0xFF, 0x09}})},
         // I: literal 2, repeat 3 (FE), literal 1, repeat 42 (D7).
-        RowCase{"I", join({{10, 11, 12, 12, 12, 13}, Row(42, 14)}),
+        RowCase{"I",
+                join({{10, 11, 12, 12, 12, 13}, Row(42, 14)}),
                 {0x01, 0x0A, 0x0B, 0xFE, 0x0C, 0x00, 0x0D, 0xD7, 0x0E}},
         // J: alternating pixels, one literal of 48.
         RowCase{"J", repeat({7, 8}, 24), join({{0x2F}, repeat({7, 8}, 24)})}),
@@ -129,16 +135,19 @@ FrameImage random_picture(std::mt19937& random, int kind)
     std::uniform_int_distribution<int> run(1, 60);
     switch (kind) {
     case 0:  // noise
-        for (auto& p : image) p = static_cast<std::uint8_t>(byte(random));
+        for (auto& p : image)
+            p = static_cast<std::uint8_t>(byte(random));
         break;
     case 1:  // few colours, many short runs and pairs
-        for (auto& p : image) p = static_cast<std::uint8_t>(few(random));
+        for (auto& p : image)
+            p = static_cast<std::uint8_t>(few(random));
         break;
     default: {  // long runs that cross rows
         std::size_t i = 0;
         while (i < image.size()) {
             const auto value = static_cast<std::uint8_t>(byte(random));
-            for (int n = run(random); n > 0 && i < image.size(); --n) image[i++] = value;
+            for (int n = run(random); n > 0 && i < image.size(); --n)
+                image[i++] = value;
         }
     }
     }
@@ -175,7 +184,8 @@ TEST(DecodeFrame, TakesRunsTheEncoderWouldNotMake)
     std::size_t at = 0;
     // Every row: two repeats of 24 (E9) of the same colour.
     for (int y = 0; y < FRAME_SIDE; ++y)
-        for (std::uint8_t b : {0xE9, 0x21, 0xE9, 0x21}) coded[at++] = b;
+        for (std::uint8_t b : {0xE9, 0x21, 0xE9, 0x21})
+            coded[at++] = b;
     FrameImage image{};
     decode_frame(coded, image);
     EXPECT_EQ(image, frame_of_rows(Row(48, 0x21)));
@@ -184,11 +194,13 @@ TEST(DecodeFrame, TakesRunsTheEncoderWouldNotMake)
     at = 0;
     for (int y = 0; y < FRAME_SIDE; ++y) {
         coded[at++] = 0x2F;
-        for (int x = 0; x < 48; ++x) coded[at++] = static_cast<std::uint8_t>(x / 2);
+        for (int x = 0; x < 48; ++x)
+            coded[at++] = static_cast<std::uint8_t>(x / 2);
     }
     decode_frame(coded, image);
     Row halves;
-    for (int x = 0; x < 48; ++x) halves.push_back(static_cast<std::uint8_t>(x / 2));
+    for (int x = 0; x < 48; ++x)
+        halves.push_back(static_cast<std::uint8_t>(x / 2));
     EXPECT_EQ(image, frame_of_rows(halves));
 }
 
@@ -214,7 +226,10 @@ struct CutCase {
     Bytes bytes;
 };
 // Test names show the case, not its bytes.
-void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CutCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class CutStreams : public ::testing::TestWithParam<CutCase> {};
 
@@ -281,7 +296,8 @@ TEST(ReadCodedFrame, LongestWellFormedFrameFitsTheBuffer)
     EXPECT_EQ(std::ftell(stream.file), 4608);
     FrameImage image{};
     decode_frame(coded, image);
-    for (int i = 0; i < 48 * 48; ++i) ASSERT_EQ(image[i], static_cast<std::uint8_t>(i));
+    for (int i = 0; i < 48 * 48; ++i)
+        ASSERT_EQ(image[i], static_cast<std::uint8_t>(i));
 }
 
 }  // namespace

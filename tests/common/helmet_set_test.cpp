@@ -16,7 +16,8 @@ struct Set {
     std::array<FrameImage*, HELMET_COUNT> pointers{};
     Set()
     {
-        for (int i = 0; i < HELMET_COUNT; ++i) pointers[i] = &images[i];
+        for (int i = 0; i < HELMET_COUNT; ++i)
+            pointers[i] = &images[i];
     }
 };
 
@@ -24,7 +25,8 @@ std::vector<std::uint8_t> contents(std::FILE* file)
 {
     std::rewind(file);
     std::vector<std::uint8_t> bytes;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) bytes.push_back(static_cast<std::uint8_t>(c));
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+        bytes.push_back(static_cast<std::uint8_t>(c));
     return bytes;
 }
 
@@ -36,7 +38,8 @@ std::uint16_t word_at(const std::vector<std::uint8_t>& bytes, std::size_t at)
 TEST(HelmetSet, FortyOneColourHelmetsGiveTheSmallestFile)
 {
     Set set;
-    for (int i = 0; i < HELMET_COUNT; ++i) set.images[i].fill(static_cast<std::uint8_t>(i));
+    for (int i = 0; i < HELMET_COUNT; ++i)
+        set.images[i].fill(static_cast<std::uint8_t>(i));
     CodedBuffer scratch{};
     FrameTable records{};
     build_save_records(set.pointers, scratch, records);
@@ -58,7 +61,8 @@ TEST(HelmetSet, FortyOneColourHelmetsGiveTheSmallestFile)
     AnimHeader header;
     FrameTable table{};
     FrameImage decoded{};
-    ASSERT_EQ(read_helmet_set(file, header, table, back.pointers, scratch, decoded), LoadResult::ok);
+    ASSERT_EQ(read_helmet_set(file, header, table, back.pointers, scratch, decoded),
+              LoadResult::ok);
     EXPECT_EQ(back.images, set.images);
     std::fclose(file);
 }
@@ -68,7 +72,8 @@ TEST(HelmetSet, OffsetsWrapPastSixteenBits)
     // Rows of 1, 2, 2: every frame takes the longest coding, 3,072 bytes.
     Set set;
     for (auto& image : set.images)
-        for (std::size_t p = 0; p < FRAME_BYTES; ++p) image[p] = (p % 3 == 0) ? 1 : 2;
+        for (std::size_t p = 0; p < FRAME_BYTES; ++p)
+            image[p] = (p % 3 == 0) ? 1 : 2;
     CodedBuffer scratch{};
     FrameTable records{};
     build_save_records(set.pointers, scratch, records);
@@ -80,7 +85,8 @@ TEST(HelmetSet, OffsetsWrapPastSixteenBits)
 TEST(HelmetSet, AShortFileIsFilledWithTheFirstPixel)
 {
     Set set;
-    for (auto& image : set.images) image.fill(9);
+    for (auto& image : set.images)
+        image.fill(9);
     set.images[0][0] = 77;
     CodedBuffer scratch{};
     FrameTable records{};
@@ -92,11 +98,13 @@ TEST(HelmetSet, AShortFileIsFilledWithTheFirstPixel)
     std::fwrite(scratch.data(), 1, length, file);
 
     Set back;
-    for (auto& image : back.images) image.fill(200);
+    for (auto& image : back.images)
+        image.fill(200);
     AnimHeader header;
     FrameTable table{};
     FrameImage decoded{};
-    ASSERT_EQ(read_helmet_set(file, header, table, back.pointers, scratch, decoded), LoadResult::ok);
+    ASSERT_EQ(read_helmet_set(file, header, table, back.pointers, scratch, decoded),
+              LoadResult::ok);
     EXPECT_EQ(back.images[0], set.images[0]);
     for (int i = 1; i < HELMET_COUNT; ++i) {
         FrameImage plain{};
@@ -117,14 +125,16 @@ TEST(HelmetSet, ReportsWhereAWriteFailed)
         rlim_t limit;
         SaveResult expected;
     };
-    for (const Case c : {Case{100, SaveResult::header_failed}, Case{1000, SaveResult::frame_failed}}) {
+    for (const Case c :
+         {Case{100, SaveResult::header_failed}, Case{1000, SaveResult::frame_failed}}) {
         std::FILE* file = std::tmpfile();
         rlimit old{};
         getrlimit(RLIMIT_FSIZE, &old);
         rlimit small = old;
         small.rlim_cur = c.limit;
         setrlimit(RLIMIT_FSIZE, &small);
-        const SaveResult result = write_helmet_set(file, ANIM_MAGIC, records, set.pointers, scratch);
+        const SaveResult result =
+            write_helmet_set(file, ANIM_MAGIC, records, set.pointers, scratch);
         setrlimit(RLIMIT_FSIZE, &old);
         std::fclose(file);
         EXPECT_EQ(result, c.expected) << "limit " << c.limit;

@@ -17,7 +17,8 @@ TEST(GamePalette, TellingEntries)
 {
     EXPECT_EQ(colour(0), (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(colour(1), (std::array<int, 3>{0, 0, 0}));
-    for (int i = 251; i <= 255; ++i) EXPECT_EQ(colour(i), (std::array<int, 3>{63, 0, 63}));
+    for (int i = 251; i <= 255; ++i)
+        EXPECT_EQ(colour(i), (std::array<int, 3>{63, 0, 63}));
     EXPECT_EQ(colour(220), (std::array<int, 3>{0, 0, 56}));
     EXPECT_EQ(colour(3), (std::array<int, 3>{5, 10, 15}));
     EXPECT_EQ(colour(4), (std::array<int, 3>{8, 16, 24}));
@@ -33,8 +34,10 @@ TEST(GamePalette, OnlyBlackAndMagentaRepeatAndAllComponentsAreSixBit)
     std::set<std::array<int, 3>> seen;
     int repeats = 0;
     for (int i = 0; i < 256; ++i) {
-        for (int c : colour(i)) EXPECT_LE(c, 63);
-        if (!seen.insert(colour(i)).second) ++repeats;
+        for (int c : colour(i))
+            EXPECT_LE(c, 63);
+        if (!seen.insert(colour(i)).second)
+            ++repeats;
     }
     EXPECT_EQ(repeats, 1 + 4);  // the second black, four more magentas
 }
@@ -43,7 +46,8 @@ TEST(PaletteOrder, IsAPermutationWithItsTellingCells)
 {
     std::array<std::uint16_t, 256> sorted = PaletteOrder;
     std::sort(sorted.begin(), sorted.end());
-    for (int i = 0; i < 256; ++i) EXPECT_EQ(sorted[i], i);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(sorted[i], i);
 
     auto cell_of = [](int colour) {
         return static_cast<int>(std::find(PaletteOrder.begin(), PaletteOrder.end(), colour) -

@@ -20,7 +20,8 @@ using test_support::write_text;
 std::size_t entries_in(const std::string& folder)
 {
     std::size_t count = 0;
-    for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+    for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(folder))
+        ++count;
     return count;
 }
 

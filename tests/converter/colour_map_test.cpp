@@ -23,7 +23,8 @@ TEST(BuildColourMap, GamePaletteTimesFourKeepsEveryIndexDuplicatesIncluded)
     for (std::uint8_t low_bits : {0, 3}) {
         ColourMap map{};
         build_colour_map(game_palette_scaled(low_bits), map);
-        for (int i = 0; i < 256; ++i) EXPECT_EQ(map[i], i) << "index " << i << ", low bits " << int(low_bits);
+        for (int i = 0; i < 256; ++i)
+            EXPECT_EQ(map[i], i) << "index " << i << ", low bits " << int(low_bits);
     }
 }
 
@@ -34,7 +35,10 @@ struct MatchCase {
     int expected;
 };
 
-void PrintTo(const MatchCase& param, std::ostream* out) { *out << param.name; }
+void PrintTo(const MatchCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
 
 class BuildColourMapCase : public ::testing::TestWithParam<MatchCase> {};
 
@@ -56,22 +60,21 @@ TEST_P(BuildColourMapCase, MapsToTheNearestWithItsTieRules)
 // 40 (49,50,49), farther from every other game colour.
 INSTANTIATE_TEST_SUITE_P(
     Cases, BuildColourMapCase,
-    ::testing::Values(
-        MatchCase{"BlackAtOneKeepsOne", 1, 0, 0, 0, 1},
-        MatchCase{"BlackAtSevenTakesLowestExact", 7, 0, 0, 0, 0},
-        MatchCase{"LowBitsDroppedStillExact", 1, 3, 3, 3, 1},
-        MatchCase{"MagentaTakesLowestOfFive", 0, 255, 3, 255, 251},
-        MatchCase{"MagentaJustBelowTheFive", 250, 255, 3, 255, 251},
-        MatchCase{"MagentaAtOwnIndexInTheFive", 253, 255, 3, 255, 253},
-        MatchCase{"MagentaAtLastIndex", 255, 252, 0, 253, 255},
-        MatchCase{"TieTakesLowerIndex", 100, 176, 200, 188, 12},
-        MatchCase{"TieWithLowBitsSet", 100, 179, 203, 191, 12},
-        MatchCase{"OwnIndexWinsATie", 40, 176, 200, 188, 40},
-        MatchCase{"OwnIndexLowestOfTheTie", 12, 176, 200, 188, 12},
-        MatchCase{"OwnIndexFartherLoses", 41, 176, 200, 188, 12},
-        MatchCase{"WhiteFromAnywhere", 3, 255, 255, 255, 211},
-        // (0, 0, 14) at 6 bits: 1 from 103 (0,0,13), the only one that near.
-        MatchCase{"NearestNotExact", 200, 0, 0, 56, 103}),
+    ::testing::Values(MatchCase{"BlackAtOneKeepsOne", 1, 0, 0, 0, 1},
+                      MatchCase{"BlackAtSevenTakesLowestExact", 7, 0, 0, 0, 0},
+                      MatchCase{"LowBitsDroppedStillExact", 1, 3, 3, 3, 1},
+                      MatchCase{"MagentaTakesLowestOfFive", 0, 255, 3, 255, 251},
+                      MatchCase{"MagentaJustBelowTheFive", 250, 255, 3, 255, 251},
+                      MatchCase{"MagentaAtOwnIndexInTheFive", 253, 255, 3, 255, 253},
+                      MatchCase{"MagentaAtLastIndex", 255, 252, 0, 253, 255},
+                      MatchCase{"TieTakesLowerIndex", 100, 176, 200, 188, 12},
+                      MatchCase{"TieWithLowBitsSet", 100, 179, 203, 191, 12},
+                      MatchCase{"OwnIndexWinsATie", 40, 176, 200, 188, 40},
+                      MatchCase{"OwnIndexLowestOfTheTie", 12, 176, 200, 188, 12},
+                      MatchCase{"OwnIndexFartherLoses", 41, 176, 200, 188, 12},
+                      MatchCase{"WhiteFromAnywhere", 3, 255, 255, 255, 211},
+                      // (0, 0, 14) at 6 bits: 1 from 103 (0,0,13), the only one that near.
+                      MatchCase{"NearestNotExact", 200, 0, 0, 56, 103}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BuildColourMap, AgreesWithTheNearestOverAllGameColours)
@@ -83,19 +86,22 @@ TEST(BuildColourMap, AgreesWithTheNearestOverAllGameColours)
     ColourMap map{};
     build_colour_map(palette, map);
     for (int i = 0; i < 256; ++i) {
-        const int red = palette[3 * i] / 4, green = palette[3 * i + 1] / 4, blue = palette[3 * i + 2] / 4;
+        const int red = palette[3 * i] / 4, green = palette[3 * i + 1] / 4,
+                  blue = palette[3 * i + 2] / 4;
         auto distance = [&](int j) {
             return std::abs(red - GamePalette[3 * j]) + std::abs(green - GamePalette[3 * j + 1]) +
                    std::abs(blue - GamePalette[3 * j + 2]);
         };
         int nearest = 189;
-        for (int j = 0; j < 256; ++j) nearest = std::min(nearest, distance(j));
+        for (int j = 0; j < 256; ++j)
+            nearest = std::min(nearest, distance(j));
         const int chosen = map[i];
         EXPECT_EQ(distance(chosen), nearest) << "index " << i;
         if (distance(i) == nearest)
             EXPECT_EQ(chosen, i);
         else
-            for (int j = 0; j < chosen; ++j) EXPECT_GT(distance(j), nearest) << "index " << i << " game " << j;
+            for (int j = 0; j < chosen; ++j)
+                EXPECT_GT(distance(j), nearest) << "index " << i << " game " << j;
     }
 }
 
@@ -134,7 +140,8 @@ TEST(ReadPcxPalette, SkipsOneByteUnseenAndNeeds768After)
     only_768.pop_back();
     for (const Bytes& bytes : {Bytes{}, Bytes{12}, only_768}) {
         const auto stream = pcx_test::stream_of(bytes);
-        EXPECT_EQ(read_pcx_palette(stream.get(), palette), PaletteResult::short_read) << bytes.size();
+        EXPECT_EQ(read_pcx_palette(stream.get(), palette), PaletteResult::short_read)
+            << bytes.size();
     }
 }
 

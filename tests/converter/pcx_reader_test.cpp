@@ -24,7 +24,10 @@ Read read_bytes(const Bytes& bytes)
     return read;
 }
 
-long position(const Read& read) { return std::ftell(read.stream.get()); }
+long position(const Read& read)
+{
+    return std::ftell(read.stream.get());
+}
 
 std::uint8_t pixel(const PcxImage& image, int row, int column)
 {
@@ -41,7 +44,8 @@ TEST(ReadPcx, DecodesEveryLineTopFirstAndStopsAtTheEndOfTheData)
     for (int row = 0; row < 48; ++row) {
         ASSERT_EQ(read.image.lines[0][row].size(), 48u);
         for (int column = 0; column < 48; ++column)
-            ASSERT_EQ(pixel(read.image, row, column), test_pixel(row, column)) << row << "," << column;
+            ASSERT_EQ(pixel(read.image, row, column), test_pixel(row, column))
+                << row << "," << column;
     }
     EXPECT_EQ(position(read), static_cast<long>(128 + data.size()));
 }
@@ -55,9 +59,15 @@ struct RunCase {
 };
 
 // Pixels 0..n-1 of the picture stored as single 1s.
-Bytes ones(int n) { return Bytes(static_cast<std::size_t>(n), 1); }
+Bytes ones(int n)
+{
+    return Bytes(static_cast<std::size_t>(n), 1);
+}
 
-void PrintTo(const RunCase& param, std::ostream* out) { *out << param.name; }
+void PrintTo(const RunCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
 
 class ReadPcxRuns : public ::testing::TestWithParam<RunCase> {};
 
@@ -74,8 +84,8 @@ TEST_P(ReadPcxRuns, DecodeAsStored)
             ++pixels;
         }
     }
-    const Read read =
-        read_bytes(concat({pcx_header(), run.data, ones(pixels < 2304 ? 2304 - pixels : 0), palette_tail()}));
+    const Read read = read_bytes(
+        concat({pcx_header(), run.data, ones(pixels < 2304 ? 2304 - pixels : 0), palette_tail()}));
     ASSERT_EQ(read.result, PcxResult::ok);
     for (const auto& [row, column, value] : run.expected)
         EXPECT_EQ(pixel(read.image, row, column), value) << "row " << row << " column " << column;
@@ -104,9 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {{0, 0, 192}, {0, 1, 0xC0}, {0, 2, 255}, {0, 3, 200}, {0, 5, 200}, {0, 6, 1}}},
         // A run of 63 from column 40 of line 47 goes past the picture, which
         // takes 8 of it.
-        RunCase{"LongestRunAtTheVeryEnd", line_then(47, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                                         1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                                         0xFF, 9}),
+        RunCase{"LongestRunAtTheVeryEnd",
+                line_then(47, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,    1,
+                               1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0xFF, 9}),
                 {{47, 39, 1}, {47, 40, 9}, {47, 47, 9}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -145,14 +155,18 @@ struct HeaderCase {
     PcxResult expected;
 };
 
-void PrintTo(const HeaderCase& param, std::ostream* out) { *out << param.name; }
+void PrintTo(const HeaderCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
 
 class ReadPcxHeader : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(ReadPcxHeader, TestsPlanesFirstThenBytesPerLineAndHeight)
 {
     const HeaderCase& header = GetParam();
-    const Read read = read_bytes(concat({pcx_header(header.fields), test_picture_data(), palette_tail()}));
+    const Read read =
+        read_bytes(concat({pcx_header(header.fields), test_picture_data(), palette_tail()}));
     EXPECT_EQ(read.result, header.expected);
     if (header.expected == PcxResult::ok)
         EXPECT_EQ(pixel(read.image, 47, 46), test_pixel(47, 46));
@@ -170,11 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"FewerBitsPerPixel", {.bits_per_pixel = 4}, PcxResult::ok},
         HeaderCase{"OneBitPerPixel", {.bits_per_pixel = 1}, PcxResult::ok},
         HeaderCase{"ThreePlanes", {.planes = 3}, PcxResult::not_one_plane},
-        HeaderCase{"FourPlanes", {.planes = 4, .bytes_per_line = 24, .bits_per_pixel = 1},
+        HeaderCase{"FourPlanes",
+                   {.planes = 4, .bytes_per_line = 24, .bits_per_pixel = 1},
                    PcxResult::not_one_plane},
         HeaderCase{"PlanesMinusOne", {.planes = 0xFF}, PcxResult::not_one_plane},
         HeaderCase{"NoPlanes", {.planes = 0}, PcxResult::not_one_plane},
-        HeaderCase{"PlaneAndSizeBothWrong", {.planes = 3, .bytes_per_line = 49, .y_max = 10},
+        HeaderCase{"PlaneAndSizeBothWrong",
+                   {.planes = 3, .bytes_per_line = 49, .y_max = 10},
                    PcxResult::not_one_plane},
         HeaderCase{"49BytesALine", {.bytes_per_line = 49}, PcxResult::wrong_size},
         HeaderCase{"24BytesALine", {.bytes_per_line = 24}, PcxResult::wrong_size},
@@ -185,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadPcx, FewerBitsPerPixelTakesEachByteAsOnePixel)
 {
-    const Read read = read_bytes(concat({pcx_header({.bits_per_pixel = 4}), test_picture_data(), palette_tail()}));
+    const Read read = read_bytes(
+        concat({pcx_header({.bits_per_pixel = 4}), test_picture_data(), palette_tail()}));
     ASSERT_EQ(read.result, PcxResult::ok);
     EXPECT_EQ(pixel(read.image, 3, 40), test_pixel(3, 40));
 }
@@ -195,11 +212,17 @@ struct CutCase {
     Bytes file;
 };
 
-void PrintTo(const CutCase& param, std::ostream* out) { *out << param.name; }
+void PrintTo(const CutCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
 
 class ReadPcxCut : public ::testing::TestWithParam<CutCase> {};
 
-TEST_P(ReadPcxCut, FailsAsARead) { EXPECT_EQ(read_bytes(GetParam().file).result, PcxResult::read_failed); }
+TEST_P(ReadPcxCut, FailsAsARead)
+{
+    EXPECT_EQ(read_bytes(GetParam().file).result, PcxResult::read_failed);
+}
 
 Bytes header_cut(std::size_t length, HeaderFields fields = {})
 {
@@ -210,15 +233,15 @@ Bytes header_cut(std::size_t length, HeaderFields fields = {})
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadPcxCut,
-    ::testing::Values(CutCase{"Empty", {}},
-                      CutCase{"HeaderOf127Bytes", header_cut(127)},
-                      // A short header fails before its planes are looked at.
-                      CutCase{"ShortHeaderOfThreePlanes", header_cut(100, {.planes = 3})},
-                      CutCase{"NoData", pcx_header()},
-                      CutCase{"InsideTheData", concat({pcx_header(), ones(2303)})},
-                      CutCase{"BetweenRunHeaderAndValue", concat({pcx_header(), ones(2300), Bytes{0xC4}})},
-                      // A count-0 run right before the end still needs a byte after it.
-                      CutCase{"AfterACountZeroRun", concat({pcx_header(), ones(2303), Bytes{0xC0, 5}})}),
+    ::testing::Values(
+        CutCase{"Empty", {}}, CutCase{"HeaderOf127Bytes", header_cut(127)},
+        // A short header fails before its planes are looked at.
+        CutCase{"ShortHeaderOfThreePlanes", header_cut(100, {.planes = 3})},
+        CutCase{"NoData", pcx_header()},
+        CutCase{"InsideTheData", concat({pcx_header(), ones(2303)})},
+        CutCase{"BetweenRunHeaderAndValue", concat({pcx_header(), ones(2300), Bytes{0xC4}})},
+        // A count-0 run right before the end still needs a byte after it.
+        CutCase{"AfterACountZeroRun", concat({pcx_header(), ones(2303), Bytes{0xC0, 5}})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadPcx, MessagesForEachResult)
@@ -271,10 +294,12 @@ TEST(PcxFetchRun, NullStreamOnlyClearsTheCarry)
 
 TEST(UnpackPcxHeader, ReadsWordsLittleEndianAndPlanesSigned)
 {
-    Bytes bytes = pcx_header({.planes = 0xFE, .bytes_per_line = 0x1234, .y_min = 0x0102, .y_max = 0xFFFF});
+    Bytes bytes =
+        pcx_header({.planes = 0xFE, .bytes_per_line = 0x1234, .y_min = 0x0102, .y_max = 0xFFFF});
     bytes[4] = 0x34;
     bytes[5] = 0x12;
-    const PcxHeader header = unpack_pcx_header(std::span<const std::uint8_t, 128>(bytes.data(), 128));
+    const PcxHeader header =
+        unpack_pcx_header(std::span<const std::uint8_t, 128>(bytes.data(), 128));
     EXPECT_EQ(header.manufacturer, 10);
     EXPECT_EQ(header.x_min, 0x1234);
     EXPECT_EQ(header.y_min, 0x0102);
@@ -315,7 +340,8 @@ TEST(ReadPcx, DamagedFilesAreReadOrRefusedSafely)
         const PcxResult result = read_pcx(reused, stream.get());
         if (result == PcxResult::ok) {
             ASSERT_EQ(reused.lines.at(0).size(), 48u);
-            for (const PcxLine& line : reused.lines[0]) ASSERT_EQ(line.size(), 48u);
+            for (const PcxLine& line : reused.lines[0])
+                ASSERT_EQ(line.size(), 48u);
         }
         PcxImage fresh;
         const File again = stream_of(damaged);

@@ -24,7 +24,10 @@ using test_support::RunResult;
 using test_support::ScratchDir;
 using test_support::write_file;
 
-std::string fixture(const std::string& name) { return test_support::fixtures_dir() + "/pcx/" + name; }
+std::string fixture(const std::string& name)
+{
+    return test_support::fixtures_dir() + "/pcx/" + name;
+}
 
 RunResult pcxhelm(const std::vector<std::string>& args)
 {
@@ -36,7 +39,8 @@ RunResult pcxhelm(const std::vector<std::string>& args)
 std::set<std::string> listing(const std::string& folder)
 {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename());
     return names;
 }
 
@@ -61,12 +65,14 @@ FrameImage expected_picture(const Bytes& pcx)
         const int i = indices[p];
         auto distance = [&](int j) {
             int sum = 0;
-            for (int c = 0; c < 3; ++c) sum += std::abs((palette[3 * i + c] >> 2) - GamePalette[3 * j + c]);
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs((palette[3 * i + c] >> 2) - GamePalette[3 * j + c]);
             return sum;
         };
         int best = 0;
         for (int j = 1; j < 256; ++j)
-            if (distance(j) < distance(best)) best = j;
+            if (distance(j) < distance(best))
+                best = j;
         picture[p] = static_cast<std::uint8_t>(distance(i) == distance(best) ? i : best);
     }
     return picture;
@@ -80,15 +86,17 @@ FrameImage written_picture(const Bytes& dat)
     if (dat.size() < 24 + 96)
         return picture;
     const Bytes header(dat.begin(), dat.begin() + 24);
-    const Bytes expected_header = {'k', 'v', 'p', 'c', 'a', 'n', 'i', 'm', 1, 0,           // magic, count 1
-                                   0xEE, 0x06, 24, 0, 0, 0, 0x00, 0x09, 0, 0, 48, 0, 48, 0};  // the record
+    const Bytes expected_header = {
+        'k',  'v',  'p', 'c', 'a', 'n', 'i',  'm',  1, 0,                 // magic, count 1
+        0xEE, 0x06, 24,  0,   0,   0,   0x00, 0x09, 0, 0, 48, 0, 48, 0};  // the record
     EXPECT_EQ(header, expected_header);
 
     const pcx_test::File stream = pcx_test::stream_of(dat);
     std::fseek(stream.get(), 24, SEEK_SET);
     CodedBuffer coded{};
     EXPECT_EQ(read_coded_frame(stream.get(), coded), FrameReadResult::ok);
-    EXPECT_EQ(std::ftell(stream.get()), static_cast<long>(dat.size())) << "nothing behind the frame";
+    EXPECT_EQ(std::ftell(stream.get()), static_cast<long>(dat.size()))
+        << "nothing behind the frame";
     decode_frame(coded, picture);
     return picture;
 }
@@ -98,7 +106,10 @@ struct FixtureCase {
     const char* error;  // nullptr: converts
 };
 
-void PrintTo(const FixtureCase& fixture_case, std::ostream* out) { *out << fixture_case.file; }
+void PrintTo(const FixtureCase& fixture_case, std::ostream* out)
+{
+    *out << fixture_case.file;
+}
 
 class PcxhelmFixture : public ::testing::TestWithParam<FixtureCase> {};
 
@@ -124,21 +135,22 @@ TEST_P(PcxhelmFixture, ConvertsOrFailsWithItsMessage)
     EXPECT_EQ(listing(scratch.path()), std::set<std::string>{"OUT.DAT"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, PcxhelmFixture,
-                         ::testing::Values(FixtureCase{"a_gradient__pil.pcx", nullptr},
-                                           FixtureCase{"b_runs__im-typepalette.pcx", nullptr},
-                                           FixtureCase{"c_highidx__gimp.pcx", nullptr},
-                                           FixtureCase{"g_rgb__pil-quantize256.pcx", nullptr},
-                                           FixtureCase{"e_w47__pil.pcx", nullptr},
-                                           FixtureCase{"e_w49__nb-8bit.pcx", "PCX file must be 48x48 pixels\n"},
-                                           FixtureCase{"d_pal16__gimp.pcx", "PCX file must be 48x48 pixels\n"},
-                                           FixtureCase{"g_rgb__im-default.pcx", "PCX file must be 8-bit\n"}),
-                         [](const auto& info) {
-                             std::string name = info.param.file;
-                             name = name.substr(0, name.find('.'));
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, PcxhelmFixture,
+    ::testing::Values(FixtureCase{"a_gradient__pil.pcx", nullptr},
+                      FixtureCase{"b_runs__im-typepalette.pcx", nullptr},
+                      FixtureCase{"c_highidx__gimp.pcx", nullptr},
+                      FixtureCase{"g_rgb__pil-quantize256.pcx", nullptr},
+                      FixtureCase{"e_w47__pil.pcx", nullptr},
+                      FixtureCase{"e_w49__nb-8bit.pcx", "PCX file must be 48x48 pixels\n"},
+                      FixtureCase{"d_pal16__gimp.pcx", "PCX file must be 48x48 pixels\n"},
+                      FixtureCase{"g_rgb__im-default.pcx", "PCX file must be 8-bit\n"}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        name = name.substr(0, name.find('.'));
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 TEST(Pcxhelm, QuantisedPictureCornersByHand)
 {
@@ -160,14 +172,17 @@ TEST(Pcxhelm, TheMarkerByteIsNeverLookedAt)
 {
     ScratchDir scratch;
     const Bytes data = pcx_test::test_picture_data();
-    write_file(scratch.file("twelve.pcx"), pcx_test::concat({pcx_test::pcx_header(), data, pcx_test::palette_tail(12)}));
-    write_file(scratch.file("other.pcx"), pcx_test::concat({pcx_test::pcx_header(), data, pcx_test::palette_tail(0xE5)}));
+    write_file(scratch.file("twelve.pcx"),
+               pcx_test::concat({pcx_test::pcx_header(), data, pcx_test::palette_tail(12)}));
+    write_file(scratch.file("other.pcx"),
+               pcx_test::concat({pcx_test::pcx_header(), data, pcx_test::palette_tail(0xE5)}));
     ASSERT_EQ(pcxhelm({scratch.file("twelve.pcx"), scratch.file("a.dat")}).status, 0);
     ASSERT_EQ(pcxhelm({scratch.file("other.pcx"), scratch.file("b.dat")}).status, 0);
     const Bytes written = read_file(scratch.file("a.dat"));
     EXPECT_EQ(read_file(scratch.file("b.dat")), written);
     EXPECT_EQ(written_picture(written),
-              expected_picture(pcx_test::concat({pcx_test::pcx_header(), data, pcx_test::palette_tail()})));
+              expected_picture(
+                  pcx_test::concat({pcx_test::pcx_header(), data, pcx_test::palette_tail()})));
 }
 
 // A picture whose data runs over into the next line and holds a count-0
@@ -178,7 +193,8 @@ TEST(Pcxhelm, RunsAcrossLinesAndCountZeroRuns)
     Bytes data(48 * 5 + 43, 3);
     data.insert(data.end(), {0xCA, 200, 0xC0, 77, 0xC1, 0xF0});
     data.resize(data.size() + 2304 - (48 * 5 + 43 + 10 + 1), 5);
-    const Bytes pcx = pcx_test::concat({pcx_test::pcx_header({.y_min = 100, .y_max = 147}), data, pcx_test::palette_tail()});
+    const Bytes pcx = pcx_test::concat(
+        {pcx_test::pcx_header({.y_min = 100, .y_max = 147}), data, pcx_test::palette_tail()});
     write_file(scratch.file("runs.pcx"), pcx);
     ASSERT_EQ(pcxhelm({scratch.file("runs.pcx"), scratch.file("r.dat")}).status, 0);
     const FrameImage picture = written_picture(read_file(scratch.file("r.dat")));
@@ -203,10 +219,13 @@ Bytes cut(Bytes bytes, std::size_t length)
     return bytes;
 }
 
-const Bytes GOOD_PCX =
-    pcx_test::concat({pcx_test::pcx_header(), pcx_test::test_picture_data(), pcx_test::palette_tail()});
+const Bytes GOOD_PCX = pcx_test::concat(
+    {pcx_test::pcx_header(), pcx_test::test_picture_data(), pcx_test::palette_tail()});
 
-void PrintTo(const FailureCase& failure, std::ostream* out) { *out << failure.name; }
+void PrintTo(const FailureCase& failure, std::ostream* out)
+{
+    *out << failure.name;
+}
 
 class PcxhelmFailure : public ::testing::TestWithParam<FailureCase> {};
 
@@ -235,19 +254,24 @@ TEST_P(PcxhelmFailure, PrintsItsMessageAndLeavesTheOutputAlone)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PcxhelmFailure,
     ::testing::Values(
-        FailureCase{"ThreePlanes",
-                    pcx_test::concat({pcx_test::pcx_header({.planes = 3}), pcx_test::test_picture_data()}),
-                    "PCX file must be 8-bit\n"},
-        FailureCase{"PlanesMinusOne", pcx_test::concat({pcx_test::pcx_header({.planes = 0xFF}), GOOD_PCX}),
+        FailureCase{
+            "ThreePlanes",
+            pcx_test::concat({pcx_test::pcx_header({.planes = 3}), pcx_test::test_picture_data()}),
+            "PCX file must be 8-bit\n"},
+        FailureCase{"PlanesMinusOne",
+                    pcx_test::concat({pcx_test::pcx_header({.planes = 0xFF}), GOOD_PCX}),
                     "PCX file must be 8-bit\n"},
         FailureCase{"PlaneAndSizeWrong", pcx_test::pcx_header({.planes = 4, .bytes_per_line = 12}),
                     "PCX file must be 8-bit\n"},
-        FailureCase{"WrongHeight", pcx_test::pcx_header({.y_max = 63}), "PCX file must be 48x48 pixels\n"},
-        FailureCase{"WrongWidth", pcx_test::pcx_header({.bytes_per_line = 47}), "PCX file must be 48x48 pixels\n"},
+        FailureCase{"WrongHeight", pcx_test::pcx_header({.y_max = 63}),
+                    "PCX file must be 48x48 pixels\n"},
+        FailureCase{"WrongWidth", pcx_test::pcx_header({.bytes_per_line = 47}),
+                    "PCX file must be 48x48 pixels\n"},
         FailureCase{"ShortHeader", cut(GOOD_PCX, 60), "PCX read failed\n"},
         FailureCase{"CutInsideTheData", cut(GOOD_PCX, 128 + 1000), "PCX read failed\n"},
         FailureCase{"EndsRightAfterTheData", cut(GOOD_PCX, 128 + 2304), "Palette read failed\n"},
-        FailureCase{"MarkerAndPaletteShortByOne", cut(GOOD_PCX, GOOD_PCX.size() - 1), "Palette read failed\n"}),
+        FailureCase{"MarkerAndPaletteShortByOne", cut(GOOD_PCX, GOOD_PCX.size() - 1),
+                    "Palette read failed\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pcxhelm, ReplacingKeepsPermissionBitsAndANewFileTakesTheUmask)
@@ -282,7 +306,8 @@ TEST(Pcxhelm, AnOutputThroughASymbolicLinkKeepsTheLink)
 
     ASSERT_EQ(pcxhelm({scratch.file("in.pcx"), scratch.file("link.dat")}).status, 0);
     EXPECT_TRUE(std::filesystem::is_symlink(scratch.file("link.dat")));
-    EXPECT_EQ(written_picture(read_file(scratch.file("real/HELMETS.DAT"))), expected_picture(GOOD_PCX));
+    EXPECT_EQ(written_picture(read_file(scratch.file("real/HELMETS.DAT"))),
+              expected_picture(GOOD_PCX));
     EXPECT_EQ(listing(scratch.file("real")), std::set<std::string>{"HELMETS.DAT"});
 }
 
@@ -313,7 +338,8 @@ TEST(Pcxhelm, ReadsAPictureFromAPipe)
     ScratchDir scratch;
     test_support::RunOptions options;
     options.input.assign(GOOD_PCX.begin(), GOOD_PCX.end());
-    const RunResult run = run_program("pcxhelm", {"pcxhelm", "/dev/stdin", scratch.file("p.dat")}, options);
+    const RunResult run =
+        run_program("pcxhelm", {"pcxhelm", "/dev/stdin", scratch.file("p.dat")}, options);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(written_picture(read_file(scratch.file("p.dat"))), expected_picture(GOOD_PCX));
 }

@@ -24,8 +24,10 @@ std::string glyph_key(std::span<const std::uint8_t, 8> glyph)
 TEST(Font, EveryCharacterWithAGlyphOfItsOwnIsDistinctAndNotTheFallback)
 {
     std::vector<int> own;
-    for (int c = 0x20; c <= 0x7E; ++c) own.push_back(c);
-    for (int c : {0xB3, 0xBF, 0xC0, 0xC4, 0xD9, 0xDA}) own.push_back(c);
+    for (int c = 0x20; c <= 0x7E; ++c)
+        own.push_back(c);
+    for (int c : {0xB3, 0xBF, 0xC0, 0xC4, 0xD9, 0xDA})
+        own.push_back(c);
     std::set<std::string> seen;
     const std::string fallback = glyph_key(font_fallback_glyph());
     for (int c : own) {
@@ -121,7 +123,8 @@ TEST(ScreenDump, PaletteIsTheLoadedOneWidenedAndPixelsAreTheFrameBuffer)
         }
     }
     EXPECT_EQ(wrong, 0);
-    for (const std::string& line : dump.text) EXPECT_EQ(line, std::string(40, ' '));
+    for (const std::string& line : dump.text)
+        EXPECT_EQ(line, std::string(40, ' '));
 }
 
 TEST(ScreenDump, SwitchToModeThirteenClearsTheScreenAndItsText)
@@ -133,8 +136,8 @@ TEST(ScreenDump, SwitchToModeThirteenClearsTheScreenAndItsText)
     ScreenDump dump;
     std::string why;
     ASSERT_TRUE(test_support::read_dump(dir.file("shot"), dump, &why)) << why;
-    EXPECT_TRUE(std::all_of(dump.pixels.begin(), dump.pixels.end(),
-                            [](std::uint8_t p) { return p == 0; }));
+    EXPECT_TRUE(
+        std::all_of(dump.pixels.begin(), dump.pixels.end(), [](std::uint8_t p) { return p == 0; }));
     EXPECT_EQ(dump.text[0], std::string(40, ' '));
 }
 
@@ -142,18 +145,49 @@ TEST(ScreenDump, TextShowsWrittenCharactersAndBlanksWhereDrawnOver)
 {
     ScratchDir dir;
     const auto r = run(dir, "dump early\ndump late\n",
-                       {"vga", "palette", "picture",
-                        "print", "0", "0", "Helmet 1: ABCD",
-                        "print", "2", "2", "\xDA\xC4\xBF\xB3\xC0\xD9\xE1\x01",
-                        "print", "37", "4", "wrap",  // past column 39 into the next row
-                        "print", "36", "24", "end of screen",  // nothing below row 24
-                        "print", "255", "255", "far off",      // off the screen: dropped
-                        "print", "45", "6", "on",              // column 45 counts on into row 7
-                        "poll", "200",
-                        "pixel", "81", "5", "3",           // into the cell of 'A'
-                        "print", "11", "0", "B",           // the same character again
-                        "print", "13", "0", "X",           // another over 'D'
-                        "poll", "200"});
+                       {"vga",
+                        "palette",
+                        "picture",
+                        "print",
+                        "0",
+                        "0",
+                        "Helmet 1: ABCD",
+                        "print",
+                        "2",
+                        "2",
+                        "\xDA\xC4\xBF\xB3\xC0\xD9\xE1\x01",
+                        "print",
+                        "37",
+                        "4",
+                        "wrap",  // past column 39 into the next row
+                        "print",
+                        "36",
+                        "24",
+                        "end of screen",  // nothing below row 24
+                        "print",
+                        "255",
+                        "255",
+                        "far off",  // off the screen: dropped
+                        "print",
+                        "45",
+                        "6",
+                        "on",  // column 45 counts on into row 7
+                        "poll",
+                        "200",
+                        "pixel",
+                        "81",
+                        "5",
+                        "3",  // into the cell of 'A'
+                        "print",
+                        "11",
+                        "0",
+                        "B",  // the same character again
+                        "print",
+                        "13",
+                        "0",
+                        "X",  // another over 'D'
+                        "poll",
+                        "200"});
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     ScreenDump early;
     ScreenDump late;
@@ -189,7 +223,8 @@ TEST(ScreenDump, TextShowsWrittenCharactersAndBlanksWhereDrawnOver)
     EXPECT_TRUE(cell_matches(early, 9, 2, 0x01));
     EXPECT_TRUE(cell_matches(early, 0, 5, 'p'));
     EXPECT_TRUE(cell_matches(late, 13, 0, 'X'));
-    EXPECT_EQ(early.at(8 * 14, 0), static_cast<std::uint8_t>(8 * 14));  // next to the text: untouched
+    EXPECT_EQ(early.at(8 * 14, 0),
+              static_cast<std::uint8_t>(8 * 14));  // next to the text: untouched
     EXPECT_EQ(late.at(81, 5), 3);
 }
 
@@ -197,7 +232,8 @@ TEST(ScreenDump, LongTextRunsOnRowByRowAndNeverReachesStandardOutput)
 {
     ScratchDir dir;
     std::string text;
-    for (int i = 0; i < 300; ++i) text += static_cast<char>('a' + i % 26);
+    for (int i = 0; i < 300; ++i)
+        text += static_cast<char>('a' + i % 26);
     const auto r = run(dir, "dump shot\n", {"vga", "print", "0", "10", text, "poll", "200"});
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     EXPECT_EQ(r.lines, (Lines{"mode 19"}));
@@ -205,7 +241,8 @@ TEST(ScreenDump, LongTextRunsOnRowByRowAndNeverReachesStandardOutput)
     std::string why;
     ASSERT_TRUE(test_support::read_dump(dir.file("shot"), dump, &why)) << why;
     std::string shown;
-    for (int row = 10; row < 18; ++row) shown += dump.text[row];
+    for (int row = 10; row < 18; ++row)
+        shown += dump.text[row];
     EXPECT_EQ(shown, text + std::string(20, ' '));
     EXPECT_EQ(dump.text[9], std::string(40, ' '));
     EXPECT_EQ(dump.text[18], std::string(40, ' '));
@@ -228,7 +265,10 @@ struct PointerCase {
     std::vector<std::string> commands;
     bool warned;
 };
-void PrintTo(const PointerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PointerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PointerRule : public testing::TestWithParam<PointerCase> {};
 
@@ -246,22 +286,31 @@ TEST_P(PointerRule, ChangeWhileShownIsReportedOnce)
 INSTANTIATE_TEST_SUITE_P(
     Script, PointerRule,
     testing::Values(
-        PointerCase{"DrawWhileShownThenPoll", "",
-                    {"show", "pixel", "1", "1", "9", "avail", "pixel", "2", "2", "9", "avail"}, true},
+        PointerCase{"DrawWhileShownThenPoll",
+                    "",
+                    {"show", "pixel", "1", "1", "9", "avail", "pixel", "2", "2", "9", "avail"},
+                    true},
         PointerCase{"DrawJustBeforeHiding", "", {"show", "print", "0", "0", "x", "hide"}, true},
         PointerCase{"TextWhileShown", "", {"show", "print", "0", "0", "x", "status"}, true},
         // A draw without its hide, followed by its show, is still seen.
-        PointerCase{"DrawThenShowAgain", "", {"show", "pixel", "1", "1", "9", "show", "avail"}, true},
-        PointerCase{"DrawWhileHidden", "",
-                    {"show", "hide", "pixel", "1", "1", "9", "show", "avail", "hide", "avail"}, false},
+        PointerCase{
+            "DrawThenShowAgain", "", {"show", "pixel", "1", "1", "9", "show", "avail"}, true},
+        PointerCase{"DrawWhileHidden",
+                    "",
+                    {"show", "hide", "pixel", "1", "1", "9", "show", "avail", "hide", "avail"},
+                    false},
         PointerCase{"HiddenAfterReset", "", {"pixel", "1", "1", "9", "avail", "ticks"}, false},
         PointerCase{"WrittenSameValue", "", {"show", "pixel", "0", "0", "0", "avail"}, false},
-        PointerCase{"HidesAreCounted", "",
-                    {"show", "hide", "hide", "show", "pixel", "1", "1", "9", "avail"}, false},
-        PointerCase{"ShowsDoNotCountBelowZero", "",
-                    {"show", "show", "hide", "pixel", "1", "1", "9", "avail"}, false},
-        PointerCase{"NoMouseNoPointer", "no-mouse\n",
-                    {"show", "pixel", "1", "1", "9", "avail"}, false}),
+        PointerCase{"HidesAreCounted",
+                    "",
+                    {"show", "hide", "hide", "show", "pixel", "1", "1", "9", "avail"},
+                    false},
+        PointerCase{"ShowsDoNotCountBelowZero",
+                    "",
+                    {"show", "show", "hide", "pixel", "1", "1", "9", "avail"},
+                    false},
+        PointerCase{
+            "NoMouseNoPointer", "no-mouse\n", {"show", "pixel", "1", "1", "9", "avail"}, false}),
     [](const testing::TestParamInfo<PointerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -117,18 +117,22 @@ int main(int argc, char** argv)
         } else if (command == "keys") {
             const int count = number(argc, argv, ++i);
             std::string line = "keys";
-            for (int k = 0; k < count; ++k) line += " " + std::to_string(read_key());
+            for (int k = 0; k < count; ++k)
+                line += " " + std::to_string(read_key());
             std::printf("%s\n", line.c_str());
         } else if (command == "drain") {
             std::string line = "drain";
-            while (key_available()) line += " " + std::to_string(read_key());
+            while (key_available())
+                line += " " + std::to_string(read_key());
             std::printf("%s\n", line.c_str());
         } else if (command == "poll") {
             const int count = number(argc, argv, ++i);
-            for (int k = 0; k < count; ++k) key_available();
+            for (int k = 0; k < count; ++k)
+                key_available();
         } else if (command == "until-key") {
             unsigned long polls = 1;
-            while (!key_available()) ++polls;
+            while (!key_available())
+                ++polls;
             std::printf("polls %lu\n", polls);
         } else if (command == "close") {
             std::printf("close %d\n", take_close_request() ? 1 : 0);

@@ -28,7 +28,8 @@ inline Run run(const test_support::ScratchDir& dir, const std::string& script,
     Run run;
     run.result = test_support::run_program("display_probe", args, options);
     std::istringstream out(run.result.out);
-    for (std::string line; std::getline(out, line);) run.lines.push_back(line);
+    for (std::string line; std::getline(out, line);)
+        run.lines.push_back(line);
     return run;
 }
 

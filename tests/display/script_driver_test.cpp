@@ -38,7 +38,10 @@ struct KeyCase {
     const char* argument;  // what follows "key "
     const char* codes;     // what read_key gives, in order
 };
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << "key " << c.argument; }
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << "key " << c.argument;
+}
 
 class NamedKey : public testing::TestWithParam<KeyCase> {};
 
@@ -47,8 +50,8 @@ TEST_P(NamedKey, GivesItsCodes)
     const KeyCase& c = GetParam();
     const int count = std::count(c.codes, c.codes + std::strlen(c.codes), ' ') + 1;
     ScratchDir dir;
-    const auto r = run(dir, std::string("key ") + c.argument + "\n",
-                       {"keys", std::to_string(count), "avail"});
+    const auto r =
+        run(dir, std::string("key ") + c.argument + "\n", {"keys", std::to_string(count), "avail"});
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     EXPECT_EQ(r.lines, (Lines{std::string("keys ") + c.codes, "avail 0"}));
 }
@@ -65,9 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"F6", "0 64"}, KeyCase{"F7", "0 65"}, KeyCase{"F8", "0 66"},
                     KeyCase{"F9", "0 67"}, KeyCase{"F10", "0 68"},
                     // One character is that character, a digit too.
-                    KeyCase{"c", "99"}, KeyCase{"C", "67"}, KeyCase{"+", "43"},
-                    KeyCase{"-", "45"}, KeyCase{"Y", "89"}, KeyCase{"5", "53"},
-                    KeyCase{";", "59"}, KeyCase{"#", "35"},
+                    KeyCase{"c", "99"}, KeyCase{"C", "67"}, KeyCase{"+", "43"}, KeyCase{"-", "45"},
+                    KeyCase{"Y", "89"}, KeyCase{"5", "53"}, KeyCase{";", "59"}, KeyCase{"#", "35"},
                     // Two or more digits are a code.
                     KeyCase{"27", "27"}, KeyCase{"0x1b", "27"}, KeyCase{"05", "5"},
                     KeyCase{"255", "255"}, KeyCase{"0xFF", "255"}, KeyCase{"00", "0"}),
@@ -113,7 +115,10 @@ struct TimingCase {
     const char* script;
     const char* polls;  // key_available calls until the key is seen
 };
-void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TimingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StepTiming : public testing::TestWithParam<TimingCase> {};
 
@@ -127,21 +132,21 @@ TEST_P(StepTiming, KeyIsSeenAtItsMoment)
 
 INSTANTIATE_TEST_SUITE_P(
     Script, StepTiming,
-    testing::Values(
-        TimingCase{"FirstStepAfterOneGap", "key a\n", "200"},
-        TimingCase{"CommentsAndBlankLinesAreNoSteps", "# a comment\n\n   \n  # indented\nkey a\n",
-                   "200"},
-        TimingCase{"EachLineIsOneGapLater", "move 1 1\nmove 2 2\nkey a\n", "600"},
-        TimingCase{"GapSetsTheSpacing", "gap 50\nmove 1 1\nkey a\n", "100"},
-        TimingCase{"GapZeroGivesOneMomentAPoll", "gap 0\nmove 1 1\nmove 2 2\nkey a\n", "3"},
-        // 4 ticks are 219.7 ms, rounded up to 220.
-        TimingCase{"WaitAddsItsTicks", "move 1 1\nwait 4\nkey a\n", "620"},
-        TimingCase{"WaitsAddUp", "wait 2; wait 2\nkey a\n", "420"},
-        TimingCase{"SetUpLinesTakeNoTime", "no-mouse\nkey a\nno-vga\n", "200"},
-        // The click's press and release are moments of their own; the key
-        // on its line joins the release.
-        TimingCase{"ClickIsThreeMoments", "click left 1 1; key a\n", "600"},
-        TimingCase{"CarriageReturnsAreIgnored", "move 1 1\r\nkey a\r\n", "400"}),
+    testing::Values(TimingCase{"FirstStepAfterOneGap", "key a\n", "200"},
+                    TimingCase{"CommentsAndBlankLinesAreNoSteps",
+                               "# a comment\n\n   \n  # indented\nkey a\n", "200"},
+                    TimingCase{"EachLineIsOneGapLater", "move 1 1\nmove 2 2\nkey a\n", "600"},
+                    TimingCase{"GapSetsTheSpacing", "gap 50\nmove 1 1\nkey a\n", "100"},
+                    TimingCase{"GapZeroGivesOneMomentAPoll", "gap 0\nmove 1 1\nmove 2 2\nkey a\n",
+                               "3"},
+                    // 4 ticks are 219.7 ms, rounded up to 220.
+                    TimingCase{"WaitAddsItsTicks", "move 1 1\nwait 4\nkey a\n", "620"},
+                    TimingCase{"WaitsAddUp", "wait 2; wait 2\nkey a\n", "420"},
+                    TimingCase{"SetUpLinesTakeNoTime", "no-mouse\nkey a\nno-vga\n", "200"},
+                    // The click's press and release are moments of their own; the key
+                    // on its line joins the release.
+                    TimingCase{"ClickIsThreeMoments", "click left 1 1; key a\n", "600"},
+                    TimingCase{"CarriageReturnsAreIgnored", "move 1 1\r\nkey a\r\n", "400"}),
     [](const testing::TestParamInfo<TimingCase>& info) { return std::string(info.param.name); });
 
 TEST(ScriptClock, ReadKeyOnAnEmptyBufferWaitsThroughStepsUntilAKey)
@@ -189,8 +194,7 @@ TEST(ScriptMouse, PressCountsAreClearedByEachQueryAndKeepTheLastPosition)
                         "press", "2", "status", "press", "7"});
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     EXPECT_EQ(r.lines, (Lines{"press 0 2 300 150", "press 0 0 300 150", "press 1 1 7 8",
-                              "press 1 0 7 8", "press 2 1 5 6", "status 4 5 6",
-                              "press 7 0 0 0"}));
+                              "press 1 0 7 8", "press 2 1 5 6", "status 4 5 6", "press 7 0 0 0"}));
 }
 
 TEST(ScriptMouse, ButtonIsDownBetweenPressAndRelease)
@@ -245,7 +249,10 @@ struct EndCase {
     const char* script;
     const char* polls;
 };
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ScriptEnd : public testing::TestWithParam<EndCase> {};
 
@@ -279,8 +286,8 @@ TEST(ScriptEnd, ReadKeyWithNoStepLeftEndsAtOnce)
 TEST(ScriptClose, CloseMakesReadKeyGiveZeroAfterTheWaitingKeys)
 {
     ScratchDir dir;
-    const auto r = run(dir, "key a; close\nkey b\n",
-                       {"key", "key", "key", "close", "close", "key"});
+    const auto r =
+        run(dir, "key a; close\nkey b\n", {"key", "key", "key", "close", "close", "key"});
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     // The waiting key first; then 0 as long as the request is pending; once
     // taken, read_key waits again and gets the next key.
@@ -292,7 +299,10 @@ TEST(ScriptClose, CloseMakesReadKeyGiveZeroAfterTheWaitingKeys)
 struct BadLine {
     const char* line;
 };
-void PrintTo(const BadLine& c, std::ostream* os) { *os << c.line; }
+void PrintTo(const BadLine& c, std::ostream* os)
+{
+    *os << c.line;
+}
 
 class BadScript : public testing::TestWithParam<BadLine> {};
 
@@ -300,8 +310,8 @@ TEST_P(BadScript, EndsBeforeAnythingElseWithStatusTwoNamingFileAndLine)
 {
     ScratchDir dir;
     // Line 4: after a comment, a blank line and a good step.
-    const auto r = run(dir, std::string("# test\n\nkey a\n") + GetParam().line + "\nkey b\n",
-                       {"mode", "vga"});
+    const auto r =
+        run(dir, std::string("# test\n\nkey a\n") + GetParam().line + "\nkey b\n", {"mode", "vga"});
     EXPECT_EQ(r.result.status, 2);
     EXPECT_TRUE(r.lines.empty());
     const std::string where = "probe: " + dir.file("test.script") + ":4: ";
@@ -313,14 +323,14 @@ INSTANTIATE_TEST_SUITE_P(
     Script, BadScript,
     testing::Values(BadLine{"jump"}, BadLine{"Key a"}, BadLine{"key"}, BadLine{"key Foo"},
                     BadLine{"key up"}, BadLine{"key 256"}, BadLine{"key 0x"}, BadLine{"key a b"},
-                    BadLine{"key é"}, BadLine{"type"}, BadLine{"move 640 0"},
-                    BadLine{"move 0 200"}, BadLine{"move 1"}, BadLine{"move -1 0"},
-                    BadLine{"move 1 2 3"}, BadLine{"press"}, BadLine{"press up"},
-                    BadLine{"release Left"}, BadLine{"click left 1"}, BadLine{"click 1 2"},
-                    BadLine{"shift"}, BadLine{"shift yes"}, BadLine{"ticks 1573040"},
-                    BadLine{"ticks"}, BadLine{"wait"}, BadLine{"wait -1"}, BadLine{"wait 1.5"},
-                    BadLine{"gap x"}, BadLine{"dump"}, BadLine{"close now"},
-                    BadLine{"no-vga please"}, BadLine{"key a; jump"}, BadLine{"move 1 2; ;x"}),
+                    BadLine{"key é"}, BadLine{"type"}, BadLine{"move 640 0"}, BadLine{"move 0 200"},
+                    BadLine{"move 1"}, BadLine{"move -1 0"}, BadLine{"move 1 2 3"},
+                    BadLine{"press"}, BadLine{"press up"}, BadLine{"release Left"},
+                    BadLine{"click left 1"}, BadLine{"click 1 2"}, BadLine{"shift"},
+                    BadLine{"shift yes"}, BadLine{"ticks 1573040"}, BadLine{"ticks"},
+                    BadLine{"wait"}, BadLine{"wait -1"}, BadLine{"wait 1.5"}, BadLine{"gap x"},
+                    BadLine{"dump"}, BadLine{"close now"}, BadLine{"no-vga please"},
+                    BadLine{"key a; jump"}, BadLine{"move 1 2; ;x"}),
     [](const testing::TestParamInfo<BadLine>& info) {
         return case_name(info.index, info.param.line);
     });

@@ -32,7 +32,8 @@ protected:
         words = {"helmed"};
         words.insert(words.end(), files.begin(), files.end());
         argv.clear();
-        for (auto& word : words) argv.push_back(word.data());
+        for (auto& word : words)
+            argv.push_back(word.data());
         argv.push_back(nullptr);
         start_up(state, static_cast<int>(words.size()), argv.data());
     }
@@ -41,7 +42,8 @@ protected:
     std::vector<FrameImage> helmets() const
     {
         std::vector<FrameImage> images;
-        for (const auto& helmet : state.helmets) images.push_back(*helmet);
+        for (const auto& helmet : state.helmets)
+            images.push_back(*helmet);
         return images;
     }
 

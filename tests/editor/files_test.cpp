@@ -80,7 +80,10 @@ struct LoadFailureCase {
     Bytes contents;
     LoadResult expected;
 };
-void PrintTo(const LoadFailureCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LoadFailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 Bytes with_byte(Bytes bytes, std::size_t at, std::uint8_t value)
 {
@@ -107,20 +110,23 @@ std::vector<LoadFailureCase> load_failure_cases()
     const std::size_t frames_start = 10 + 14 * 2;
     const std::size_t frame0_end = frames_start + helmet_files::coded(picture(0)).size();
     Bytes upper = two;
-    for (int i = 0; i < 8; ++i) upper[i] = static_cast<std::uint8_t>(ANIM_MAGIC[i] - 'a' + 'A');
+    for (int i = 0; i < 8; ++i)
+        upper[i] = static_cast<std::uint8_t>(ANIM_MAGIC[i] - 'a' + 'A');
     return {
         {"MagicInUpperCase", upper, LoadResult::bad_format},
         {"MagicLastByteDiffers", with_byte(two, 7, 'n'), LoadResult::bad_format},
         {"FirstTagNot1774", with_byte(two, 10, 0xEF), LoadResult::bad_format},
         {"CountZero", cut(with_count(two, 0), 10), LoadResult::bad_format},
-        {"CountAboveForty", with_count(helmet_file(pictures(HELMET_COUNT)), 41), LoadResult::bad_format},
+        {"CountAboveForty", with_count(helmet_file(pictures(HELMET_COUNT)), 41),
+         LoadResult::bad_format},
         {"Empty", {}, LoadResult::header_unreadable},
         {"CutInsideTheCount", cut(two, 9), LoadResult::header_unreadable},
         {"CutInsideTheTable", cut(two, 10 + 14 + 5), LoadResult::header_unreadable},
         {"CutInsideTheTableWithAWrongMagic", cut(with_byte(two, 0, 'X'), 10 + 14 + 5),
          LoadResult::header_unreadable},
         {"CutAtTheRunHeaderOfTheSecondFrame", cut(two, frame0_end), LoadResult::frame_unreadable},
-        {"CutInsideTheLastRunOfTheLastFrame", cut(two, two.size() - 1), LoadResult::frame_unreadable},
+        {"CutInsideTheLastRunOfTheLastFrame", cut(two, two.size() - 1),
+         LoadResult::frame_unreadable},
         {"RunLongerThanItsRow", with_byte(two, frames_start, 0x7F), LoadResult::frame_unreadable},
     };
 }
@@ -186,7 +192,8 @@ TEST_F(EditorFiles, OneFrameFileBecomesFortyFramesThatLoadBackTheSame)
     save_helmets(state);
 
     EXPECT_EQ(read_file(FILE_NAME), helmet_file(before));
-    for (auto& helmet : state.helmets) helmet->fill(0);
+    for (auto& helmet : state.helmets)
+        helmet->fill(0);
     ASSERT_EQ(load_helmets(state), LoadResult::ok);
     EXPECT_EQ(state.header.frame_count, 40);
     EXPECT_EQ(helmets(), before);
@@ -303,7 +310,10 @@ struct WriteFailureCase {
     rlim_t size_limit;  // bytes a file may grow to
     const char* message;
 };
-void PrintTo(const WriteFailureCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const WriteFailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 // With SIGXFSZ ignored, a write past the limit fails instead of ending the
 // process.
@@ -315,7 +325,8 @@ void limit_file_size(rlim_t bytes)
         std::exit(2);
 }
 
-class SaveFailureDeathTest : public EditorFiles, public ::testing::WithParamInterface<WriteFailureCase> {};
+class SaveFailureDeathTest : public EditorFiles,
+                             public ::testing::WithParamInterface<WriteFailureCase> {};
 
 // The file size limit stops the write in the table (which ends at byte 570),
 // in the first frame or in a later one. The limit holds for the captured
@@ -340,12 +351,13 @@ TEST_P(SaveFailureDeathTest, TellsWhereItFailedAndLeavesTheOldFileAlone)
     EXPECT_EQ(entries(), std::set<std::string>{FILE_NAME});
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SaveFailureDeathTest,
-                         ::testing::Values(WriteFailureCase{"InTheTable", 100, "can't write to"},
-                                           WriteFailureCase{"AtTheTablesLastByte", 569, "can't write to"},
-                                           WriteFailureCase{"InTheFirstFrame", 600, "error writing"},
-                                           WriteFailureCase{"InALaterFrame", 6000, "error writing"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, SaveFailureDeathTest,
+    ::testing::Values(WriteFailureCase{"InTheTable", 100, "can't write to"},
+                      WriteFailureCase{"AtTheTablesLastByte", 569, "can't write to"},
+                      WriteFailureCase{"InTheFirstFrame", 600, "error writing"},
+                      WriteFailureCase{"InALaterFrame", 6000, "error writing"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- switching ----
 
@@ -394,7 +406,8 @@ TEST_F(EditorFiles, AltfileOnTheSameFileTwiceLoadsTheSavedHelmets)
     *state.helmets[20] = picture(20);
     save_helmets(state);
     const std::vector<FrameImage> saved = helmets();
-    for (auto& helmet : state.helmets) helmet->fill(0);
+    for (auto& helmet : state.helmets)
+        helmet->fill(0);
 
     switch_file(state);
     EXPECT_EQ(helmets(), saved);

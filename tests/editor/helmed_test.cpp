@@ -55,11 +55,11 @@ RunResult run_helmed(const ScratchDir& folder, std::vector<std::string> files,
 }
 
 enum class Setup {
-    helmet_file,            // a.dat only
-    preferences_1100,       // RIDEZIR.DAT ends before the names flag
-    preferences_1050,       // RIDEZIR.DAT ends inside the path field
-    names_missing,          // the flag is set, the names file is not there
-    names_959,              // the names file is one byte short
+    helmet_file,       // a.dat only
+    preferences_1100,  // RIDEZIR.DAT ends before the names flag
+    preferences_1050,  // RIDEZIR.DAT ends inside the path field
+    names_missing,     // the flag is set, the names file is not there
+    names_959,         // the names file is one byte short
 };
 
 struct StartFailure {
@@ -68,7 +68,10 @@ struct StartFailure {
     std::vector<std::string> files;
     std::string message;
 };
-void PrintTo(const StartFailure& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const StartFailure& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class HelmedStartFailure : public ::testing::TestWithParam<StartFailure> {};
 
@@ -111,18 +114,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StartFailure{"NoArgument", Setup::helmet_file, {}, USAGE},
         StartFailure{"ThreeArguments", Setup::helmet_file, {"a.dat", "a.dat", "a.dat"}, USAGE},
-        StartFailure{"FirstFileMissing", Setup::helmet_file, {"Missing.dat"},
+        StartFailure{"FirstFileMissing",
+                     Setup::helmet_file,
+                     {"Missing.dat"},
                      PREFIX + "cannot open Missing.dat for update\n"},
-        StartFailure{"SecondFileMissing", Setup::helmet_file, {"a.dat", "sub/Nothing.dat"},
+        StartFailure{"SecondFileMissing",
+                     Setup::helmet_file,
+                     {"a.dat", "sub/Nothing.dat"},
                      PREFIX + "cannot open sub/Nothing.dat for update\n"},
-        StartFailure{"PreferencesTooShortForTheFlag", Setup::preferences_1100, {"a.dat"},
+        StartFailure{"PreferencesTooShortForTheFlag",
+                     Setup::preferences_1100,
+                     {"a.dat"},
                      PREFIX + "error reading RIDEZIR.DAT\n"},
-        StartFailure{"PreferencesTooShortForThePath", Setup::preferences_1050, {"a.dat"},
+        StartFailure{"PreferencesTooShortForThePath",
+                     Setup::preferences_1050,
+                     {"a.dat"},
                      PREFIX + "error reading RIDEZIR.DAT\n"},
-        StartFailure{"NamesFileMissing", Setup::names_missing, {"a.dat"},
+        StartFailure{"NamesFileMissing",
+                     Setup::names_missing,
+                     {"a.dat"},
                      PREFIX + "cannot open names.bin for reading\n"},
-        StartFailure{"NamesFileShort", Setup::names_959, {"a.dat"},
-                     PREFIX + "error reading names.bin\n"}),
+        StartFailure{
+            "NamesFileShort", Setup::names_959, {"a.dat"}, PREFIX + "error reading names.bin\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Helmed, NamesFlagZeroStartsWithoutTheNamesFile)

@@ -89,7 +89,8 @@ inline Bytes helmet_file(const std::vector<FrameImage>& frames, Records records 
 inline std::vector<FrameImage> pictures(int count)
 {
     std::vector<FrameImage> frames;
-    for (int i = 0; i < count; ++i) frames.push_back(picture(i));
+    for (int i = 0; i < count; ++i)
+        frames.push_back(picture(i));
     return frames;
 }
 

@@ -38,8 +38,10 @@ TEST_F(StartUp, SetsTheInitialStateAndKeepsTheArgumentsAsWritten)
     EXPECT_EQ(state.pending_button, -1);
     EXPECT_FALSE(state.modified);
     EXPECT_EQ(*state.clipboard, helmet_files::plain(220));
-    for (const auto& helmet : state.helmets) EXPECT_TRUE(helmet);
-    EXPECT_TRUE(state.decode_buffer && state.encode_buffer && state.coded_buffer && state.frame_table);
+    for (const auto& helmet : state.helmets)
+        EXPECT_TRUE(helmet);
+    EXPECT_TRUE(state.decode_buffer && state.encode_buffer && state.coded_buffer &&
+                state.frame_table);
     // No preferences file here: every name is blank.
     EXPECT_TRUE(std::all_of(state.driver_names->begin(), state.driver_names->end(),
                             [](char c) { return c == 0; }));
@@ -93,12 +95,15 @@ Bytes names_file()
 struct NamesCase {
     const char* name;
     bool with_preferences;
-    std::string path_field;   // at most 32 bytes; zero-padded
+    std::string path_field;  // at most 32 bytes; zero-padded
     std::uint8_t names_flag;
-    const char* names_file;   // created when not null
+    const char* names_file;  // created when not null
     bool names_read;
 };
-void PrintTo(const NamesCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const NamesCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class DriverNames : public EditorFixture, public ::testing::WithParamInterface<NamesCase> {};
 
@@ -126,13 +131,13 @@ static_assert(sizeof("names_file_with_a_32_byte_name.x") == 33);
 
 INSTANTIATE_TEST_SUITE_P(
     StartUp, DriverNames,
-    ::testing::Values(NamesCase{"NoPreferencesFile", false, "", 0, "names.bin", false},
-                      NamesCase{"FlagSet", true, "names.bin", 1, "names.bin", true},
-                      NamesCase{"AnyNonzeroFlag", true, "names.bin", 0x80, "names.bin", true},
-                      NamesCase{"PathOfAllThirtyTwoBytes", true, FULL_PATH, 1, FULL_PATH.c_str(), true},
-                      NamesCase{"FlagZeroLeavesThemBlank", true, "names.bin", 0, "names.bin", false},
-                      NamesCase{"FlagZeroNeverOpensTheNamesFile", true, "missing.bin", 0, nullptr,
-                                false}),
+    ::testing::Values(
+        NamesCase{"NoPreferencesFile", false, "", 0, "names.bin", false},
+        NamesCase{"FlagSet", true, "names.bin", 1, "names.bin", true},
+        NamesCase{"AnyNonzeroFlag", true, "names.bin", 0x80, "names.bin", true},
+        NamesCase{"PathOfAllThirtyTwoBytes", true, FULL_PATH, 1, FULL_PATH.c_str(), true},
+        NamesCase{"FlagZeroLeavesThemBlank", true, "names.bin", 0, "names.bin", false},
+        NamesCase{"FlagZeroNeverOpensTheNamesFile", true, "missing.bin", 0, nullptr, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

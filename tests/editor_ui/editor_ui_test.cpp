@@ -34,7 +34,8 @@ constexpr std::uint8_t START_COLOUR = 220;
 // The lettering of the six button rows, X a lettering pixel, leftmost pixel
 // (x = 60) first.
 const std::array<std::array<const char*, 7>, 6> ICONS = {{
-    {{  // Copy
+    {{
+        // Copy
         "...............XXXXX....................................",
         "..............XX...XX..XXXX..XX.XXX..XX..XX.............",
         "..............XX......XX..XX..XX..XX.XX..XX.............",
@@ -43,7 +44,8 @@ const std::array<std::array<const char*, 7>, 6> ICONS = {{
         "...............XXXXX...XXXX...XX.........XX.............",
         ".............................XXXX....XXXXX..............",
     }},
-    {{  // Paste
+    {{
+        // Paste
         "............XXXXX..................X....................",
         "............XX..XX................XX....................",
         "............XX..XX.XXXX....XXXXX.XXXXX..XXXX............",
@@ -52,7 +54,8 @@ const std::array<std::array<const char*, 7>, 6> ICONS = {{
         "............XX....XX..XX......XX..XX.X.XX...............",
         "............XX.....XXX.XX.XXXXX....XX...XXXX............",
     }},
-    {{  // Save
+    {{
+        // Save
         "................XXXX....................................",
         "...............XX..XX...................................",
         "...............XXX.....XXXX..XX..XX..XXXX...............",
@@ -61,7 +64,8 @@ const std::array<std::array<const char*, 7>, 6> ICONS = {{
         "...............XX..XX.XX..XX..XXXX..XX..................",
         "................XXXX...XXX.XX..XX....XXXX...............",
     }},
-    {{  // Quit
+    {{
+        // Quit
         "................XXXX.............XX....X................",
         "...............XX..XX.................XX................",
         "...............XX..XX..XX..XX...XXX..XXXXX..............",
@@ -70,7 +74,8 @@ const std::array<std::array<const char*, 7>, 6> ICONS = {{
         "................XXXX...XX..XX....XX...XX.X..............",
         "..................XXX...XXX.XX..XXXX...XX...............",
     }},
-    {{  // minus and plus
+    {{
+        // minus and plus
         "........................................................",
         "..........................................XX............",
         "..........................................XX............",
@@ -79,7 +84,8 @@ const std::array<std::array<const char*, 7>, 6> ICONS = {{
         "..........................................XX............",
         "........................................................",
     }},
-    {{  // Altfile
+    {{
+        // Altfile
         "..........XX...XXX....X.....XXX...XX..XXX...............",
         ".........XXXX...XX...XX....XX.XX.......XX...............",
         "........XX..XX..XX..XXXXX..XX....XXX...XX...XXXX........",
@@ -109,7 +115,8 @@ using Helmets = std::vector<FrameImage>;
 Helmets file_pictures(int first, int count = HELMET_COUNT)
 {
     Helmets helmets;
-    for (int k = 0; k < count; ++k) helmets.push_back(picture(first + k));
+    for (int k = 0; k < count; ++k)
+        helmets.push_back(picture(first + k));
     return helmets;
 }
 
@@ -127,13 +134,15 @@ Bytes literal_file(const Helmets& helmets)
     put_u16(bytes, static_cast<unsigned>(helmets.size()));
     unsigned offset = 10 + 14 * static_cast<unsigned>(helmets.size());
     for (std::size_t k = 0; k < helmets.size(); ++k) {
-        for (unsigned word : {unsigned{FRAME_TAG}, offset, 0u, 2352u, 0u, 48u, 48u}) put_u16(bytes, word);
+        for (unsigned word : {unsigned{FRAME_TAG}, offset, 0u, 2352u, 0u, 48u, 48u})
+            put_u16(bytes, word);
         offset += 2352;
     }
     for (const FrameImage& helmet : helmets)
         for (int i = 0; i < FRAME_SIDE; ++i) {
             bytes.push_back(47);
-            bytes.insert(bytes.end(), helmet.begin() + FRAME_SIDE * i, helmet.begin() + FRAME_SIDE * (i + 1));
+            bytes.insert(bytes.end(), helmet.begin() + FRAME_SIDE * i,
+                         helmet.begin() + FRAME_SIDE * (i + 1));
         }
     return bytes;
 }
@@ -183,7 +192,8 @@ void set(Pixels& pixels, int x, int y, std::uint8_t colour)
 
 int grid_cell_of(int colour)
 {
-    return static_cast<int>(std::find(PaletteOrder.begin(), PaletteOrder.end(), colour) - PaletteOrder.begin());
+    return static_cast<int>(std::find(PaletteOrder.begin(), PaletteOrder.end(), colour) -
+                            PaletteOrder.begin());
 }
 
 // The pixels of the selection ring: the border of x 8c-1..8c+7,
@@ -195,8 +205,10 @@ std::vector<std::pair<int, int>> ring_pixels(int colour)
     std::vector<std::pair<int, int>> ring;
     for (int y = 8 * r + 7; y <= 8 * r + 15; ++y)
         for (int x = 8 * c - 1; x <= 8 * c + 7; ++x) {
-            const bool border = y == 8 * r + 7 || y == 8 * r + 15 || x == 8 * c - 1 || x == 8 * c + 7;
-            if (border && x >= 0) ring.emplace_back(x, y);
+            const bool border =
+                y == 8 * r + 7 || y == 8 * r + 15 || x == 8 * c - 1 || x == 8 * c + 7;
+            if (border && x >= 0)
+                ring.emplace_back(x, y);
         }
     return ring;
 }
@@ -212,7 +224,8 @@ std::vector<std::pair<int, int>> button_frame(int button)
     std::vector<std::pair<int, int>> frame;
     for (int y = top; y <= bottom; ++y)
         for (int x = left; x <= right; ++x)
-            if (y == top || y == bottom || x == left || x == right) frame.emplace_back(x, y);
+            if (y == top || y == bottom || x == left || x == right)
+                frame.emplace_back(x, y);
     return frame;
 }
 
@@ -222,8 +235,10 @@ Pixels expected_pixels(const ExpectedScreen& screen)
     for (int g = 0; g < 256; ++g)
         for (int dy = 0; dy < 7; ++dy)
             for (int dx = 0; dx < 7; ++dx)
-                set(pixels, 8 * (g % 16) + dx, 8 + 8 * (g / 16) + dy, static_cast<std::uint8_t>(PaletteOrder[g]));
-    for (auto [x, y] : ring_pixels(screen.colour)) set(pixels, x, y, 15);
+                set(pixels, 8 * (g % 16) + dx, 8 + 8 * (g / 16) + dy,
+                    static_cast<std::uint8_t>(PaletteOrder[g]));
+    for (auto [x, y] : ring_pixels(screen.colour))
+        set(pixels, x, y, 15);
     for (int row = 0; row < (screen.altfile ? 6 : 5); ++row) {
         const int top = 138 + 10 * row;
         for (int x = 60; x <= 115; ++x) {
@@ -236,9 +251,11 @@ Pixels expected_pixels(const ExpectedScreen& screen)
         }
     }
     for (int y = 178; y <= 186; ++y) {
-        if (y > 178) set(pixels, 87, y, 3);
+        if (y > 178)
+            set(pixels, 87, y, 3);
         set(pixels, 88, y, 0);
-        if (y < 186) set(pixels, 89, y, 6);
+        if (y < 186)
+            set(pixels, 89, y, 6);
     }
     for (int i = 0; i < 48; ++i)
         for (int j = 0; j < 48; ++j) {
@@ -247,7 +264,8 @@ Pixels expected_pixels(const ExpectedScreen& screen)
                 set(pixels, 128 + 4 * j + d % 4, 8 + 4 * i + d / 4, screen.view[48 * i + j]);
         }
     if (screen.pressed >= 0)
-        for (auto [x, y] : button_frame(screen.pressed)) pixels[static_cast<std::size_t>(320 * y + x)] ^= 4;
+        for (auto [x, y] : button_frame(screen.pressed))
+            pixels[static_cast<std::size_t>(320 * y + x)] ^= 4;
     return pixels;
 }
 
@@ -264,12 +282,16 @@ std::string differences(const ScreenDump& dump, const Pixels& expected, Rect ski
     int count = 0;
     for (int y = 8; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
-            if (skip.holds(x, y)) continue;
+            if (skip.holds(x, y))
+                continue;
             const int got = dump.at(x, y), want = expected[static_cast<std::size_t>(320 * y + x)];
-            if (got == want) continue;
-            if (count++ < 8) out << "(" << x << "," << y << ") is " << got << ", not " << want << "; ";
+            if (got == want)
+                continue;
+            if (count++ < 8)
+                out << "(" << x << "," << y << ") is " << got << ", not " << want << "; ";
         }
-    if (count > 0) out << count << " pixels differ";
+    if (count > 0)
+        out << count << " pixels differ";
     return out.str();
 }
 
@@ -290,8 +312,14 @@ std::string at_view(int row, int column)
 {
     return std::to_string(256 + 8 * column + 4) + " " + std::to_string(8 + 4 * row + 1);
 }
-std::string at_grid(int r, int c) { return std::to_string(16 * c + 8) + " " + std::to_string(8 + 8 * r + 3); }
-std::string at_button_row(int b) { return "150 " + std::to_string(138 + 10 * b + 4); }
+std::string at_grid(int r, int c)
+{
+    return std::to_string(16 * c + 8) + " " + std::to_string(8 + 8 * r + 3);
+}
+std::string at_button_row(int b)
+{
+    return "150 " + std::to_string(138 + 10 * b + 4);
+}
 
 std::string title_of(int helmet_number)
 {
@@ -322,7 +350,8 @@ protected:
 
     RunResult run(const std::string& script, std::vector<std::string> files = {})
     {
-        if (files.empty()) files = {first};
+        if (files.empty())
+            files = {first};
         test_support::write_text(dir.file("run.script"), script);
         std::vector<std::string> args = {"helmed"};
         args.insert(args.end(), files.begin(), files.end());
@@ -371,7 +400,7 @@ TEST(ButtonIconsTranscription, SpotRowsMatchTheirPictures)
     for (const auto& icon : ICONS)
         for (const char* row : icon) {
             ASSERT_EQ(std::string(row).size(), 56u);
-            EXPECT_EQ(row[0], '.');   // no lettering on the edge columns
+            EXPECT_EQ(row[0], '.');  // no lettering on the edge columns
             EXPECT_EQ(row[55], '.');
         }
 }
@@ -390,10 +419,12 @@ TEST_F(EditorRun, FirstScreenIsGridButtonsClipboardAndHelmetOne)
         }
     // no Altfile row with one file
     for (int y = 188; y <= 196; ++y)
-        for (int x = 60; x <= 115; ++x) ASSERT_EQ(screen.at(x, y), 0);
+        for (int x = 60; x <= 115; ++x)
+            ASSERT_EQ(screen.at(x, y), 0);
     ASSERT_EQ(screen.text.size(), 25u);
     EXPECT_EQ(screen.text[0], row0(1, "HELM1.DAT"));
-    for (int row = 1; row < 25; ++row) EXPECT_EQ(screen.text[row], std::string(40, ' ')) << row;
+    for (int row = 1; row < 25; ++row)
+        EXPECT_EQ(screen.text[row], std::string(40, ' ')) << row;
 }
 
 TEST_F(EditorRun, TitleShowsDriverNamesUpToZeroOrTwentyFourBytes)
@@ -427,7 +458,10 @@ struct FileNameCase {
     std::string shown;  // the 12 cells of row 0 from column 28
 };
 // Test names show the case, not its bytes.
-void PrintTo(const FileNameCase& c, std::ostream* out) { *out << c.argument; }
+void PrintTo(const FileNameCase& c, std::ostream* out)
+{
+    *out << c.argument;
+}
 
 class FileNameShown : public EditorRun, public ::testing::WithParamInterface<FileNameCase> {};
 
@@ -437,7 +471,8 @@ TEST_P(FileNameShown, InTwelveCellsOfRowZero)
     const std::string path = dir.file(c.argument);
     const std::size_t slash = c.argument.rfind('/');
     if (slash != std::string::npos) {
-        ASSERT_EQ(std::system(("mkdir -p '" + dir.file(c.argument.substr(0, slash)) + "'").c_str()), 0);
+        ASSERT_EQ(std::system(("mkdir -p '" + dir.file(c.argument.substr(0, slash)) + "'").c_str()),
+                  0);
     }
     test_support::write_file(path, literal_file(file_pictures(0)));
     const RunResult result = run("dump name\nkey q\n", {c.argument});
@@ -449,19 +484,22 @@ TEST_P(FileNameShown, InTwelveCellsOfRowZero)
     EXPECT_EQ(differences(screen, expected_pixels(first_screen(picture(0)))), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, FileNameShown,
-    ::testing::Values(FileNameCase{"a.dat", "A.DAT       "},
-                      FileNameCase{"sub/dir/twelve_c.dat", "TWELVE_C.DAT"},
-                      FileNameCase{"thirteen_c.dat", "THIRTEEN_C.~"},
-                      FileNameCase{"a_very_long_helmet_file_name.dat", "A_VERY_LONG~"}));
+INSTANTIATE_TEST_SUITE_P(Names, FileNameShown,
+                         ::testing::Values(FileNameCase{"a.dat", "A.DAT       "},
+                                           FileNameCase{"sub/dir/twelve_c.dat", "TWELVE_C.DAT"},
+                                           FileNameCase{"thirteen_c.dat", "THIRTEEN_C.~"},
+                                           FileNameCase{"a_very_long_helmet_file_name.dat",
+                                                        "A_VERY_LONG~"}));
 
 struct RingCase {
-    int r, c;          // grid cell clicked
-    int colour;        // the colour there
+    int r, c;    // grid cell clicked
+    int colour;  // the colour there
 };
 // Test names show the case, not its bytes.
-void PrintTo(const RingCase& c, std::ostream* out) { *out << "cell_" << c.r << "_" << c.c; }
+void PrintTo(const RingCase& c, std::ostream* out)
+{
+    *out << "cell_" << c.r << "_" << c.c;
+}
 
 class PaletteRing : public EditorRun, public ::testing::WithParamInterface<RingCase> {};
 
@@ -477,14 +515,16 @@ TEST_P(PaletteRing, PickMovesTheRing)
     EXPECT_EQ(differences(screen, expected_pixels(expected)), "");
     // ring pixels on y = 7 (above the grid) are checked here, as the
     // comparison leaves text row 0 out
-    for (auto [x, y] : ring_pixels(p.colour)) EXPECT_EQ(screen.at(x, y), 15) << x << "," << y;
+    for (auto [x, y] : ring_pixels(p.colour))
+        EXPECT_EQ(screen.at(x, y), 15) << x << "," << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, PaletteRing,
-                         ::testing::Values(RingCase{0, 0, 0},        // open on the left
-                                           RingCase{15, 15, 104},    // beside the view, last grid row
-                                           RingCase{3, 10, PaletteOrder[16 * 3 + 10]}),  // shares a column with 220's
-                         [](const auto& info) { return "colour_" + std::to_string(info.param.colour); });
+INSTANTIATE_TEST_SUITE_P(
+    Cells, PaletteRing,
+    ::testing::Values(RingCase{0, 0, 0},      // open on the left
+                      RingCase{15, 15, 104},  // beside the view, last grid row
+                      RingCase{3, 10, PaletteOrder[16 * 3 + 10]}),  // shares a column with 220's
+    [](const auto& info) { return "colour_" + std::to_string(info.param.colour); });
 
 TEST_F(EditorRun, ColourZeroRingIsOpenOnTheLeftAndWrapsNowhere)
 {
@@ -495,10 +535,12 @@ TEST_F(EditorRun, ColourZeroRingIsOpenOnTheLeftAndWrapsNowhere)
         EXPECT_EQ(screen.at(x, 7), 15);
         EXPECT_EQ(screen.at(x, 15), 15);
     }
-    for (int y = 8; y <= 14; ++y) EXPECT_EQ(screen.at(7, y), 15);
+    for (int y = 8; y <= 14; ++y)
+        EXPECT_EQ(screen.at(7, y), 15);
     // a left edge at x = -1 would land on x = 319 of the row above
     const FrameImage helmet = picture(0);
-    for (int y = 8; y <= 15; ++y) EXPECT_EQ(screen.at(319, y), helmet[48 * ((y - 8) / 4) + 47]) << y;
+    for (int y = 8; y <= 15; ++y)
+        EXPECT_EQ(screen.at(319, y), helmet[48 * ((y - 8) / 4) + 47]) << y;
 }
 
 TEST_F(EditorRun, ColourOneHundredFourRing)
@@ -509,9 +551,11 @@ TEST_F(EditorRun, ColourOneHundredFourRing)
     std::set<std::pair<int, int>> ring;
     for (int y = 127; y <= 135; ++y)
         for (int x = 119; x <= 127; ++x)
-            if (y == 127 || y == 135 || x == 119 || x == 127) ring.emplace(x, y);
+            if (y == 127 || y == 135 || x == 119 || x == 127)
+                ring.emplace(x, y);
     EXPECT_EQ(ring.size(), 32u);
-    for (auto [x, y] : ring) EXPECT_EQ(screen.at(x, y), 15) << x << "," << y;
+    for (auto [x, y] : ring)
+        EXPECT_EQ(screen.at(x, y), 15) << x << "," << y;
     EXPECT_EQ(screen.at(128, 130), picture(0)[48 * 30 + 0]);  // the view next to it untouched
 }
 
@@ -525,12 +569,10 @@ TEST_F(EditorRun, PaintPickAndRestoreCells)
     const std::uint8_t picked = cell(helmet, 10, 20);
     ASSERT_NE(picked, START_COLOUR);
     ASSERT_NE(cell(helmet, 4, 5), picked);
-    const std::string script = "click left " + at_view(2, 3) + "\n" +
-                               "click right " + at_view(10, 20) + "\n" +
-                               "click left " + at_view(4, 5) + "\n" +
-                               "click middle " + at_view(6, 7) + "\n" +
-                               "shift on\nclick left " + at_view(8, 9) + "\nshift off\n" +
-                               "dump painted\nkey s\nkey q\n";
+    const std::string script = "click left " + at_view(2, 3) + "\n" + "click right " +
+                               at_view(10, 20) + "\n" + "click left " + at_view(4, 5) + "\n" +
+                               "click middle " + at_view(6, 7) + "\n" + "shift on\nclick left " +
+                               at_view(8, 9) + "\nshift off\n" + "dump painted\nkey s\nkey q\n";
     const RunResult result = run(script);
     expect_quit_cleanly(result);
     cell(helmet, 2, 3) = START_COLOUR;
@@ -547,12 +589,15 @@ TEST_F(EditorRun, PaintPickAndRestoreCells)
 
 struct AreaEdge {
     const char* what;
-    int h, v;       // driver units
+    int h, v;                   // driver units
     int row = -1, column = -1;  // view cell painted, or -1
     int colour = -1;            // colour picked, or -1
 };
 // Test names show the case, not its bytes.
-void PrintTo(const AreaEdge& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const AreaEdge& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class MouseAreaEdges : public EditorRun, public ::testing::WithParamInterface<AreaEdge> {};
 
@@ -567,7 +612,8 @@ TEST_P(MouseAreaEdges, LeftClickMapsToItsCellOrNothing)
         ASSERT_NE(cell(expected.view, p.row, p.column), START_COLOUR);
         cell(expected.view, p.row, p.column) = START_COLOUR;
     }
-    if (p.colour >= 0) expected.colour = p.colour;
+    if (p.colour >= 0)
+        expected.colour = p.colour;
     EXPECT_EQ(differences(dump("after"), expected_pixels(expected)), "");
 }
 
@@ -590,13 +636,14 @@ TEST_F(EditorRun, DraggingPaintsEveryCellPassedOver)
     // Pick in the grid with the left button held, then drag into the view:
     // the colour picked paints along the way.
     const int colour = PaletteOrder[16 * 5 + 2];
-    const std::string script = "move " + at_grid(5, 2) + "\npress left\n" + "move " + at_view(20, 0) + "\n" +
-                               "move " + at_view(20, 1) + "\nmove " + at_view(20, 2) + "\nrelease left\n" +
-                               "dump dragged\nkey s\nkey q\n";
+    const std::string script = "move " + at_grid(5, 2) + "\npress left\n" + "move " +
+                               at_view(20, 0) + "\n" + "move " + at_view(20, 1) + "\nmove " +
+                               at_view(20, 2) + "\nrelease left\n" + "dump dragged\nkey s\nkey q\n";
     const RunResult result = run(script);
     expect_quit_cleanly(result);
     Helmets saved = file_pictures(0);
-    for (int j = 0; j < 3; ++j) cell(saved[0], 20, j) = static_cast<std::uint8_t>(colour);
+    for (int j = 0; j < 3; ++j)
+        cell(saved[0], 20, j) = static_cast<std::uint8_t>(colour);
     ExpectedScreen expected = first_screen(saved[0]);
     expected.colour = colour;
     EXPECT_EQ(differences(dump("dragged"), expected_pixels(expected)), "");
@@ -618,7 +665,8 @@ TEST_F(EditorRun, CopyShowsThePreviewAndPasteMarksModifiedEvenUnchanged)
     // Copy helmet 1, paste it back onto itself: nothing changes, but Quit
     // asks. After N the view is back; Y ends.
     const RunResult result =
-        run("key c\nwait 6\ndump copied\nkey p\nkey q\ndump asked\nkey n\nwait 6\ndump declined\nkey q\nkey Y\n");
+        run("key c\nwait 6\ndump copied\nkey p\nkey q\ndump asked\nkey n\nwait 6\ndump "
+            "declined\nkey q\nkey Y\n");
     expect_quit_cleanly(result);
     ExpectedScreen expected = first_screen(picture(0));
     expected.clipboard = picture(0);
@@ -635,7 +683,8 @@ TEST_F(EditorRun, CopyShowsThePreviewAndPasteMarksModifiedEvenUnchanged)
     expected.pressed = -1;
     const ScreenDump declined = dump("declined");
     EXPECT_EQ(differences(declined, expected_pixels(expected)), "");
-    for (int row = 11; row <= 14; ++row) EXPECT_EQ(declined.text[row], std::string(40, ' '));
+    for (int row = 11; row <= 14; ++row)
+        EXPECT_EQ(declined.text[row], std::string(40, ' '));
     EXPECT_EQ(file(first), literal_file(file_pictures(0)));  // never saved
 }
 
@@ -657,7 +706,8 @@ FrameImage rotated(const FrameImage& image, int up)
 {
     FrameImage out{};
     for (int i = 0; i < 48; ++i)
-        for (int j = 0; j < 48; ++j) out[48 * i + j] = image[48 * (((i + up) % 48 + 48) % 48) + j];
+        for (int j = 0; j < 48; ++j)
+            out[48 * i + j] = image[48 * (((i + up) % 48 + 48) % 48) + j];
     return out;
 }
 
@@ -666,7 +716,10 @@ struct RotationCase {
     int up;            // rows moved up in total
 };
 // Test names show the case, not its bytes.
-void PrintTo(const RotationCase& c, std::ostream* out) { *out << c.keys; }
+void PrintTo(const RotationCase& c, std::ostream* out)
+{
+    *out << c.keys;
+}
 
 class Rotation : public EditorRun, public ::testing::WithParamInterface<RotationCase> {};
 
@@ -675,34 +728,40 @@ TEST_P(Rotation, MovesRowsAndMarksModified)
     const RotationCase& p = GetParam();
     std::string script = "gap 20\n";
     std::istringstream keys(p.keys);
-    for (std::string key; keys >> key;) script += "key " + key + "\n";
+    for (std::string key; keys >> key;)
+        script += "key " + key + "\n";
     script += "gap 200\ndump rotated\nkey q\ndump asked\nkey n\nkey s\nkey q\n";
     const RunResult result = run(script);
     expect_quit_cleanly(result);
     Helmets saved = file_pictures(0);
     saved[0] = rotated(saved[0], p.up);
     EXPECT_EQ(differences(dump("rotated"), expected_pixels(first_screen(saved[0]))), "");
-    EXPECT_EQ(dump("asked").text[12].substr(17, std::string("│ Unsaved changes -  │").size()), "│ Unsaved changes -  │");
+    EXPECT_EQ(dump("asked").text[12].substr(17, std::string("│ Unsaved changes -  │").size()),
+              "│ Unsaved changes -  │");
     EXPECT_EQ(file(first), saved_file(saved));
 }
 
 std::string repeated(const std::string& key, int times)
 {
     std::string keys;
-    for (int n = 0; n < times; ++n) keys += key + " ";
+    for (int n = 0; n < times; ++n)
+        keys += key + " ";
     return keys;
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, Rotation,
                          ::testing::Values(RotationCase{"Up", 1}, RotationCase{"Down", -1},
-                                           RotationCase{"Up Up Up Down", 2}, RotationCase{"Up Down", 0},
+                                           RotationCase{"Up Up Up Down", 2},
+                                           RotationCase{"Up Down", 0},
                                            RotationCase{repeated("Up", 48), 0}),
                          [](const auto& info) {
                              const std::string& keys = info.param.keys;
-                             if (keys.size() > 20) return std::string("Up_48_times");
+                             if (keys.size() > 20)
+                                 return std::string("Up_48_times");
                              std::string name;
                              for (char c : keys)
-                                 if (c != ' ') name += c;
+                                 if (c != ' ')
+                                     name += c;
                              return name;
                          });
 
@@ -710,15 +769,19 @@ TEST_F(EditorRun, SteppingIsRefusedAtOneAndFortyWithFeedback)
 {
     // "-" on helmet 1: the minus half shows pressed, nothing else changes;
     // 39 steps forward, and "+" on helmet 40 likewise.
-    std::string script = "gap 50\nkey -\ndump pressed_minus\ngap 200\ndump released_minus\ngap 20\n";
+    std::string script =
+        "gap 50\nkey -\ndump pressed_minus\ngap 200\ndump released_minus\ngap 20\n";
     script += repeated("key Right\n", 39);
-    script += "gap 200\ndump at_forty\ngap 50\nkey +\ndump pressed_plus\ngap 200\ndump released_plus\nkey q\n";
+    script +=
+        "gap 200\ndump at_forty\ngap 50\nkey +\ndump pressed_plus\ngap 200\ndump "
+        "released_plus\nkey q\n";
     const RunResult result = run(script);
     expect_quit_cleanly(result);
 
     const Pixels one = expected_pixels(first_screen(picture(0)));
     Pixels pressed_minus = one;
-    for (auto [x, y] : button_frame(4)) pressed_minus[320 * y + x] ^= 4;
+    for (auto [x, y] : button_frame(4))
+        pressed_minus[320 * y + x] ^= 4;
     EXPECT_EQ(differences(dump("pressed_minus"), pressed_minus), "");
     EXPECT_EQ(dump("pressed_minus").text[0], row0(1, "HELM1.DAT"));
     EXPECT_EQ(differences(dump("released_minus"), one), "");
@@ -727,7 +790,8 @@ TEST_F(EditorRun, SteppingIsRefusedAtOneAndFortyWithFeedback)
     EXPECT_EQ(differences(dump("at_forty"), forty), "");
     EXPECT_EQ(dump("at_forty").text[0], row0(40, "HELM1.DAT"));
     Pixels pressed_plus = forty;
-    for (auto [x, y] : button_frame(5)) pressed_plus[320 * y + x] ^= 4;
+    for (auto [x, y] : button_frame(5))
+        pressed_plus[320 * y + x] ^= 4;
     EXPECT_EQ(differences(dump("pressed_plus"), pressed_plus), "");
     EXPECT_EQ(dump("released_plus").text[0], row0(40, "HELM1.DAT"));
     EXPECT_EQ(differences(dump("released_plus"), forty), "");
@@ -739,8 +803,8 @@ TEST_F(EditorRun, PressedLookFlipsExactlyTheFrameAndTheReleaseRestoresIt)
     const std::array<std::string, 7> keys = {"c", "", "", "", "-", "+", "a"};
     std::string script = "gap 50\n";
     for (int button : {0, 4, 5, 6})
-        script += "key " + keys[button] + "\ndump pressed" + std::to_string(button) + "\nwait 6\ndump released" +
-                  std::to_string(button) + "\n";
+        script += "key " + keys[button] + "\ndump pressed" + std::to_string(button) +
+                  "\nwait 6\ndump released" + std::to_string(button) + "\n";
     script += "key -\nwait 6\nkey q\n";
     const RunResult result = run(script, {first, second});
     expect_quit_cleanly(result);
@@ -793,27 +857,30 @@ TEST_F(EditorRun, MidnightEndsThePressedLook)
 
 struct ButtonClick {
     const char* what;
-    std::string button;     // left, right, middle
+    std::string button;  // left, right, middle
     int h, v;
-    int helmet_after;       // starting on helmet 2
-    bool copied;            // clipboard preview shows helmet 2
+    int helmet_after;  // starting on helmet 2
+    bool copied;       // clipboard preview shows helmet 2
 };
 // Test names show the case, not its bytes.
-void PrintTo(const ButtonClick& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const ButtonClick& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class ButtonByMouse : public EditorRun, public ::testing::WithParamInterface<ButtonClick> {};
 
 TEST_P(ButtonByMouse, ActsAsItsKey)
 {
     const ButtonClick& p = GetParam();
-    const RunResult result =
-        run("key +\nclick " + p.button + " " + std::to_string(p.h) + " " + std::to_string(p.v) +
-            "\nwait 4\ndump after\nkey q\n");
+    const RunResult result = run("key +\nclick " + p.button + " " + std::to_string(p.h) + " " +
+                                 std::to_string(p.v) + "\nwait 4\ndump after\nkey q\n");
     expect_quit_cleanly(result);
     const ScreenDump screen = dump("after");
     EXPECT_EQ(screen.text[0], row0(p.helmet_after, "HELM1.DAT"));
     ExpectedScreen expected = first_screen(picture(p.helmet_after - 1));
-    if (p.copied) expected.clipboard = picture(1);
+    if (p.copied)
+        expected.clipboard = picture(1);
     EXPECT_EQ(differences(screen, expected_pixels(expected)), "");
 }
 
@@ -841,8 +908,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EditorRun, MouseSaveAndQuitButtons)
 {
-    const RunResult result = run("click left " + at_view(0, 0) + "\nclick left " + at_button_row(2) +
-                                 "\nclick left " + at_button_row(3) + "\n");
+    const RunResult result = run("click left " + at_view(0, 0) + "\nclick left " +
+                                 at_button_row(2) + "\nclick left " + at_button_row(3) + "\n");
     expect_quit_cleanly(result);
     Helmets saved = file_pictures(0);
     cell(saved[0], 0, 0) = START_COLOUR;
@@ -851,7 +918,8 @@ TEST_F(EditorRun, MouseSaveAndQuitButtons)
 
 TEST_F(EditorRun, HeldButtonActsOnce)
 {
-    const RunResult result = run("move 200 182\npress left\nwait 30\nrelease left\ndump after\nkey q\n");
+    const RunResult result =
+        run("move 200 182\npress left\nwait 30\nrelease left\ndump after\nkey q\n");
     expect_quit_cleanly(result);
     EXPECT_EQ(dump("after").text[0], row0(2, "HELM1.DAT"));
 }
@@ -869,7 +937,10 @@ struct DialogAnswer {
     bool ends;
 };
 // Test names show the case, not its bytes.
-void PrintTo(const DialogAnswer& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const DialogAnswer& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class DialogAnswers : public EditorRun, public ::testing::WithParamInterface<DialogAnswer> {};
 
@@ -886,17 +957,18 @@ TEST_P(DialogAnswers, OnlyYesEnds)
     }
     const ScreenDump screen = dump("after");
     EXPECT_EQ(differences(screen, expected_pixels(first_screen(rotated(picture(0), 1)))), "");
-    for (int row = 11; row <= 14; ++row) EXPECT_EQ(screen.text[row], std::string(40, ' '));
+    for (int row = 11; row <= 14; ++row)
+        EXPECT_EQ(screen.text[row], std::string(40, ' '));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, DialogAnswers,
-                         ::testing::Values(DialogAnswer{"N", "N", false}, DialogAnswer{"n", "n", false},
-                                           DialogAnswer{"Escape", "Escape", false},
-                                           DialogAnswer{"Enter", "Enter", false},
-                                           DialogAnswer{"cursor_key", "Down", false},
-                                           DialogAnswer{"F1", "F1", false},
-                                           DialogAnswer{"Y", "Y", true}, DialogAnswer{"y", "y", true}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DialogAnswers,
+    ::testing::Values(DialogAnswer{"N", "N", false}, DialogAnswer{"n", "n", false},
+                      DialogAnswer{"Escape", "Escape", false},
+                      DialogAnswer{"Enter", "Enter", false},
+                      DialogAnswer{"cursor_key", "Down", false}, DialogAnswer{"F1", "F1", false},
+                      DialogAnswer{"Y", "Y", true}, DialogAnswer{"y", "y", true}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(EditorRun, CursorKeyDeclinesAndLeavesNothingBehind)
 {
@@ -925,7 +997,8 @@ TEST_F(EditorRun, OneFrameFileSavesAsFortyHelmets)
     expect_quit_cleanly(result);
     Helmets saved(HELMET_COUNT, FrameImage{});
     saved[0] = picture(7);
-    for (int k = 1; k < HELMET_COUNT; ++k) saved[k].fill(picture(7)[0]);
+    for (int k = 1; k < HELMET_COUNT; ++k)
+        saved[k].fill(picture(7)[0]);
     EXPECT_EQ(differences(dump("two"), expected_pixels(first_screen(saved[1]))), "");
     EXPECT_EQ(file("one.dat"), saved_file(saved));
 }
@@ -935,7 +1008,8 @@ TEST_F(EditorRun, AltfileKeepsHelmetNumberAndClipboardAndSavesTheSecondFile)
     // On helmet 3 of the first file: copy, paint, switch (asks, Y), paste
     // the copy into helmet 3 of the second file and save it.
     const std::string script = "key +\nkey +\nkey c\nclick left " + at_view(1, 1) + "\n" +
-                               "wait 6\ndump before\nkey a\ndump asked\nkey Y\nwait 6\ndump switched\nkey p\nkey s\nkey q\n";
+                               "wait 6\ndump before\nkey a\ndump asked\nkey Y\nwait 6\ndump "
+                               "switched\nkey p\nkey s\nkey q\n";
     const RunResult result = run(script, {first, second});
     expect_quit_cleanly(result);
 
@@ -943,12 +1017,14 @@ TEST_F(EditorRun, AltfileKeepsHelmetNumberAndClipboardAndSavesTheSecondFile)
     before.clipboard = picture(2);
     cell(before.view, 1, 1) = START_COLOUR;
     EXPECT_EQ(differences(dump("before"), expected_pixels(before)), "");
-    EXPECT_EQ(dump("asked").text[13].substr(17, std::string("│ Are you sure?(Y/N) │").size()), "│ Are you sure?(Y/N) │");
+    EXPECT_EQ(dump("asked").text[13].substr(17, std::string("│ Are you sure?(Y/N) │").size()),
+              "│ Are you sure?(Y/N) │");
 
     const ScreenDump switched = dump("switched");
     ExpectedScreen after = first_screen(picture(102), true);
     after.clipboard = picture(2);
-    EXPECT_EQ(differences(switched, expected_pixels(after)), "");  // buttons, Altfile row, ring unchanged
+    EXPECT_EQ(differences(switched, expected_pixels(after)),
+              "");  // buttons, Altfile row, ring unchanged
     EXPECT_EQ(switched.text[0], row0(3, "HELM2.DAT"));
 
     Helmets saved = file_pictures(100);
@@ -959,7 +1035,9 @@ TEST_F(EditorRun, AltfileKeepsHelmetNumberAndClipboardAndSavesTheSecondFile)
 
 TEST_F(EditorRun, AltfileDeclinedStaysAndUnmodifiedSwitchesAtOnce)
 {
-    const std::string script = "key Up\nkey A\nkey n\nwait 6\ndump stayed\nkey s\nkey a\nwait 6\ndump switched\nkey a\nwait 6\ndump back\nkey q\n";
+    const std::string script =
+        "key Up\nkey A\nkey n\nwait 6\ndump stayed\nkey s\nkey a\nwait 6\ndump switched\nkey "
+        "a\nwait 6\ndump back\nkey q\n";
     const RunResult result = run(script, {first, second});
     expect_quit_cleanly(result);
     const FrameImage up = rotated(picture(0), 1);
@@ -975,7 +1053,8 @@ TEST_F(EditorRun, AltfileDeclinedStaysAndUnmodifiedSwitchesAtOnce)
 
 TEST_F(EditorRun, AltfileWithoutSecondFileDoesNothing)
 {
-    const RunResult result = run("gap 50\nkey a\ndump after_key\ngap 200\nclick left 150 192\ndump after_click\nkey q\n");
+    const RunResult result = run(
+        "gap 50\nkey a\ndump after_key\ngap 200\nclick left 150 192\ndump after_click\nkey q\n");
     expect_quit_cleanly(result);
     const Pixels one = expected_pixels(first_screen(picture(0)));
     EXPECT_EQ(differences(dump("after_key"), one), "");  // not even feedback
@@ -986,7 +1065,8 @@ TEST_F(EditorRun, KeyboardAloneWithoutMouse)
 {
     // no-mouse: clicks do nothing, every key works, and the pointer is
     // never shown or hidden.
-    const std::string script = "no-mouse\nclick left " + at_view(0, 0) + "\nkey +\nkey c\nkey -\nkey p\n" +
+    const std::string script = "no-mouse\nclick left " + at_view(0, 0) +
+                               "\nkey +\nkey c\nkey -\nkey p\n" +
                                "key Down\ndump keys\nkey s\nkey q\n";
     const RunResult result = run(script);
     expect_quit_cleanly(result);
@@ -1008,9 +1088,11 @@ TEST_F(EditorRun, CloseRequestAsksWhenModifiedAndCloseAgainKeepsTheWork)
 {
     // A close while the dialog waits is a "no"; the view comes back, and
     // the work can still be saved.
-    const RunResult result = run("key Up\nclose\ndump asked\nclose\nwait 6\ndump kept\nkey s\nclose\n");
+    const RunResult result =
+        run("key Up\nclose\ndump asked\nclose\nwait 6\ndump kept\nkey s\nclose\n");
     expect_quit_cleanly(result);
-    EXPECT_EQ(dump("asked").text[11].substr(17, std::string("┌────────────────────┐").size()), "┌────────────────────┐");
+    EXPECT_EQ(dump("asked").text[11].substr(17, std::string("┌────────────────────┐").size()),
+              "┌────────────────────┐");
     const FrameImage up = rotated(picture(0), 1);
     EXPECT_EQ(differences(dump("kept"), expected_pixels(first_screen(up))), "");
     Helmets saved = file_pictures(0);
@@ -1025,7 +1107,8 @@ TEST_F(EditorRun, ScreenFailureAndLoadFailureRestoreAndReport)
     EXPECT_EQ(result.err, "helmed: can't set VGA mode 0x13\n");
     EXPECT_EQ(result.out, "");
 
-    test_support::write_file(dir.file("bad.dat"), Bytes{'n', 'o', 't', 'h', 'e', 'l', 'm', 's', 1, 0});
+    test_support::write_file(dir.file("bad.dat"),
+                             Bytes{'n', 'o', 't', 'h', 'e', 'l', 'm', 's', 1, 0});
     result = run("key q\n", {"bad.dat"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "helmed: error reading BAD.DAT header\n");

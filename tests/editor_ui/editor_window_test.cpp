@@ -36,14 +36,19 @@ std::string shell(const std::string& command)
     std::string out;
     if (std::FILE* pipe = popen(command.c_str(), "r")) {
         std::array<char, 256> buffer{};
-        while (std::fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+        while (std::fgets(buffer.data(), buffer.size(), pipe))
+            out += buffer.data();
         pclose(pipe);
     }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
     return out;
 }
 
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void pause_ms(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 // A child process, killed and reaped when the object goes unless it ended.
 struct Child {
@@ -83,7 +88,8 @@ protected:
 
     void SetUp() override
     {
-        if (test_support::find_tool("Xvfb").empty() || test_support::find_tool("xdotool").empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+        if (test_support::find_tool("Xvfb").empty() || test_support::find_tool("xdotool").empty())
+            GTEST_SKIP() << "needs Xvfb and xdotool";
         ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
     }
 
@@ -96,7 +102,8 @@ protected:
     {
         editor.pid = fork();
         if (editor.pid == 0) {
-            if (chdir(dir.path().c_str()) != 0) _exit(126);
+            if (chdir(dir.path().c_str()) != 0)
+                _exit(126);
             setenv("DISPLAY", x.display.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -111,7 +118,8 @@ protected:
             _exit(127);
         }
         window = shell("DISPLAY=" + x.display +
-                       " timeout 20 xdotool search --sync --onlyvisible --name '^helmed$' 2>/dev/null | head -n 1");
+                       " timeout 20 xdotool search --sync --onlyvisible --name '^helmed$' "
+                       "2>/dev/null | head -n 1");
     }
 
     Geometry geometry()
@@ -130,15 +138,16 @@ protected:
         const double width = std::min<double>(g.width, g.height * 4.0 / 3.0);
         const double height = width * 3.0 / 4.0;
         const double left = (g.width - width) / 2, top = (g.height - height) / 2;
-        return {static_cast<int>(left + (x + 0.5) * width / 320), static_cast<int>(top + (y + 0.5) * height / 200)};
+        return {static_cast<int>(left + (x + 0.5) * width / 320),
+                static_cast<int>(top + (y + 0.5) * height / 200)};
     }
 
     // Holds the left button long enough for the polling loop to see it.
     void click(const Geometry& g, double x, double y)
     {
         const auto [wx, wy] = to_window(g, x, y);
-        xdotool("mousemove --window " + window + " " + std::to_string(wx) + " " + std::to_string(wy) +
-                " mousedown 1 sleep 0.15 mouseup 1 sleep 0.1");
+        xdotool("mousemove --window " + window + " " + std::to_string(wx) + " " +
+                std::to_string(wy) + " mousedown 1 sleep 0.15 mouseup 1 sleep 0.1");
     }
 
     void click_grid(const Geometry& g, int r, int c) { click(g, 8 * c + 3, 8 + 8 * r + 3); }
@@ -172,7 +181,8 @@ Bytes helmet_file(const std::vector<FrameImage>& helmets)
     for (const FrameImage& helmet : helmets) {
         CodedBuffer coded{};
         const unsigned length = encode_frame(helmet, coded);
-        for (unsigned word : {unsigned{FRAME_TAG}, offset & 0xFFFF, 0u, length, 0u, 48u, 48u}) put_u16(bytes, word);
+        for (unsigned word : {unsigned{FRAME_TAG}, offset & 0xFFFF, 0u, length, 0u, 48u, 48u})
+            put_u16(bytes, word);
         offset += length;
         frames.insert(frames.end(), coded.begin(), coded.begin() + length);
     }
@@ -183,7 +193,8 @@ Bytes helmet_file(const std::vector<FrameImage>& helmets)
 TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
 {
     std::vector<FrameImage> helmets;
-    for (int k = 0; k < HELMET_COUNT; ++k) helmets.push_back(picture(k));
+    for (int k = 0; k < HELMET_COUNT; ++k)
+        helmets.push_back(picture(k));
     test_support::write_file(dir.file("helmets.dat"), helmet_file(helmets));
 
     const auto first_colour = static_cast<std::uint8_t>(PaletteOrder[16 * 5 + 2]);

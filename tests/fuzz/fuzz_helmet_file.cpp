@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static std::array<FrameImage, HELMET_COUNT> images;
     std::array<FrameImage*, HELMET_COUNT> helmets{};
-    for (int i = 0; i < HELMET_COUNT; ++i) helmets[i] = &images[i];
+    for (int i = 0; i < HELMET_COUNT; ++i)
+        helmets[i] = &images[i];
     AnimHeader header;
     FrameTable table{};
     CodedBuffer coded{};

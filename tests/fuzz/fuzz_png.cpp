@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tool/png_file.h"
+#include "helmtool/png_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

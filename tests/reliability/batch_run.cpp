@@ -166,6 +166,9 @@ long measure_us(const std::vector<Job>& jobs)
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count());
 }
 
-std::string limited_run_path() { return test_support::bin_dir() + "/limited_run"; }
+std::string limited_run_path()
+{
+    return test_support::bin_dir() + "/limited_run";
+}
 
 }  // namespace batch_run

@@ -104,7 +104,10 @@ const Bytes A_FILE = hostile::helmet_file(hostile::pictures(HELMET_COUNT));
 const Bytes B_FILE = hostile::helmet_file({hostile::picture(20), hostile::picture(21)});
 
 // B.DAT after it was replaced by a one-frame file and saved unchanged.
-Bytes saved_one_frame_file() { return hostile::helmet_file(as_loaded({hostile::picture(33)})); }
+Bytes saved_one_frame_file()
+{
+    return hostile::helmet_file(as_loaded({hostile::picture(33)}));
+}
 
 struct ChangeCase {
     const char* name;
@@ -117,7 +120,10 @@ struct ChangeCase {
     std::optional<Bytes> a_after;  // nullopt: a.dat does not exist
     std::optional<Bytes> b_after;  // checked when two_files
 };
-void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ChangeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ChangedWhileOpen : public ::testing::TestWithParam<ChangeCase> {};
 

@@ -183,7 +183,10 @@ inline Bytes pcx_file(const PcxFields& fields = {})
 
 // ---- runs ----
 
-inline std::string bin(const char* program) { return test_support::bin_dir() + "/" + program; }
+inline std::string bin(const char* program)
+{
+    return test_support::bin_dir() + "/" + program;
+}
 
 // A run of a graphical program under the script driver, in folder, with
 // the script's text written beside the files as name.script.

@@ -31,7 +31,10 @@ const char* program_of(Program program)
     return program == Program::viewer ? "helmview" : "helmed";
 }
 
-void PrintTo(Program program, std::ostream* out) { *out << program_of(program); }
+void PrintTo(Program program, std::ostream* out)
+{
+    *out << program_of(program);
+}
 
 // The viewer names the file as given, the editor in upper case.
 std::string shown_name(Program program, const std::string& file)

@@ -67,7 +67,10 @@ RunResult run_limited(std::vector<std::string> limits, const char* program,
 
 // The file the editor tests start from, and what a Save after rotating
 // helmet 1 up by `rows` rows writes.
-std::vector<FrameImage> editor_frames() { return hostile::pictures(HELMET_COUNT); }
+std::vector<FrameImage> editor_frames()
+{
+    return hostile::pictures(HELMET_COUNT);
+}
 
 // Writes in.pcx into folder and ref.dat, holding original with helmet 5
 // imported from it by a run that is left alone: what a complete import gives.
@@ -95,7 +98,10 @@ struct LimitCase {
     std::size_t limit;      // bytes the new file may reach
     bool from_end = false;  // then: that many less than the new file's whole length
 };
-void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LimitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 std::size_t limit_in(const LimitCase& c, std::size_t whole)
 {
@@ -275,10 +281,9 @@ TEST(FullDevice, EditorSaveFailsAndKeepsTheOldFile)
         "echo $? >\"$2/status\"\n"
         "cp a.dat \"$2/a.after\"\n"
         "ls -A >\"$2/entries\"\n";
-    const RunResult result =
-        test_support::run_program("/usr/bin/unshare", {"unshare", "--mount", "bash", "-c", steps,
-                                                       "steps", mount_point, base.path(),
-                                                       hostile::bin("helmed")});
+    const RunResult result = test_support::run_program(
+        "/usr/bin/unshare", {"unshare", "--mount", "bash", "-c", steps, "steps", mount_point,
+                             base.path(), hostile::bin("helmed")});
     if (result.status != 0 || !test_support::file_exists(base.file("status")))
         GTEST_SKIP() << "no memory file system can be mounted here: " << result.err;
 
@@ -481,8 +486,7 @@ TEST(ReadOnlyFolder, EditorSaveRewritesTheFileInPlace)
     test_support::write_text(base.file("run.script"), "key Up\nkey s\nkey q\n");
     ASSERT_EQ(chmod((folder + "/a.dat").c_str(), 0666), 0);
     ASSERT_EQ(chmod(base.file("run.script").c_str(), 0644), 0);
-    struct stat before {
-    };
+    struct stat before {};
     ASSERT_EQ(stat((folder + "/a.dat").c_str(), &before), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
 
@@ -499,8 +503,7 @@ TEST(ReadOnlyFolder, EditorSaveRewritesTheFileInPlace)
     EXPECT_EQ(hostile::trouble(result), "");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    struct stat after {
-    };
+    struct stat after {};
     ASSERT_EQ(stat((folder + "/a.dat").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(test_support::read_file(folder + "/a.dat"), editor_file_after(1));

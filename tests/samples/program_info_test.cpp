@@ -19,7 +19,10 @@ struct InfoCase {
     std::string out;
 };
 
-void PrintTo(const InfoCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const InfoCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class AnswerInfoOption : public ::testing::TestWithParam<InfoCase> {};
 
@@ -33,8 +36,7 @@ TEST_P(AnswerInfoOption, AnswersOnlyALoneOption)
     argv.push_back(nullptr);
 
     ::testing::internal::CaptureStdout();
-    const bool answered =
-        answer_info_option(static_cast<int>(storage.size()), argv.data(), c.help);
+    const bool answered = answer_info_option(static_cast<int>(storage.size()), argv.data(), c.help);
     const std::string out = ::testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(answered, c.answered);
@@ -46,9 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         InfoCase{"help", {"helmed", "--help"}, HELP, true, HELP},
         InfoCase{"help_gets_final_newline", {"pcxhelm", "--help"}, "usage: x", true, "usage: x\n"},
-        InfoCase{"version", {"helmview", "--version"}, HELP, true,
-                 "helmview (helmet toolset) 1.0.0\n"},
-        InfoCase{"version_drops_folders", {"./build/bin/pcxhelm", "--version"}, HELP, true,
+        InfoCase{
+            "version", {"helmview", "--version"}, HELP, true, "helmview (helmet toolset) 1.0.0\n"},
+        InfoCase{"version_drops_folders",
+                 {"./build/bin/pcxhelm", "--version"},
+                 HELP,
+                 true,
                  "pcxhelm (helmet toolset) 1.0.0\n"},
         // Ordinary command lines go on to the program's own checks.
         InfoCase{"no_arguments", {"helmed"}, HELP, false, ""},

@@ -65,7 +65,8 @@ bool shows_whole(const ScreenDump& dump, const FrameImage& picture)
             bool same = true;
             for (int i = 0; i < FRAME_SIDE && same; ++i)
                 for (int j = 0; j < FRAME_SIDE && same; ++j)
-                    same = dump.at(x0 + j, y0 + i) == picture[static_cast<std::size_t>(i * FRAME_SIDE + j)];
+                    same = dump.at(x0 + j, y0 + i) ==
+                           picture[static_cast<std::size_t>(i * FRAME_SIDE + j)];
             if (same)
                 return true;
         }
@@ -283,7 +284,8 @@ TEST_F(RunSamples, KeepsChangedFilesOfTheLastRunAside)
 TEST(Install, PutsTheProgramsAndTheirManualPagesUnderThePrefix)
 {
     ScratchDir prefix;
-    const auto install = run_program(HELMET_CMAKE, {"cmake", "--install", HELMET_BUILD, "--prefix", prefix.path()});
+    const auto install =
+        run_program(HELMET_CMAKE, {"cmake", "--install", HELMET_BUILD, "--prefix", prefix.path()});
     ASSERT_EQ(install.status, 0) << install.out << install.err;
     for (const std::string program : {"helmed", "pcxhelm", "helmview"}) {
         SCOPED_TRACE(program);

@@ -155,7 +155,8 @@ TEST(SampleHelmets, EachIsOneShapeOnABlackGround)
         const FrameImage& h = helmets[k];
         // The editor fills missing helmets with helmet 1's top-left pixel,
         // and every corner is ground.
-        for (int corner : {0, FRAME_SIDE - 1, FRAME_SIDE * (FRAME_SIDE - 1), FRAME_SIDE * FRAME_SIDE - 1})
+        for (int corner :
+             {0, FRAME_SIDE - 1, FRAME_SIDE * (FRAME_SIDE - 1), FRAME_SIDE * FRAME_SIDE - 1})
             EXPECT_EQ(h[static_cast<std::size_t>(corner)], 0);
         EXPECT_NE(h[24 * FRAME_SIDE + 24], 0) << "the centre is part of the helmet";
 
@@ -251,7 +252,8 @@ TEST(SamplePcx, IsAStandard48By48EightBitPicture)
 TEST(SamplePcx, ConvertsToTheSamePictureWithPcxhelm)
 {
     ScratchDir dir;
-    const auto result = run_program("pcxhelm", {"pcxhelm", SAMPLES + "/HELMET.PCX", dir.file("ONE.DAT")});
+    const auto result =
+        run_program("pcxhelm", {"pcxhelm", SAMPLES + "/HELMET.PCX", dir.file("ONE.DAT")});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     const std::vector<FrameImage> frames = read_helmets(dir.file("ONE.DAT"));

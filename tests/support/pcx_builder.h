@@ -72,7 +72,8 @@ inline Bytes test_picture_data()
 {
     Bytes data;
     for (int row = 0; row < 48; ++row)
-        for (int column = 0; column < 48; ++column) data.push_back(test_pixel(row, column));
+        for (int column = 0; column < 48; ++column)
+            data.push_back(test_pixel(row, column));
     return data;
 }
 
@@ -91,7 +92,8 @@ inline Bytes palette_tail(std::uint8_t marker = 12)
 inline Bytes concat(std::initializer_list<Bytes> parts)
 {
     Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
     return all;
 }
 

@@ -18,13 +18,20 @@
 
 namespace test_support {
 
-std::string bin_dir() { return HELMET_BIN; }
-std::string fixtures_dir() { return HELMET_FIXTURES; }
+std::string bin_dir()
+{
+    return HELMET_BIN;
+}
+std::string fixtures_dir()
+{
+    return HELMET_FIXTURES;
+}
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options)
 {
-    const std::string path = program.find('/') == std::string::npos ? bin_dir() + "/" + program : program;
+    const std::string path =
+        program.find('/') == std::string::npos ? bin_dir() + "/" + program : program;
     int out_pipe[2], err_pipe[2], in_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(in_pipe) != 0)
         return {};
@@ -37,13 +44,16 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
             close(fd);
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
             _exit(126);
-        for (const auto& name : options.unset_env) unsetenv(name.c_str());
-        for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& name : options.unset_env)
+            unsetenv(name.c_str());
+        for (const auto& [name, value] : options.env)
+            setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
         std::vector<std::string> words = args;
         if (words.empty() || words[0].empty())
             words.insert(words.begin(), path);
-        for (auto& word : words) argv.push_back(word.data());
+        for (auto& word : words)
+            argv.push_back(word.data());
         argv.push_back(nullptr);
         execv(path.c_str(), argv.data());
         _exit(127);
@@ -59,11 +69,14 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     }
     close(in_pipe[1]);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     int open_fds = 2;
     while (open_fds > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
         if (left <= 0) {
             kill(pid, SIGKILL);
             result.timed_out = true;
@@ -86,7 +99,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         }
     }
     for (auto& fd : fds)
-        if (fd.fd >= 0) close(fd.fd);
+        if (fd.fd >= 0)
+            close(fd.fd);
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) {
@@ -128,7 +142,8 @@ Bytes read_file(const std::string& path)
 void write_file(const std::string& path, const Bytes& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 void write_text(const std::string& path, const std::string& text)
@@ -201,7 +216,8 @@ XServer::~XServer()
 bool read_dump(const std::string& name, ScreenDump& dump, std::string* why)
 {
     auto fail = [&](const std::string& reason) {
-        if (why) *why = reason;
+        if (why)
+            *why = reason;
         return false;
     };
     const std::string png_path = name + ".png";
@@ -245,7 +261,8 @@ bool read_dump(const std::string& name, ScreenDump& dump, std::string* why)
     if (!text)
         return fail("no " + name + ".txt");
     dump.text.clear();
-    for (std::string line; std::getline(text, line);) dump.text.push_back(line);
+    for (std::string line; std::getline(text, line);)
+        dump.text.push_back(line);
     if (dump.text.size() != 25)
         return fail(name + ".txt has " + std::to_string(dump.text.size()) + " lines, not 25");
     return true;

@@ -17,11 +17,11 @@ std::string bin_dir();
 std::string fixtures_dir();
 
 struct RunResult {
-    int status = -1;        // exit status, or -1 when ended by a signal
-    int signal = 0;         // the signal that ended it, or 0
-    bool timed_out = false; // killed after the time limit
-    std::string out;        // standard output
-    std::string err;        // standard error
+    int status = -1;         // exit status, or -1 when ended by a signal
+    int signal = 0;          // the signal that ended it, or 0
+    bool timed_out = false;  // killed after the time limit
+    std::string out;         // standard output
+    std::string err;         // standard error
 };
 
 struct RunOptions {
@@ -76,9 +76,9 @@ struct XServer {
 
 // A screen dump of the script driver: NAME.png and NAME.txt.
 struct ScreenDump {
-    std::array<std::uint8_t, 64000> pixels{};   // palette indices, 320 * y + x
-    std::array<std::uint8_t, 768> palette{};    // the PNG's palette, 8-bit components
-    std::vector<std::string> text;              // 25 lines of 40 characters (UTF-8)
+    std::array<std::uint8_t, 64000> pixels{};  // palette indices, 320 * y + x
+    std::array<std::uint8_t, 768> palette{};   // the PNG's palette, 8-bit components
+    std::vector<std::string> text;             // 25 lines of 40 characters (UTF-8)
     std::uint8_t at(int x, int y) const { return pixels[320 * y + x]; }
 };
 

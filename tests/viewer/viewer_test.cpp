@@ -148,7 +148,10 @@ struct Viewer {
         options.env["HELMET_SCRIPT"] = dir.file("view.script");
         return test_support::run_program(PROGRAM, args, options);
     }
-    bool dumped(const std::string& name) const { return test_support::file_exists(dir.file(name + ".png")); }
+    bool dumped(const std::string& name) const
+    {
+        return test_support::file_exists(dir.file(name + ".png"));
+    }
     ScreenDump dump(const std::string& name) const
     {
         ScreenDump dump;
@@ -166,7 +169,6 @@ constexpr const char* TWO_SHEETS_SCRIPT =
     "dump sheet2\n"
     "key Space\n"
     "dump after\n";
-
 
 Bytes cut(Bytes bytes, std::size_t length)
 {
@@ -392,12 +394,15 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, ViewerCommandLine,
     ::testing::Values(
         CommandLineCase{"NoFile", {"helmview"}, "usage: helmview dat-file\n"},
-        CommandLineCase{"TwoFiles", {"helmview", FILE_NAME, FILE_NAME}, "usage: helmview dat-file\n"},
+        CommandLineCase{
+            "TwoFiles", {"helmview", FILE_NAME, FILE_NAME}, "usage: helmview dat-file\n"},
         // The name as typed goes into the message.
         CommandLineCase{"NameAsTyped", {"./tools/hv"}, "usage: ./tools/hv dat-file\n"},
-        CommandLineCase{"MissingFile", {"helmview", "no-such.dat"},
+        CommandLineCase{"MissingFile",
+                        {"helmview", "no-such.dat"},
                         "helmview: cannot open no-such.dat for reading\n"},
-        CommandLineCase{"PercentInName", {"helmview", "%s%n.dat"},
+        CommandLineCase{"PercentInName",
+                        {"helmview", "%s%n.dat"},
                         "helmview: cannot open %s%n.dat for reading\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 

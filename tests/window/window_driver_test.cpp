@@ -33,17 +33,19 @@
 
 namespace {
 
+using test_support::find_tool;
 using test_support::RunOptions;
 using test_support::RunResult;
-using test_support::find_tool;
 using test_support::XServer;
 
 // Waits for things that happen in other processes end after this long
 // with a failure; they normally take milliseconds.
 constexpr int PATIENCE_MS = 10000;
 
-
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void pause_ms(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 // A child process with pipes to its standard input and from its standard
 // output; killed and reaped when the object goes.
@@ -116,7 +118,8 @@ struct Child {
     // The next line of output; false at its end or after PATIENCE_MS.
     bool next_line(std::string& line)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PATIENCE_MS);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(PATIENCE_MS);
         for (;;) {
             const std::size_t newline = buffered.find('\n');
             if (newline != std::string::npos) {
@@ -167,7 +170,6 @@ struct Child {
     }
 };
 
-
 struct Geometry {
     int x = 0;
     int y = 0;
@@ -180,13 +182,17 @@ struct Shot {
     int width = 0;
     int height = 0;
     std::vector<std::array<int, 3>> pixels;
-    std::array<int, 3> at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    std::array<int, 3> at(int x, int y) const
+    {
+        return pixels[static_cast<std::size_t>(y * width + x)];
+    }
 };
 
 std::uint32_t big_endian(const std::string& data, std::size_t field)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + 4 * field;
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
 }
 
 // XWD of a ZPixmap at 32 bits a pixel with 8-bit masks, which Xvfb's
@@ -226,9 +232,8 @@ bool parse_xwd(const std::string& data, Shot& shot, std::string& why)
             const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + start +
                             std::size_t{y} * bytes_per_line + 4 * x;
             const std::uint32_t v =
-                byte_order == 0
-                    ? (p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16))
-                    : ((std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3]);
+                byte_order == 0 ? (p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16))
+                                : ((std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3]);
             shot.pixels[std::size_t{y} * width + x] = {static_cast<int>((v >> 16) & 0xFF),
                                                        static_cast<int>((v >> 8) & 0xFF),
                                                        static_cast<int>(v & 0xFF)};
@@ -296,17 +301,23 @@ protected:
                 continue;
             const std::string name = line.substr(0, eq);
             const int value = std::atoi(line.c_str() + eq + 1);
-            if (name == "X") g.x = value;
-            if (name == "Y") g.y = value;
-            if (name == "WIDTH") g.width = value;
-            if (name == "HEIGHT") g.height = value;
+            if (name == "X")
+                g.x = value;
+            if (name == "Y")
+                g.y = value;
+            if (name == "WIDTH")
+                g.width = value;
+            if (name == "HEIGHT")
+                g.height = value;
         }
         return g;
     }
 
     void resize(int width, int height)
     {
-        ASSERT_EQ(xdotool({"windowsize", window_id, std::to_string(width), std::to_string(height)}).status, 0);
+        ASSERT_EQ(xdotool({"windowsize", window_id, std::to_string(width), std::to_string(height)})
+                      .status,
+                  0);
         for (int waited = 0; waited < PATIENCE_MS; waited += 20) {
             const Geometry g = geometry();
             if (g.width == width && g.height == height)
@@ -320,13 +331,15 @@ protected:
     void move_to(int wx, int wy)
     {
         const Geometry g = geometry();
-        ASSERT_EQ(xdotool({"mousemove", std::to_string(g.x + wx), std::to_string(g.y + wy)}).status, 0);
+        ASSERT_EQ(xdotool({"mousemove", std::to_string(g.x + wx), std::to_string(g.y + wy)}).status,
+                  0);
     }
 
     void expect_line(const std::string& want)
     {
         std::string skipped;
-        EXPECT_TRUE(probe.wait_for(want, &skipped)) << "wanted \"" << want << "\", got:\n" << skipped;
+        EXPECT_TRUE(probe.wait_for(want, &skipped)) << "wanted \"" << want << "\", got:\n"
+                                                    << skipped;
     }
 
     bool screenshot(Shot& shot, std::string& why)
@@ -338,7 +351,8 @@ protected:
             why = "xwd is not installed";
             return false;
         }
-        const RunResult r = test_support::run_program(xwd, {"xwd", "-silent", "-id", window_id}, options);
+        const RunResult r =
+            test_support::run_program(xwd, {"xwd", "-silent", "-id", window_id}, options);
         if (r.status != 0) {
             why = "xwd failed: " + r.err;
             return false;
@@ -368,7 +382,10 @@ struct MouseCase {
     std::vector<MousePoint> points;
 };
 
-void PrintTo(const MouseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MouseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MouseUnits : public WindowDriver, public ::testing::WithParamInterface<MouseCase> {};
 
@@ -390,30 +407,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 960 x 720 (first size on 1280 x 1024): picture fills the window,
         // a pixel 3 wide and 3.6 tall.
-        MouseCase{"FirstSize", "", 0, 0,
+        MouseCase{"FirstSize",
+                  "",
+                  0,
+                  0,
                   {{0, 0, 0, 0},
                    {959, 719, 638, 199},
-                   {301, 181, 200, 50},     // column 100 (x 300..302), row 50 (y 180..183.6)
-                   {303, 184, 202, 51},     // the next column and row
-                   {302, 183, 200, 50},     // column 100, row 50 again
+                   {301, 181, 200, 50},  // column 100 (x 300..302), row 50 (y 180..183.6)
+                   {303, 184, 202, 51},  // the next column and row
+                   {302, 183, 200, 50},  // column 100, row 50 again
                    {957, 3, 638, 0}}},
         // 1000 x 500: picture 666 x 500 at x 167, bars left and right.
-        MouseCase{"WideWindow", "", 1000, 500,
-                  {{10, 250, 0, 100},       // left bar
-                   {990, 10, 638, 4},       // right bar, row 10 * 200 / 500
-                   {500, 300, 320, 120},    // (500 - 167) * 320 / 666 = 160
+        MouseCase{"WideWindow",
+                  "",
+                  1000,
+                  500,
+                  {{10, 250, 0, 100},     // left bar
+                   {990, 10, 638, 4},     // right bar, row 10 * 200 / 500
+                   {500, 300, 320, 120},  // (500 - 167) * 320 / 666 = 160
                    {167, 499, 0, 199}}},
         // 400 x 700: picture 400 x 300 at y 200, bars above and below.
-        MouseCase{"TallWindow", "", 400, 700,
-                  {{200, 10, 320, 0},       // top bar
-                   {399, 690, 638, 199},    // bottom bar
-                   {100, 350, 160, 100},    // row (350 - 200) * 200 / 300
+        MouseCase{"TallWindow",
+                  "",
+                  400,
+                  700,
+                  {{200, 10, 320, 0},     // top bar
+                   {399, 690, 638, 199},  // bottom bar
+                   {100, 350, 160, 100},  // row (350 - 200) * 200 / 300
                    {0, 201, 0, 0}}},
         // Square pixels, 1000 x 500: 640 x 400 (scale 2) at 180, 50.
-        MouseCase{"SquareWideWindow", "square", 1000, 500,
+        MouseCase{"SquareWideWindow",
+                  "square",
+                  1000,
+                  500,
                   {{10, 10, 0, 0},
                    {819, 449, 638, 199},
-                   {260, 130, 80, 40},      // pixel 40, 40 covers 260..261, 130..131
+                   {260, 130, 80, 40},  // pixel 40, 40 covers 260..261, 130..131
                    {262, 132, 82, 41},
                    {261, 131, 80, 40}}}),
     [](const ::testing::TestParamInfo<MouseCase>& info) { return std::string(info.param.name); });
@@ -427,7 +456,10 @@ struct FirstSizeCase {
     int unit_height;
 };
 // Test names show the case, not its bytes.
-void PrintTo(const FirstSizeCase& c, std::ostream* out) { *out << c.aspect; }
+void PrintTo(const FirstSizeCase& c, std::ostream* out)
+{
+    *out << c.aspect;
+}
 
 class FirstSize : public WindowDriver, public ::testing::WithParamInterface<FirstSizeCase> {};
 
@@ -444,9 +476,11 @@ TEST_P(FirstSize, IsAWholeMultipleOfTheShapeThatFitsTheScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, FirstSize,
-                         ::testing::Values(FirstSizeCase{"", 320, 240}, FirstSizeCase{"square", 320, 200}),
+                         ::testing::Values(FirstSizeCase{"", 320, 240},
+                                           FirstSizeCase{"square", 320, 200}),
                          [](const ::testing::TestParamInfo<FirstSizeCase>& info) {
-                             return std::string(info.param.aspect[0] != '\0' ? "Square" : "FourToThree");
+                             return std::string(info.param.aspect[0] != '\0' ? "Square"
+                                                                             : "FourToThree");
                          });
 
 // ---------------------------------------------------------------------------
@@ -466,13 +500,13 @@ TEST_F(WindowDriver, KeysArriveWithTheirCodes)
     const std::vector<KeyCase> cases = {
         {"c", {'c'}},
         {"shift+c", {'C'}},
-        {"shift+equal", {'+'}},   // '+' typed with Shift
-        {"86", {'+'}},            // keypad +
+        {"shift+equal", {'+'}},  // '+' typed with Shift
+        {"86", {'+'}},           // keypad +
         {"minus", {'-'}},
-        {"82", {'-'}},            // keypad -
+        {"82", {'-'}},  // keypad -
         {"space", {' '}},
         {"Return", {13}},
-        {"104", {13}},            // keypad Enter
+        {"104", {13}},  // keypad Enter
         {"Escape", {27}},
         {"BackSpace", {8}},
         {"Tab", {9}},
@@ -488,10 +522,10 @@ TEST_F(WindowDriver, KeysArriveWithTheirCodes)
         {"Delete", {0, 0x53}},
         {"F1", {0, 0x3B}},
         {"F10", {0, 0x44}},
-        {"80", {0, 0x48}},        // keypad 8 with Num Lock off: Up
-        {"79", {0, 0x47}},        // keypad 7: Home
-        {"91", {0, 0x53}},        // keypad .: Delete
-        {"alt+q", {}},            // a command chord, not a character
+        {"80", {0, 0x48}},  // keypad 8 with Num Lock off: Up
+        {"79", {0, 0x47}},  // keypad 7: Home
+        {"91", {0, 0x53}},  // keypad .: Delete
+        {"alt+q", {}},      // a command chord, not a character
         {"ctrl+c", {}},
         {"77 80 shift+80 77", {'8', 0, 0x48}},  // Num Lock on: 8; Shift: Up again
     };
@@ -681,7 +715,10 @@ struct ShotCase {
     std::vector<std::pair<std::array<int, 2>, std::array<int, 3>>> samples;
 };
 
-void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShotCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WindowPicture : public WindowDriver, public ::testing::WithParamInterface<ShotCase> {};
 
@@ -711,39 +748,49 @@ TEST_P(WindowPicture, ShowsTheFrameBufferThroughThePalette)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Window, WindowPicture,
-    ::testing::Values(
-        // 960 x 720: quadrant centres, the centre block (pixels 140..179,
-        // rows 80..119 = window 420..539, 288..431) and its edges.
-        ShotCase{"FirstSize", "", 0, 0,
-                 {{{240, 180}, TOP_LEFT},
-                  {{720, 180}, TOP_RIGHT},
-                  {{240, 540}, BOTTOM_LEFT},
-                  {{720, 540}, BOTTOM_RIGHT},
-                  {{480, 360}, CENTRE},
-                  {{422, 291}, CENTRE},
-                  {{417, 291}, TOP_LEFT},
-                  {{0, 0}, TOP_LEFT},
-                  {{959, 719}, BOTTOM_RIGHT}}},
-        // 1000 x 500: picture 666 x 500 at x 167, black bars on both sides.
-        ShotCase{"WideWindow", "", 1000, 500,
-                 {{{250, 125}, TOP_LEFT},
-                  {{750, 375}, BOTTOM_RIGHT},
-                  {{500, 250}, CENTRE},
-                  {{80, 250}, BLACK},
-                  {{165, 10}, BLACK},
-                  {{920, 250}, BLACK}}},
-        // Square pixels, 1000 x 500: 640 x 400 at 180, 50.
-        ShotCase{"SquareWideWindow", "square", 1000, 500,
-                 {{{340, 150}, TOP_LEFT},
-                  {{660, 350}, BOTTOM_RIGHT},
-                  {{500, 250}, CENTRE},
-                  {{180, 50}, TOP_LEFT},
-                  {{179, 250}, BLACK},
-                  {{500, 49}, BLACK},
-                  {{500, 450}, BLACK}}}),
-    [](const ::testing::TestParamInfo<ShotCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Window, WindowPicture,
+                         ::testing::Values(
+                             // 960 x 720: quadrant centres, the centre block (pixels 140..179,
+                             // rows 80..119 = window 420..539, 288..431) and its edges.
+                             ShotCase{"FirstSize",
+                                      "",
+                                      0,
+                                      0,
+                                      {{{240, 180}, TOP_LEFT},
+                                       {{720, 180}, TOP_RIGHT},
+                                       {{240, 540}, BOTTOM_LEFT},
+                                       {{720, 540}, BOTTOM_RIGHT},
+                                       {{480, 360}, CENTRE},
+                                       {{422, 291}, CENTRE},
+                                       {{417, 291}, TOP_LEFT},
+                                       {{0, 0}, TOP_LEFT},
+                                       {{959, 719}, BOTTOM_RIGHT}}},
+                             // 1000 x 500: picture 666 x 500 at x 167, black bars on both sides.
+                             ShotCase{"WideWindow",
+                                      "",
+                                      1000,
+                                      500,
+                                      {{{250, 125}, TOP_LEFT},
+                                       {{750, 375}, BOTTOM_RIGHT},
+                                       {{500, 250}, CENTRE},
+                                       {{80, 250}, BLACK},
+                                       {{165, 10}, BLACK},
+                                       {{920, 250}, BLACK}}},
+                             // Square pixels, 1000 x 500: 640 x 400 at 180, 50.
+                             ShotCase{"SquareWideWindow",
+                                      "square",
+                                      1000,
+                                      500,
+                                      {{{340, 150}, TOP_LEFT},
+                                       {{660, 350}, BOTTOM_RIGHT},
+                                       {{500, 250}, CENTRE},
+                                       {{180, 50}, TOP_LEFT},
+                                       {{179, 250}, BLACK},
+                                       {{500, 49}, BLACK},
+                                       {{500, 450}, BLACK}}}),
+                         [](const ::testing::TestParamInfo<ShotCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Drawing after the first picture reaches the window: while the program
 // goes on polling, when it then waits in read_key, and when a second change
@@ -755,7 +802,10 @@ struct RedrawCase {
     std::array<int, 3> centre;  // what the centre block shows at the end
 };
 
-void PrintTo(const RedrawCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RedrawCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LaterDrawing : public WindowDriver, public ::testing::WithParamInterface<RedrawCase> {};
 
@@ -786,7 +836,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RedrawCase{"Polling", "fill 4", "filled", BOTTOM_RIGHT},
                       // The second change comes too soon after the first's
                       // present: the wait in read_key must show it.
-                      RedrawCase{"SecondChangeThenWaiting", "fill-and-wait 4 2", "waiting", TOP_RIGHT},
+                      RedrawCase{"SecondChangeThenWaiting", "fill-and-wait 4 2", "waiting",
+                                 TOP_RIGHT},
                       RedrawCase{"ThenWaitingForAKey", "fill-and-wait 3", "waiting", BOTTOM_LEFT}),
     [](const ::testing::TestParamInfo<RedrawCase>& info) { return std::string(info.param.name); });
 
@@ -799,8 +850,8 @@ long long wall_ticks()
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
     localtime_r(&now.tv_sec, &local);
-    const long long us =
-        (local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec) * 1000000LL + now.tv_nsec / 1000;
+    const long long us = (local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec) * 1000000LL +
+                         now.tv_nsec / 1000;
     return us * 1193180LL / 65536000000LL;
 }
 

@@ -116,8 +116,8 @@ int main(int, char** argv)
         } else if (line == "presses") {
             for (std::uint16_t b = 0; b < 3; ++b) {
                 const MousePress p = mouse_press_info(b);
-                std::printf("press %u %u %u %u\n", unsigned{b}, unsigned{p.count}, unsigned{p.horizontal},
-                            unsigned{p.vertical});
+                std::printf("press %u %u %u %u\n", unsigned{b}, unsigned{p.count},
+                            unsigned{p.horizontal}, unsigned{p.vertical});
             }
         } else if (line == "ticks") {
             std::printf("ticks %u\n", static_cast<unsigned>(read_ticks()));

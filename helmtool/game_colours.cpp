@@ -1,4 +1,4 @@
-#include "tool/game_colours.h"
+#include "helmtool/game_colours.h"
 
 #include <cassert>
 

@@ -8,12 +8,11 @@
 #include <string>
 
 #include "test_support.h"
-#include "tool/game_colours.h"
-#include "tool/png_file.h"
+#include "helmtool/game_colours.h"
+#include "helmtool/png_file.h"
 #include "tool_helpers.h"
 
-namespace
-{
+namespace {
 
 using test_support::Bytes;
 using test_support::ScratchDir;
@@ -65,7 +64,7 @@ PngLayout grey_alpha()
 PngLayout rgb_sixteen_bit()
 {
     PngLayout layout = png_of(PNG_COLOR_TYPE_RGB, 6, 48, 48,
-                          [](int, int) { return Bytes{0xFF, 0x00, 0x03, 0xFF, 0xFF, 0x12}; });
+                              [](int, int) { return Bytes{0xFF, 0x00, 0x03, 0xFF, 0xFF, 0x12}; });
     layout.bit_depth = 16;
     return layout;
 }
@@ -106,11 +105,12 @@ struct KindCase {
     std::uint8_t (*expected)(int x, int y);
 };
 // Test names show the case, not its bytes.
-void PrintTo(const KindCase& c, std::ostream* out) { *out << c.name; }
-
-class PngKinds : public ::testing::TestWithParam<KindCase>
+void PrintTo(const KindCase& c, std::ostream* out)
 {
-};
+    *out << c.name;
+}
+
+class PngKinds : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(PngKinds, MapToTheExpectedGameColours)
 {
@@ -184,7 +184,7 @@ TEST(PngRead, EveryCutOfAPictureIsRefused)
     // with only the closing IEND chunk missing.
     ScratchDir dir;
     const Bytes whole =
-        test_support::read_file(test_support::fixtures_dir() + "/tool/exported-all.png");
+        test_support::read_file(test_support::fixtures_dir() + "/helmtool/exported-all.png");
     ASSERT_GT(whole.size(), 900u);
     for (const std::size_t length :
          {std::size_t{8}, std::size_t{20}, std::size_t{100}, std::size_t{900}, whole.size() - 12}) {
@@ -202,8 +202,7 @@ TEST(PngRead, EveryCutOfAPictureIsRefused)
 
 }  // namespace
 
-namespace
-{
+namespace {
 
 // Every byte of a valid picture changed in turn, and the file cut at every
 // length: read_png refuses each without touching memory it does not own
@@ -211,8 +210,8 @@ namespace
 TEST(PngRead, ChangedAndCutPicturesGiveAResult)
 {
     ScratchDir dir;
-    const Bytes whole =
-        test_support::read_file(test_support::fixtures_dir() + "/tool/pillow-few-shortened.png");
+    const Bytes whole = test_support::read_file(test_support::fixtures_dir() +
+                                                "/helmtool/pillow-few-shortened.png");
     ASSERT_FALSE(whole.empty());
     const auto read = [&dir](const Bytes& bytes) {
         test_support::write_file(dir.file("picture.png"), bytes);

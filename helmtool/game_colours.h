@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "tool/png_file.h"
+#include "helmtool/png_file.h"
 
 // A 6-bit palette component (0..63) as 8 bits: (c << 2) | (c >> 4), so that
 // 0 gives 0, 63 gives 255, and dropping the two low bits gives c back.

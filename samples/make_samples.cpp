@@ -46,9 +46,18 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-Rgb operator*(Rgb c, double k) { return {c.r * k, c.g * k, c.b * k}; }
-Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-Rgb mix(Rgb a, Rgb b, double t) { return a * (1.0 - t) + b * t; }
+Rgb operator*(Rgb c, double k)
+{
+    return {c.r * k, c.g * k, c.b * k};
+}
+Rgb operator+(Rgb a, Rgb b)
+{
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+Rgb mix(Rgb a, Rgb b, double t)
+{
+    return a * (1.0 - t) + b * t;
+}
 
 // Team colours, 8-bit components.
 constexpr Rgb BLACK{22, 22, 26};
@@ -102,17 +111,17 @@ std::uint8_t nearest_index(Rgb c)
 enum class View { side_right, side_left, front };
 enum class Shell { round, long_tail };  // side views only
 enum class Pattern {
-    plain,      // one colour, a thin accent line under the visor
-    belt,       // a broad band under the visor
-    twin,       // two thin bands
-    crown,      // the top of the shell in the second colour
-    outline,    // a stripe that follows the shell's edge
-    swoosh,     // a diagonal sweep from the chin up to the back
-    checker,    // a chequered band
-    flames,     // a wavy lower half
-    halves,     // back half (side) or left half (front) in the second colour
-    centre,     // a stripe over the crown from front to back
-    chevron,    // front view: a V above the visor
+    plain,    // one colour, a thin accent line under the visor
+    belt,     // a broad band under the visor
+    twin,     // two thin bands
+    crown,    // the top of the shell in the second colour
+    outline,  // a stripe that follows the shell's edge
+    swoosh,   // a diagonal sweep from the chin up to the back
+    checker,  // a chequered band
+    flames,   // a wavy lower half
+    halves,   // back half (side) or left half (front) in the second colour
+    centre,   // a stripe over the crown from front to back
+    chevron,  // front view: a V above the visor
 };
 enum class Visor { smoke, gold, blue, red, clear };
 
@@ -190,8 +199,7 @@ bool in_ellipse(double x, double y, double cx, double cy, double rx, double ry)
 }
 
 // Inside the rectangle [x0, x1] x [y0, y1] with corners rounded by radius.
-bool in_rounded_rect(double x, double y, double x0, double y0, double x1, double y1,
-                     double radius)
+bool in_rounded_rect(double x, double y, double x0, double y0, double x1, double y1, double radius)
 {
     if (x < x0 || x > x1 || y < y0 || y > y1)
         return false;
@@ -251,8 +259,8 @@ Sample side_sample(const Design& d, double x, double y)
     bool in_tail = false;
     if (d.shell == long_tail) {
         // A short spoiler at the back, level with the lower edge of the visor.
-        in_tail = x > 0.5 && x < 10.0 && y > 24.0 && y < 36.0 &&
-                  y > 24.0 + (10.0 - x) * 0.45 && y < 36.0 - (10.0 - x) * 0.25;
+        in_tail = x > 0.5 && x < 10.0 && y > 24.0 && y < 36.0 && y > 24.0 + (10.0 - x) * 0.45 &&
+                  y < 36.0 - (10.0 - x) * 0.25;
     }
     if (!(in_dome || in_chin || in_tail) || y > bottom)
         return s;
@@ -265,8 +273,8 @@ Sample side_sample(const Design& d, double x, double y)
     const double vx0 = 27.5;
     const double vy0 = 16.5;
     const double vy1 = 28.5;
-    const bool visor = x > vx0 && y > vy0 && y < vy1 &&
-                       in_rounded_rect(x, y, vx0, vy0, 60.0, vy1, 4.5);
+    const bool visor =
+        x > vx0 && y > vy0 && y < vy1 && in_rounded_rect(x, y, vx0, vy0, 60.0, vy1, 4.5);
     const bool rim = !visor && x > vx0 - 1.3 && y > vy0 - 1.3 && y < vy1 + 1.3 &&
                      in_rounded_rect(x, y, vx0 - 1.3, vy0 - 1.3, 60.0, vy1 + 1.3, 5.5);
     // The visor's pivot, a small silver screw behind the opening.
@@ -350,7 +358,8 @@ Rgb paint_colour(const Design& d, double x, double y)
         return d.base;
     case swoosh: {
         // A band rising from the chin to the back of the crown.
-        const double v = side ? (y - 40.0) - (x - 44.0) * 0.62 : y - 14.0 - std::abs(x - 24.0) * 0.6;
+        const double v =
+            side ? (y - 40.0) - (x - 44.0) * 0.62 : y - 14.0 - std::abs(x - 24.0) * 0.6;
         if (v > -17.0 && v < -10.0)
             return (v < -16.0 || v > -11.0) ? d.accent : d.second;
         return d.base;
@@ -404,11 +413,26 @@ Rgb visor_colour(const Design& d, double x, double y)
     Rgb top{};
     Rgb bottom{};
     switch (d.visor) {
-    case smoke: top = {70, 80, 96}; bottom = {18, 20, 30}; break;
-    case gold: top = {255, 236, 120}; bottom = {150, 90, 10}; break;
-    case blue: top = {120, 220, 250}; bottom = {10, 30, 130}; break;
-    case red: top = {255, 170, 40}; bottom = {150, 16, 10}; break;
-    case clear: top = {110, 120, 130}; bottom = {40, 36, 34}; break;
+    case smoke:
+        top = {70, 80, 96};
+        bottom = {18, 20, 30};
+        break;
+    case gold:
+        top = {255, 236, 120};
+        bottom = {150, 90, 10};
+        break;
+    case blue:
+        top = {120, 220, 250};
+        bottom = {10, 30, 130};
+        break;
+    case red:
+        top = {255, 170, 40};
+        bottom = {150, 16, 10};
+        break;
+    case clear:
+        top = {110, 120, 130};
+        bottom = {40, 36, 34};
+        break;
     }
     const double y0 = d.view == front ? 17.5 : 16.5;
     const double t = std::clamp((y - y0) / 12.0, 0.0, 1.0);
@@ -448,11 +472,16 @@ Rgb point_colour(const Design& d, double x, double y)
     const double px = d.view == side_left ? 48.0 - x : x;
     const Sample s = d.view == front ? front_sample(d, px, y) : side_sample(d, px, y);
     switch (s.region) {
-    case Region::outside: return BACKGROUND;
-    case Region::trim: return shade({34, 34, 38}, s, 0.25);
-    case Region::pivot: return shade(SILVER, s, 0.8);
-    case Region::visor: return shade(visor_colour(d, px, y), s, 0.9);
-    case Region::paint: return shade(paint_colour(d, px, y), s, 0.55);
+    case Region::outside:
+        return BACKGROUND;
+    case Region::trim:
+        return shade({34, 34, 38}, s, 0.25);
+    case Region::pivot:
+        return shade(SILVER, s, 0.8);
+    case Region::visor:
+        return shade(visor_colour(d, px, y), s, 0.9);
+    case Region::paint:
+        return shade(paint_colour(d, px, y), s, 0.55);
     }
     return BACKGROUND;
 }
@@ -545,9 +574,10 @@ FrameImage draw_helmet(const Design& d)
                     // The number plate is painted on the shell, so it is lit
                     // like the shell; a thin ring of the accent colour frames it.
                     if (in_plate(plate, px, py, 1.0) && c.r + c.g + c.b > 0) {
-                        const Sample s = d.view == front
-                                             ? front_sample(d, px, py)
-                                             : side_sample(d, d.view == side_left ? 48.0 - px : px, py);
+                        const Sample s =
+                            d.view == front
+                                ? front_sample(d, px, py)
+                                : side_sample(d, d.view == side_left ? 48.0 - px : px, py);
                         if (s.region == Region::paint)
                             c = shade(in_plate(plate, px, py, 0.0) ? d.plate : d.accent, s, 0.35);
                     }
@@ -593,8 +623,8 @@ bool write_helmet_file(const std::string& path, std::span<const FrameImage> helm
     std::vector<FrameRecord> records(helmets.size());
     std::vector<CodedBuffer> coded(helmets.size());
     std::vector<std::uint16_t> lengths(helmets.size());
-    std::uint16_t offset = static_cast<std::uint16_t>(ANIM_HEADER_BYTES +
-                                                      FRAME_RECORD_BYTES * helmets.size());
+    std::uint16_t offset =
+        static_cast<std::uint16_t>(ANIM_HEADER_BYTES + FRAME_RECORD_BYTES * helmets.size());
     for (std::size_t i = 0; i < helmets.size(); ++i) {
         lengths[i] = encode_frame(helmets[i], coded[i]);
         records[i] = {FRAME_TAG, offset, 0, lengths[i], 0, FRAME_SIDE, FRAME_SIDE};
@@ -616,16 +646,16 @@ bool write_helmet_file(const std::string& path, std::span<const FrameImage> helm
 std::vector<std::uint8_t> pcx_bytes(const FrameImage& image)
 {
     std::vector<std::uint8_t> out;
-    out.push_back(10);  // manufacturer: ZSoft
-    out.push_back(5);   // version: 256-colour palette at the end
-    out.push_back(1);   // encoding: run-length
-    out.push_back(8);   // bits per pixel and plane
-    put_word(out, 0);   // x_min
-    put_word(out, 0);   // y_min
+    out.push_back(10);              // manufacturer: ZSoft
+    out.push_back(5);               // version: 256-colour palette at the end
+    out.push_back(1);               // encoding: run-length
+    out.push_back(8);               // bits per pixel and plane
+    put_word(out, 0);               // x_min
+    put_word(out, 0);               // y_min
     put_word(out, FRAME_SIDE - 1);  // x_max
     put_word(out, FRAME_SIDE - 1);  // y_max
-    put_word(out, 72);  // horizontal dpi
-    put_word(out, 72);  // vertical dpi
+    put_word(out, 72);              // horizontal dpi
+    put_word(out, 72);              // vertical dpi
     out.insert(out.end(), 48, 0);   // 16-colour map, unused at 8 bits
     out.push_back(0);               // reserved
     out.push_back(1);               // planes
@@ -657,20 +687,20 @@ std::vector<std::uint8_t> pcx_bytes(const FrameImage& image)
 
 // Invented names; any likeness to a real person is not intended.
 const std::array<const char*, HELMET_COUNT> DRIVER_NAMES = {
-    "Aino Vartiainen", "Bram Oosterveld", "Cato Lindqvist",  "Dario Fenwick",
-    "Elke Brandsma",   "Fynn Caldera",    "Greta Holmwood",  "Hugo Marchetti",
-    "Ilse Dunmore",    "Jory Castellan",  "Kasimir Tovey",   "Lotta Renfrew",
-    "Milo Achterberg", "Nadia Pellworth", "Oskar Vinterlund", "Pia Santovar",
-    "Quentin Ashgrove", "Rhea Mallinder", "Sten Krollberg",  "Tilda Oakhurst",
-    "Ugo Brenvale",    "Vera Lindenhof",  "Wim Tasselberg",  "Xenia Corlett",
-    "Yannick Roudal",  "Zora Fellhaven",  "Anouk Strandberg", "Basil Merriwether",
-    "Carys Dunholm",   "Dag Ellingsrud",  "Emeric Vauclair", "Freya Wyndmoor",
-    "Gideon Halloway", "Hanne Brockdorf", "Ivo Castelmare",  "Juno Westerhall",
-    "Kester Ravensby", "Liesel Ambroz",   "Marten Quillfeld", "Noor Elverdam",
+    "Aino Vartiainen",  "Bram Oosterveld", "Cato Lindqvist",   "Dario Fenwick",
+    "Elke Brandsma",    "Fynn Caldera",    "Greta Holmwood",   "Hugo Marchetti",
+    "Ilse Dunmore",     "Jory Castellan",  "Kasimir Tovey",    "Lotta Renfrew",
+    "Milo Achterberg",  "Nadia Pellworth", "Oskar Vinterlund", "Pia Santovar",
+    "Quentin Ashgrove", "Rhea Mallinder",  "Sten Krollberg",   "Tilda Oakhurst",
+    "Ugo Brenvale",     "Vera Lindenhof",  "Wim Tasselberg",   "Xenia Corlett",
+    "Yannick Roudal",   "Zora Fellhaven",  "Anouk Strandberg", "Basil Merriwether",
+    "Carys Dunholm",    "Dag Ellingsrud",  "Emeric Vauclair",  "Freya Wyndmoor",
+    "Gideon Halloway",  "Hanne Brockdorf", "Ivo Castelmare",   "Juno Westerhall",
+    "Kester Ravensby",  "Liesel Ambroz",   "Marten Quillfeld", "Noor Elverdam",
 };
 
 constexpr std::size_t NAME_BYTES = 24;
-constexpr std::size_t PREFS_BYTES = 1131;       // up to and including the names flag
+constexpr std::size_t PREFS_BYTES = 1131;        // up to and including the names flag
 constexpr std::size_t PREFS_PATH_OFFSET = 1034;  // 32 bytes
 constexpr std::size_t PREFS_FLAG_OFFSET = 1130;
 constexpr const char* NAMES_FILE = "DRIVERS.DAT";
@@ -709,11 +739,13 @@ bool write_preview(const std::string& path, std::span<const FrameImage> pictures
         const int y0 = static_cast<int>(k / COLUMNS) * CELL + 2;
         for (int y = 0; y < FRAME_SIDE * SCALE; ++y)
             for (int x = 0; x < FRAME_SIDE * SCALE; ++x) {
-                const int index = pictures[k][static_cast<std::size_t>((y / SCALE) * FRAME_SIDE + x / SCALE)];
+                const int index =
+                    pictures[k][static_cast<std::size_t>((y / SCALE) * FRAME_SIDE + x / SCALE)];
                 const std::size_t at = static_cast<std::size_t>(((y0 + y) * width + x0 + x) * 3);
                 for (int c = 0; c < 3; ++c) {
                     const int v = GamePalette[static_cast<std::size_t>(3 * index + c)];
-                    rgb[at + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((v << 2) | (v >> 4));
+                    rgb[at + static_cast<std::size_t>(c)] =
+                        static_cast<std::uint8_t>((v << 2) | (v >> 4));
                 }
             }
     }
@@ -774,7 +806,8 @@ int main(int argc, char** argv)
     }};
     for (const Output& out : outputs)
         if (!out.ok) {
-            std::fprintf(stderr, "%s: cannot write %s/%s\n", program, dir.c_str(), out.name.c_str());
+            std::fprintf(stderr, "%s: cannot write %s/%s\n", program, dir.c_str(),
+                         out.name.c_str());
             return 1;
         }
     if (!preview.empty() && !write_preview(preview, pictures)) {

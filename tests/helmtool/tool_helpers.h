@@ -18,8 +18,7 @@
 #include "common/helmet_set.h"
 #include "test_support.h"
 
-namespace tool_test
-{
+namespace tool_test {
 
 using test_support::Bytes;
 

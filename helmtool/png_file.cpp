@@ -1,4 +1,4 @@
-#include "tool/png_file.h"
+#include "helmtool/png_file.h"
 
 #include <png.h>
 
@@ -11,8 +11,7 @@
 // its setjmp lives in a job structure owned by the caller's frame, so the
 // jump loses nothing, and no C++ object with a destructor is skipped.
 
-namespace
-{
+namespace {
 
 struct PngErrorText {
     std::array<char, 200> text{};

@@ -15,11 +15,10 @@
 #include "converter/colour_map.h"
 #include "converter/pcx_reader.h"
 #include "test_support.h"
-#include "tool/png_file.h"
+#include "helmtool/png_file.h"
 #include "tool_helpers.h"
 
-namespace
-{
+namespace {
 
 using test_support::Bytes;
 using test_support::RunResult;
@@ -30,12 +29,11 @@ constexpr const char* PROGRAM = "helmtool";
 
 std::string tool_fixture(const std::string& name)
 {
-    return test_support::fixtures_dir() + "/tool/" + name;
+    return test_support::fixtures_dir() + "/helmtool/" + name;
 }
 
-class HelmtoolTest : public ::testing::Test
-{
-   protected:
+class HelmtoolTest : public ::testing::Test {
+protected:
     ScratchDir dir;
 
     // Runs helmtool in the scratch folder, so messages name relative paths.
@@ -222,7 +220,7 @@ TEST_F(HelmtoolTest, ImportIntoAMissingFileMakesFortyHelmetsOfColourZero)
     EXPECT_NE(std::count(expected.images[6].begin(), expected.images[6].end(), 220), 0);
 }
 
-// The two fixture helmets (see tests/fixtures/tool/README.md).
+// The two fixture helmets (see tests/fixtures/helmtool/README.md).
 FrameImage fixture_all()
 {
     FrameImage image{};
@@ -233,11 +231,11 @@ FrameImage fixture_all()
 
 FrameImage fixture_few()
 {
-    constexpr std::array<std::uint8_t, 8> few = {0, 1, 220, 252, 64, 211, 16, 100};
+    constexpr std::array<std::uint8_t, 8> FEW_COLOURS = {0, 1, 220, 252, 64, 211, 16, 100};
     FrameImage image{};
     for (int y = 0; y < FRAME_SIDE; ++y)
         for (int x = 0; x < FRAME_SIDE; ++x)
-            image[FRAME_SIDE * y + x] = few[(x / 6 + (y / 5) * 3) % 8];
+            image[FRAME_SIDE * y + x] = FEW_COLOURS[(x / 6 + (y / 5) * 3) % 8];
     return image;
 }
 
@@ -246,11 +244,13 @@ struct ShortFileCase {
     int number;  // the helmet replaced
 };
 // Test names show the case, not its bytes.
-void PrintTo(const ShortFileCase& c, std::ostream* out) { *out << c.name; }
-
-class ImportIntoShortFile : public HelmtoolTest, public ::testing::WithParamInterface<ShortFileCase>
+void PrintTo(const ShortFileCase& c, std::ostream* out)
 {
-};
+    *out << c.name;
+}
+
+class ImportIntoShortFile : public HelmtoolTest,
+                            public ::testing::WithParamInterface<ShortFileCase> {};
 
 // The helmets the file lacks are filled from its first helmet as it was
 // loaded, also when the first helmet itself is the one replaced.
@@ -302,12 +302,13 @@ struct PictureCase {
     Duplicates duplicates;
 };
 // Test names show the case, not its bytes.
-void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.file; }
+void PrintTo(const PictureCase& c, std::ostream* out)
+{
+    *out << c.file;
+}
 
 class ImportPictureByOtherTools : public HelmtoolTest,
-                                  public ::testing::WithParamInterface<PictureCase>
-{
-};
+                                  public ::testing::WithParamInterface<PictureCase> {};
 
 TEST_P(ImportPictureByOtherTools, GivesTheHelmetBack)
 {
@@ -418,11 +419,13 @@ struct FailureCase {
     bool prefix = false;
 };
 // Test names show the case, not its bytes.
-void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
-
-class HelmtoolFailure : public HelmtoolTest, public ::testing::WithParamInterface<FailureCase>
+void PrintTo(const FailureCase& c, std::ostream* out)
 {
-   protected:
+    *out << c.name;
+}
+
+class HelmtoolFailure : public HelmtoolTest, public ::testing::WithParamInterface<FailureCase> {
+protected:
     void SetUp() override
     {
         put("helmets.dat", saved_file(pattern_set()));
@@ -745,11 +748,20 @@ struct InfoCase {
     std::vector<std::string> lines;  // each must occur in the report
 };
 // Test names show the case, not its bytes.
-void PrintTo(const InfoCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const InfoCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
-Bytes saved_pattern() { return saved_file(pattern_set()); }
+Bytes saved_pattern()
+{
+    return saved_file(pattern_set());
+}
 
-Bytes converter_file() { return one_frame_file(pattern_helmet(2)); }
+Bytes converter_file()
+{
+    return one_frame_file(pattern_helmet(2));
+}
 
 Bytes with_tail()
 {
@@ -802,7 +814,10 @@ Bytes cut_in_table()
     return bytes;
 }
 
-Bytes cut_in_header() { return Bytes{'k', 'v', 'p', 'c'}; }
+Bytes cut_in_header()
+{
+    return Bytes{'k', 'v', 'p', 'c'};
+}
 
 Bytes wrong_tag()
 {
@@ -811,9 +826,7 @@ Bytes wrong_tag()
     return bytes;
 }
 
-class HelmtoolInfo : public HelmtoolTest, public ::testing::WithParamInterface<InfoCase>
-{
-};
+class HelmtoolInfo : public HelmtoolTest, public ::testing::WithParamInterface<InfoCase> {};
 
 TEST_P(HelmtoolInfo, TellsWhatTheReadersMakeOfTheFile)
 {

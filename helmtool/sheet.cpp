@@ -1,9 +1,8 @@
-#include "tool/sheet.h"
+#include "helmtool/sheet.h"
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
 std::size_t cell_start(int helmet)
 {

@@ -1,9 +1,9 @@
-#include "tool/palette_files.h"
+#include "helmtool/palette_files.h"
 
 #include <cassert>
 
 #include "common/palette.h"
-#include "tool/game_colours.h"
+#include "helmtool/game_colours.h"
 
 bool write_gimp_palette(std::FILE* stream)
 {

@@ -1,4 +1,4 @@
-#include "tool/file_report.h"
+#include "helmtool/file_report.h"
 
 #include <sys/stat.h>
 
@@ -11,8 +11,7 @@
 #include "common/frame_codec.h"
 #include "common/helmet_set.h"
 
-namespace
-{
+namespace {
 
 struct FreeBuffer {
     void operator()(char* buffer) const { std::free(buffer); }
@@ -130,8 +129,7 @@ bool analyse_helmet_file(std::FILE* stream, FileReport& report)
     const bool writable = report.writable;
     report = FileReport{};
     report.writable = writable;
-    struct stat info {
-    };
+    struct stat info {};
     if (fstat(fileno(stream), &info) != 0 || info.st_size < 0)
         return false;
     report.file_bytes = static_cast<std::uint64_t>(info.st_size);

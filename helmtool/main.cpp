@@ -27,14 +27,13 @@
 #include "common/replace_file.h"
 #include "converter/colour_map.h"
 #include "converter/pcx_reader.h"
-#include "tool/file_report.h"
-#include "tool/game_colours.h"
-#include "tool/palette_files.h"
-#include "tool/png_file.h"
-#include "tool/sheet.h"
+#include "helmtool/file_report.h"
+#include "helmtool/game_colours.h"
+#include "helmtool/palette_files.h"
+#include "helmtool/png_file.h"
+#include "helmtool/sheet.h"
 
-namespace
-{
+namespace {
 
 constexpr const char* HELP_TEXT =
     "usage: helmtool command arguments\n"
@@ -139,8 +138,7 @@ bool ends_with(const std::string& text, const char* ending)
 // failure when create_missing is set: all 40 helmets are then colour 0.
 bool load_set(const char* path, bool create_missing, HelmetSet& set)
 {
-    struct stat info {
-    };
+    struct stat info {};
     if (stat(path, &info) != 0) {
         if (errno == ENOENT && create_missing) {
             for (FrameImage& image : set.images)
@@ -349,8 +347,7 @@ int run_export(int argc, char** argv)
         return 1;
 
     bool made_folder = false;
-    struct stat info {
-    };
+    struct stat info {};
     if (stat(folder.c_str(), &info) != 0) {
         if (errno != ENOENT || mkdir(folder.c_str(), 0777) != 0)
             return fail("%s: cannot make folder %s\n", folder.c_str());
@@ -481,8 +478,7 @@ int run_info(int argc, char** argv)
     if (argc != 3)
         return usage(INFO_USAGE);
     const char* path = argv[2];
-    struct stat info {
-    };
+    struct stat info {};
     if (stat(path, &info) == 0 && !S_ISREG(info.st_mode))
         return fail("%s: %s is not a regular file\n", path);
     const File file(std::fopen(path, "rb"));
