@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 
+#include "common/file_handle.h"
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/program_info.h"
@@ -43,18 +44,13 @@ constexpr FrameRecord CONVERTER_RECORD = {
     .height = FRAME_SIDE,
 };
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 // Where the frame goes: the temporary file of a replacement, or a device
 // opened directly. An existing output in a folder that takes no new file
 // is written in place, and only once everything is ready to be written, so
 // that a failure before then leaves it as it was.
 struct Output {
     ReplaceFile replace;
-    File direct;
+    FileHandle direct;
     std::string in_place;  // the output to open when the frame is ready
     std::FILE* stream() const { return direct ? direct.get() : replace.stream; }
 };
@@ -143,7 +139,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const File pcx(std::fopen(pcx_name, "rb"));
+    const FileHandle pcx(std::fopen(pcx_name, "rb"));
     if (!pcx) {
         std::fprintf(stderr, "%s: cannot open %s for reading\n", program, pcx_name);
         return 1;

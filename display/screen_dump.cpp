@@ -1,3 +1,5 @@
+#include "common/file_handle.h"
+#include "common/palette.h"
 #include "display/screen_dump.h"
 
 #include <png.h>
@@ -12,11 +14,6 @@
 namespace {
 
 using display_detail::machine;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 void append_utf8(std::string& out, char32_t code)
 {
@@ -50,7 +47,7 @@ bool cell_intact(std::size_t cell)
 
 bool write_png(const std::string& path)
 {
-    const File file(std::fopen(path.c_str(), "wb"));
+    const FileHandle file(std::fopen(path.c_str(), "wb"));
     if (!file)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -72,14 +69,10 @@ bool write_png(const std::string& path)
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::array<png_color, 256> colours{};
     const auto& palette = machine().palette;
-    auto widen = [](std::uint8_t c) {
-        const std::uint8_t six = c & 0x3F;
-        return static_cast<png_byte>((six << 2) | (six >> 4));
-    };
     for (std::size_t i = 0; i < colours.size(); ++i) {
-        colours[i].red = widen(palette[3 * i]);
-        colours[i].green = widen(palette[3 * i + 1]);
-        colours[i].blue = widen(palette[3 * i + 2]);
+        colours[i].red = widen_component(palette[3 * i]);
+        colours[i].green = widen_component(palette[3 * i + 1]);
+        colours[i].blue = widen_component(palette[3 * i + 2]);
     }
     png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
     png_write_info(png, info);
@@ -93,7 +86,7 @@ bool write_png(const std::string& path)
 
 bool write_text(const std::string& path)
 {
-    const File file(std::fopen(path.c_str(), "wb"));
+    const FileHandle file(std::fopen(path.c_str(), "wb"));
     if (!file)
         return false;
     const std::string text = screen_text();

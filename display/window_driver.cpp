@@ -37,6 +37,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "common/palette.h"
 #include "display_internal.h"
 
 namespace display_detail {
@@ -91,13 +92,6 @@ struct Window {
 };
 
 Window win;
-
-// 6-bit DAC component to 8 bits, so that 63 becomes 255.
-Uint8 dac_to_8bit(std::uint8_t c)
-{
-    const unsigned v = c & 0x3Fu;
-    return static_cast<Uint8>((v << 2) | (v >> 4));
-}
 
 PictureRect picture_rect(int width, int height, bool square)
 {
@@ -396,9 +390,9 @@ bool convert_texture()
     if (m.palette_changed || m.palette != win.shown_palette || win.texture_stale) {
         win.shown_palette = m.palette;
         for (std::size_t i = 0; i < win.colours.size(); ++i) {
-            win.colours[i] = 0xFF000000u | (Uint32{dac_to_8bit(m.palette[3 * i])} << 16) |
-                             (Uint32{dac_to_8bit(m.palette[3 * i + 1])} << 8) |
-                             Uint32{dac_to_8bit(m.palette[3 * i + 2])};
+            win.colours[i] = 0xFF000000u | (Uint32{widen_component(m.palette[3 * i])} << 16) |
+                             (Uint32{widen_component(m.palette[3 * i + 1])} << 8) |
+                             Uint32{widen_component(m.palette[3 * i + 2])};
         }
         m.palette_changed = false;
     }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "common/file_handle.h"
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/helmet_set.h"
@@ -18,11 +19,6 @@
 inline constexpr int DRIVER_NAME_BYTES = 24;
 inline constexpr std::size_t DRIVER_NAMES_BYTES = DRIVER_NAME_BYTES * HELMET_COUNT;  // 960
 inline constexpr std::uint16_t START_COLOUR = 220;  // painting colour and clipboard fill
-
-struct FileCloser {
-    void operator()(std::FILE* stream) const { std::fclose(stream); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 struct EditorState {
     std::string program_name;  // argv[0], first word of every message

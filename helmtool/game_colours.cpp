@@ -9,7 +9,7 @@ PngPalette game_palette_8bit()
 {
     PngPalette palette{};
     for (std::size_t i = 0; i < palette.size(); ++i)
-        palette[i] = six_to_eight_bits(GamePalette[i]);
+        palette[i] = widen_component(GamePalette[i]);
     return palette;
 }
 

@@ -9,14 +9,7 @@
 
 #include "helmtool/png_file.h"
 
-// A 6-bit palette component (0..63) as 8 bits: (c << 2) | (c >> 4), so that
-// 0 gives 0, 63 gives 255, and dropping the two low bits gives c back.
-constexpr std::uint8_t six_to_eight_bits(std::uint8_t component)
-{
-    return static_cast<std::uint8_t>((component << 2) | (component >> 4));
-}
-
-// GamePalette with every component in 8-bit form.
+// GamePalette with every component widened to 8 bits (widen_component).
 PngPalette game_palette_8bit();
 
 // The nearest game colour of each 8-bit colour met so far. The distance

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_handle.h"
 #include "common/helmet_set.h"
 #include "common/program_info.h"
 #include "common/replace_file.h"
@@ -85,11 +86,6 @@ struct HelmetSet {
     }
 };
 
-struct CloseFile {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, CloseFile>;
-
 int usage(const char* line)
 {
     std::fprintf(stderr, line, program_name);
@@ -152,7 +148,7 @@ bool load_set(const char* path, bool create_missing, HelmetSet& set)
         fail("%s: %s is not a regular file\n", path);
         return false;
     }
-    const File file(std::fopen(path, "rb"));
+    const FileHandle file(std::fopen(path, "rb"));
     if (!file) {
         fail("%s: cannot open %s for reading\n", path);
         return false;
@@ -275,7 +271,7 @@ bool read_png_picture(std::FILE* stream, const char* path, std::uint32_t width,
 // Reads one helmet picture, PNG or PCX, in game colours; prints the message.
 bool read_helmet_picture(const char* path, FrameImage& helmet)
 {
-    const File file(std::fopen(path, "rb"));
+    const FileHandle file(std::fopen(path, "rb"));
     if (!file) {
         fail("%s: cannot open %s for reading\n", path);
         return false;
@@ -422,7 +418,7 @@ int run_import_sheet(int argc, char** argv)
     auto set = std::make_unique<HelmetSet>();
     if (!load_set(dat_path, true, *set))
         return 1;
-    const File file(std::fopen(sheet_path, "rb"));
+    const FileHandle file(std::fopen(sheet_path, "rb"));
     if (!file)
         return fail("%s: cannot open %s for reading\n", sheet_path);
     std::vector<std::uint8_t> sheet(SHEET_PIXELS, 0);
@@ -481,7 +477,7 @@ int run_info(int argc, char** argv)
     struct stat info {};
     if (stat(path, &info) == 0 && !S_ISREG(info.st_mode))
         return fail("%s: %s is not a regular file\n", path);
-    const File file(std::fopen(path, "rb"));
+    const FileHandle file(std::fopen(path, "rb"));
     if (!file)
         return fail("%s: cannot open %s for reading\n", path);
     FileReport report;

@@ -1,5 +1,5 @@
 // The game palette in the forms paint programs load, components in 8-bit
-// form (see six_to_eight_bits).
+// form (see widen_component in common/palette.h).
 #pragma once
 
 #include <cstdint>

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_handle.h"
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/palette.h"
@@ -592,11 +593,6 @@ FrameImage draw_helmet(const Design& d)
 
 // ---------------------------------------------------------------- files
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 void put_word(std::vector<std::uint8_t>& out, std::uint16_t value)
 {
     out.push_back(static_cast<std::uint8_t>(value & 0xFF));
@@ -605,7 +601,7 @@ void put_word(std::vector<std::uint8_t>& out, std::uint16_t value)
 
 bool write_bytes(const std::string& path, std::span<const std::uint8_t> bytes)
 {
-    File file(std::fopen(path.c_str(), "wb"));
+    FileHandle file(std::fopen(path.c_str(), "wb"));
     if (!file)
         return false;
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
@@ -617,7 +613,7 @@ bool write_bytes(const std::string& path, std::span<const std::uint8_t> bytes)
 // data_offset runs on from 570 by each frame's coded length, then the frames.
 bool write_helmet_file(const std::string& path, std::span<const FrameImage> helmets)
 {
-    File file(std::fopen(path.c_str(), "wb"));
+    FileHandle file(std::fopen(path.c_str(), "wb"));
     if (!file)
         return false;
     std::vector<FrameRecord> records(helmets.size());
@@ -681,7 +677,7 @@ std::vector<std::uint8_t> pcx_bytes(const FrameImage& image)
     }
     out.push_back(0x0C);
     for (std::uint8_t c : GamePalette)
-        out.push_back(static_cast<std::uint8_t>((c << 2) | (c >> 4)));
+        out.push_back(widen_component(c));
     return out;
 }
 
@@ -743,13 +739,12 @@ bool write_preview(const std::string& path, std::span<const FrameImage> pictures
                     pictures[k][static_cast<std::size_t>((y / SCALE) * FRAME_SIDE + x / SCALE)];
                 const std::size_t at = static_cast<std::size_t>(((y0 + y) * width + x0 + x) * 3);
                 for (int c = 0; c < 3; ++c) {
-                    const int v = GamePalette[static_cast<std::size_t>(3 * index + c)];
                     rgb[at + static_cast<std::size_t>(c)] =
-                        static_cast<std::uint8_t>((v << 2) | (v >> 4));
+                        widen_component(GamePalette[static_cast<std::size_t>(3 * index + c)]);
                 }
             }
     }
-    File file(std::fopen(path.c_str(), "wb"));
+    FileHandle file(std::fopen(path.c_str(), "wb"));
     if (!file)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

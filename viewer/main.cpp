@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 
+#include "common/file_handle.h"
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/palette.h"
@@ -40,11 +41,6 @@ constexpr const char* HELP_TEXT =
     "Shows every frame of a helmet animation file, 24 to a sheet, in the\n"
     "game's colours. A key shows the next sheet; the key after the last\n"
     "sheet ends the program.\n";
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 void clear_sheet()
 {
@@ -101,7 +97,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const File file(std::fopen(file_name, "rb"));
+    const FileHandle file(std::fopen(file_name, "rb"));
     if (!file) {
         std::fprintf(stderr, "%s: cannot open %s for reading\n", program, file_name);
         return 1;

@@ -60,4 +60,23 @@ TEST(PaletteOrder, IsAPermutationWithItsTellingCells)
     EXPECT_EQ(cell_of(211), 15);
 }
 
+// Worked by hand: c = 0bABCDEF gives 0bABCDEFAB.
+TEST(WidenComponent, RepeatsTheTopBitsBelow)
+{
+    EXPECT_EQ(widen_component(0), 0);
+    EXPECT_EQ(widen_component(1), 4);          // 000001 -> 00000100
+    EXPECT_EQ(widen_component(15), 60);        // 001111 -> 00111100
+    EXPECT_EQ(widen_component(16), 65);        // 010000 -> 01000001
+    EXPECT_EQ(widen_component(33), 134);       // 100001 -> 10000110
+    EXPECT_EQ(widen_component(48), 195);       // 110000 -> 11000011
+    EXPECT_EQ(widen_component(63), 255);       // 111111 -> 11111111
+    EXPECT_EQ(widen_component(64 + 33), 134);  // bits above the sixth are ignored
+    for (int c = 0; c < 64; ++c) {
+        EXPECT_EQ(widen_component(static_cast<std::uint8_t>(c)) >> 2, c);
+        if (c > 0)
+            EXPECT_GT(widen_component(static_cast<std::uint8_t>(c)),
+                      widen_component(static_cast<std::uint8_t>(c - 1)));
+    }
+}
+
 }  // namespace

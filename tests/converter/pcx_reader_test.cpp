@@ -12,7 +12,7 @@ using namespace pcx_test;
 // Reads bytes with a fresh image; the stream stays open for position checks.
 struct Read {
     PcxImage image;
-    File stream;
+    FileHandle stream;
     PcxResult result = PcxResult::read_failed;
 };
 
@@ -132,7 +132,8 @@ TEST(ReadPcx, LeavesTheStreamAfterTheRunThatEndedTheLastLineAndDropsItsRest)
     EXPECT_EQ(pixel(read.image, 47, 43), 33);
     const std::uint8_t* line0 = read.image.lines[0][0].data();
 
-    const File second = stream_of(concat({pcx_header(), test_picture_data(), palette_tail()}));
+    const FileHandle second =
+        stream_of(concat({pcx_header(), test_picture_data(), palette_tail()}));
     ASSERT_EQ(read_pcx(read.image, second.get()), PcxResult::ok);
     EXPECT_EQ(read.image.lines[0][0].data(), line0);
     EXPECT_EQ(pixel(read.image, 0, 0), test_pixel(0, 0));
@@ -141,7 +142,8 @@ TEST(ReadPcx, LeavesTheStreamAfterTheRunThatEndedTheLastLineAndDropsItsRest)
 
 TEST(ReadPcx, RewindsAStreamLeftElsewhere)
 {
-    const File stream = stream_of(concat({pcx_header(), test_picture_data(), palette_tail()}));
+    const FileHandle stream =
+        stream_of(concat({pcx_header(), test_picture_data(), palette_tail()}));
     ASSERT_EQ(std::fseek(stream.get(), 500, SEEK_SET), 0);
     ASSERT_EQ(std::fgetc(stream.get()) >= 0, true);
     PcxImage image;
@@ -255,7 +257,7 @@ TEST(ReadPcx, MessagesForEachResult)
 
 TEST(PcxFetchRun, SplitsARunAtTheLimitAndCarriesTheRest)
 {
-    const File stream = stream_of({0xFF, 9, 4});  // 63 nines, then a single 4
+    const FileHandle stream = stream_of({0xFF, 9, 4});  // 63 nines, then a single 4
     PcxRunCarry carry;
     std::uint16_t value = 0;
     std::uint16_t count = 0;
@@ -279,7 +281,7 @@ TEST(PcxFetchRun, SplitsARunAtTheLimitAndCarriesTheRest)
 
 TEST(PcxFetchRun, NullStreamOnlyClearsTheCarry)
 {
-    const File stream = stream_of({0xC5, 3, 8});
+    const FileHandle stream = stream_of({0xC5, 3, 8});
     PcxRunCarry carry;
     std::uint16_t value = 0;
     std::uint16_t count = 0;
@@ -336,7 +338,7 @@ TEST(ReadPcx, DamagedFilesAreReadOrRefusedSafely)
         }
         if (next() % 3 == 0)
             damaged.resize(next() % damaged.size());
-        const File stream = stream_of(damaged);
+        const FileHandle stream = stream_of(damaged);
         const PcxResult result = read_pcx(reused, stream.get());
         if (result == PcxResult::ok) {
             ASSERT_EQ(reused.lines.at(0).size(), 48u);
@@ -344,7 +346,7 @@ TEST(ReadPcx, DamagedFilesAreReadOrRefusedSafely)
                 ASSERT_EQ(line.size(), 48u);
         }
         PcxImage fresh;
-        const File again = stream_of(damaged);
+        const FileHandle again = stream_of(damaged);
         ASSERT_EQ(read_pcx(fresh, again.get()), result) << "round " << round;
         if (result != PcxResult::ok && result != PcxResult::read_failed) {
             EXPECT_TRUE(fresh.lines.empty());

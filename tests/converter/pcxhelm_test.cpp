@@ -91,7 +91,7 @@ FrameImage written_picture(const Bytes& dat)
         0xEE, 0x06, 24,  0,   0,   0,   0x00, 0x09, 0, 0, 48, 0, 48, 0};  // the record
     EXPECT_EQ(header, expected_header);
 
-    const pcx_test::File stream = pcx_test::stream_of(dat);
+    const FileHandle stream = pcx_test::stream_of(dat);
     std::fseek(stream.get(), 24, SEEK_SET);
     CodedBuffer coded{};
     EXPECT_EQ(read_coded_frame(stream.get(), coded), FrameReadResult::ok);

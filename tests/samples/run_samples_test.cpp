@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_handle.h"
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "test_support.h"
@@ -34,15 +35,10 @@ const std::string RUN_SAMPLES = std::string(HELMET_SOURCE) + "/scripts/run-sampl
 const std::vector<std::string> SAMPLE_FILES = {"HELMETS.DAT", "HELMET.PCX", "DRIVERS.DAT",
                                                "RIDEZIR.DAT"};
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 std::vector<FrameImage> read_helmets(const std::string& path)
 {
     std::vector<FrameImage> frames;
-    File file(std::fopen(path.c_str(), "rb"));
+    FileHandle file(std::fopen(path.c_str(), "rb"));
     AnimHeader header;
     FrameTable table{};
     if (!file || read_anim_header(file.get(), header, table) != HeaderResult::ok)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_handle.h"
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/palette.h"
@@ -28,11 +29,6 @@ const std::string SAMPLES = HELMET_SAMPLES;
 const std::array<const char*, 4> SAMPLE_FILES = {"HELMETS.DAT", "HELMET.PCX", "DRIVERS.DAT",
                                                  "RIDEZIR.DAT"};
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 std::uint16_t word_at(const Bytes& bytes, std::size_t offset)
 {
     return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
@@ -42,7 +38,7 @@ std::uint16_t word_at(const Bytes& bytes, std::size_t offset)
 std::vector<FrameImage> read_helmets(const std::string& path)
 {
     std::vector<FrameImage> frames;
-    File file(std::fopen(path.c_str(), "rb"));
+    FileHandle file(std::fopen(path.c_str(), "rb"));
     if (!file)
         return frames;
     AnimHeader header;
@@ -112,7 +108,7 @@ PcxPicture decode_pcx(const Bytes& bytes)
 TEST(SampleHelmets, LaidOutAsTheEditorSavesThem)
 {
     const std::string path = SAMPLES + "/HELMETS.DAT";
-    File file(std::fopen(path.c_str(), "rb"));
+    FileHandle file(std::fopen(path.c_str(), "rb"));
     ASSERT_TRUE(file) << path;
     AnimHeader header;
     FrameTable table{};

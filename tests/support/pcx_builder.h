@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/file_handle.h"
+
 namespace pcx_test {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -97,15 +99,10 @@ inline Bytes concat(std::initializer_list<Bytes> parts)
     return all;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 // An anonymous file holding bytes, standing at its start.
-inline File stream_of(const Bytes& bytes)
+inline FileHandle stream_of(const Bytes& bytes)
 {
-    File file(std::tmpfile());
+    FileHandle file(std::tmpfile());
     if (file && !bytes.empty())
         std::fwrite(bytes.data(), 1, bytes.size(), file.get());
     if (file)
