@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
+#include "commands.h"
 #include "common/palette.h"
 #include "display/display.h"
 #include "screen.h"
@@ -23,33 +25,6 @@ namespace {
 constexpr const char* PROGRAM_TITLE = "Torvane V0.2\n";
 constexpr const char* CREDITS_LINE =
     "Helmet editor for 48 x 48 pictures in 256 colours, brought to today's systems.\n";
-
-enum class Command { copy, paste, save, quit, previous, next, altfile, rotate_up, rotate_down };
-
-// Key codes: a character code 0..255, or 256 + the scan code of a key that
-// comes as 0 and then its scan code.
-constexpr int EXTENDED_KEY = 256;
-constexpr int KEY_UP = EXTENDED_KEY + 0x48;
-constexpr int KEY_LEFT = EXTENDED_KEY + 0x4B;
-constexpr int KEY_RIGHT = EXTENDED_KEY + 0x4D;
-constexpr int KEY_DOWN = EXTENDED_KEY + 0x50;
-
-struct KeyBinding {
-    int key = 0;
-    Command command = Command::copy;
-};
-// clang-format off
-constexpr std::array<KeyBinding, 16> KEY_BINDINGS = {{
-    {'C', Command::copy},       {'c', Command::copy},
-    {'P', Command::paste},      {'p', Command::paste},
-    {'S', Command::save},       {'s', Command::save},
-    {'Q', Command::quit},       {'q', Command::quit},
-    {'-', Command::previous},   {KEY_LEFT, Command::previous},
-    {'+', Command::next},       {KEY_RIGHT, Command::next},
-    {'A', Command::altfile},    {'a', Command::altfile},
-    {KEY_UP, Command::rotate_up}, {KEY_DOWN, Command::rotate_down},
-}};
-// clang-format on
 
 // What the loop does after a command or a mouse action.
 enum class Next { pass, redraw };
@@ -78,11 +53,55 @@ Next redraw(const EditorState& state)
     return Next::redraw;
 }
 
-// Shows the button pressed; the loop shows it released at its next pass.
-void press_feedback(EditorState& state, int button)
+// Holds the button's previous look for 3 ticks (about 0.16 s) after the last
+// feedback, unless a key is waiting or the count went back to 0 at midnight,
+// then flips its outline. Calls come in pairs: press, then release.
+void animate_button(EditorState& state, int button)
 {
+    std::uint32_t t = 0;
+    for (;;) {
+        t = read_ticks();
+        if (key_available())
+            break;
+        if (static_cast<std::int32_t>(t - state.last_feedback_ticks) >= 3)
+            break;
+        if (t < state.last_feedback_ticks)
+            break;
+    }
+    state.last_feedback_ticks = t;
+
+    hide_pointer(state);
+    flip_button(button);
+    show_pointer(state);
+}
+
+// Shows the command's button pressed; the loop shows it released at its
+// next pass.
+void press_feedback(EditorState& state, Command command)
+{
+    const int button = button_number(command);
     state.pending_button = static_cast<std::int16_t>(button);
     animate_button(state, button);
+}
+
+// Asks whether the unsaved changes may go: true only for Y or y.
+bool confirm_discard(EditorState& state)
+{
+    hide_pointer(state);
+    draw_discard_dialog();
+    show_pointer(state);
+
+    const std::uint8_t key = read_key();
+    // A close request while the question stands is a "no": the user's work
+    // is kept, and a second request asks again.
+    const bool closing = take_close_request();
+    if (key == 0 && (!closing || key_available())) {
+        read_key();  // the scan code of a two-code key, so none of it is left over
+        return false;
+    }
+    if (closing)
+        return false;
+    return key == 'Y' || key == 'y';
 }
 
 [[noreturn]] void quit_program(const EditorState& state)
@@ -109,36 +128,36 @@ Next run_command(EditorState& state, Command command)
 {
     switch (command) {
     case Command::copy:
-        press_feedback(state, 0);
+        press_feedback(state, command);
         *state.clipboard = current_helmet(state);
         hide_pointer(state);
         draw_clipboard_preview(state);
         show_pointer(state);
         return Next::pass;
     case Command::paste:
-        press_feedback(state, 1);
+        press_feedback(state, command);
         current_helmet(state) = *state.clipboard;
         state.modified = true;  // even when the helmet held the same picture
         return redraw(state);
     case Command::save:
-        press_feedback(state, 2);
+        press_feedback(state, command);
         save_helmets(state);
         return Next::pass;
     case Command::quit:
-        press_feedback(state, 3);
+        press_feedback(state, command);
         if (state.modified && !confirm_discard(state))
             return redraw(state);
         quit_program(state);
     case Command::previous:
         state.last_feedback_ticks = 0;  // stepping shows its press at once
-        press_feedback(state, 4);
+        press_feedback(state, command);
         if (state.current_helmet == 0)
             return Next::pass;
         --state.current_helmet;
         return redraw(state);
     case Command::next:
         state.last_feedback_ticks = 0;
-        press_feedback(state, 5);
+        press_feedback(state, command);
         if (state.current_helmet == HELMET_COUNT - 1)
             return Next::pass;
         ++state.current_helmet;
@@ -146,7 +165,7 @@ Next run_command(EditorState& state, Command command)
     case Command::altfile:
         if (!state.other_file)
             return Next::pass;
-        press_feedback(state, 6);
+        press_feedback(state, command);
         if (state.modified && !confirm_discard(state))
             return redraw(state);
         switch_file(state);  // hides the pointer, loads, shows the new name
@@ -194,24 +213,30 @@ void pick_colour(EditorState& state, std::uint16_t colour)
     state.current_colour = colour;
 }
 
-// The key that a left press at (h, v) on the button column stands for, or 0
-// where no button is: outside the column, on the line between two rows, or
-// on the Altfile row without a second file.
-int button_key_at(const EditorState& state, int h, int v)
+// The command of the button under a left press at (h, v), or none: outside
+// the button column, on the line between two rows, or on the Altfile row
+// without a second file.
+std::optional<Command> button_at(const EditorState& state, int h, int v)
 {
-    if (h < MOUSE_BUTTON_H_FIRST || h > MOUSE_BUTTON_H_LAST)
-        return 0;
     if (v < MOUSE_BUTTON_V_FIRST || v > MOUSE_BUTTON_V_LAST)
-        return 0;
+        return std::nullopt;
     const int d = v - MOUSE_BUTTON_V_FIRST;
     if (d % BUTTON_PITCH == BUTTON_HEIGHT)
-        return 0;
+        return std::nullopt;
     const int row = d / BUTTON_PITCH;
-    if (row == ALTFILE_ROW && !state.other_file)
-        return 0;
-    if (row == SPLIT_ROW && h < MOUSE_SPLIT_H)
-        return '-';
-    return BUTTON_ROW_KEYS[static_cast<std::size_t>(row)];
+    const int x = h / MOUSE_H_PER_PIXEL;
+    if (x < BUTTON_LEFT || x > BUTTON_RIGHT)
+        return std::nullopt;
+    // The first button of the row that reaches x: a column between two
+    // halves goes to the right one.
+    for (const Button& button : BUTTONS) {
+        if (button.row != row || x > button.x_right)
+            continue;
+        if (button.command == Command::altfile && !state.other_file)
+            return std::nullopt;
+        return button.command;
+    }
+    return std::nullopt;
 }
 
 Next handle_mouse(EditorState& state)
@@ -228,7 +253,7 @@ Next handle_mouse(EditorState& state)
     const int h = std::min<int>(status.horizontal, MOUSE_H_MAX);
     const int v = std::min<int>(status.vertical, MOUSE_V_MAX);
 
-    if (h > MOUSE_VIEW_H && v > MOUSE_VIEW_V) {
+    if (h > MOUSE_VIEW_H && v >= VIEW_TOP) {
         const int column = (h - MOUSE_VIEW_H) / MOUSE_VIEW_CELL_H;
         const int row = (v - VIEW_TOP) / VIEW_SCALE;
         const auto index = static_cast<std::size_t>(FRAME_SIDE * row + column);
@@ -241,7 +266,7 @@ Next handle_mouse(EditorState& state)
         return Next::pass;
     }
     if (h < MOUSE_VIEW_H && v >= MOUSE_GRID_V_FIRST && v <= MOUSE_GRID_V_LAST) {
-        const int cell = GRID_SIDE * (v / GRID_PITCH - 1) + h / MOUSE_GRID_CELL_H;
+        const int cell = GRID_SIDE * ((v - GRID_TOP) / GRID_PITCH) + h / MOUSE_GRID_CELL_H;
         pick_colour(state, PaletteOrder[static_cast<std::size_t>(cell)]);
         return Next::pass;
     }
@@ -251,10 +276,10 @@ Next handle_mouse(EditorState& state)
     const MousePress press = mouse_press_info(0);
     if (press.count == 0)
         return Next::pass;
-    const int key = button_key_at(state, press.horizontal, press.vertical);
-    if (key == 0)
+    const std::optional<Command> command = button_at(state, press.horizontal, press.vertical);
+    if (!command)
         return Next::pass;
-    return dispatch_key(state, key);
+    return run_command(state, *command);
 }
 
 // One key: an extended key is read whole as 256 + its scan code, and keys

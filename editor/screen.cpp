@@ -4,9 +4,9 @@
 //
 // Every pixel is written straight into the frame buffer as a palette index;
 // text goes through the display's console after set_text_cursor. Nothing is
-// drawn off screen first. Only animate_button and confirm_discard touch the
-// mouse pointer; every other operation expects the caller to have hidden it
-// (or not yet shown it).
+// drawn off screen first. These operations only draw: they neither wait nor
+// read input, and they leave the mouse pointer alone, so the caller hides it
+// first (or has not yet shown it).
 #include "screen.h"
 
 #include <algorithm>
@@ -93,11 +93,6 @@ void fill_rect(int x_left, int y_top, int x_right, int y_bottom, std::uint8_t co
             put_pixel(x, y, colour);
 }
 
-int button_row_top(int row)
-{
-    return BUTTON_TOP + BUTTON_PITCH * row;
-}
-
 void draw_button_row(int row)
 {
     const int top = button_row_top(row);
@@ -123,16 +118,25 @@ void draw_button_row(int row)
     }
 }
 
-// Splits button row 4 into the minus half (x 60..87) with its own shadow
-// column and the plus half (x 89..115) with its own highlight column; the
-// corners (87, top) and (89, bottom) keep the top and bottom line colours.
-void draw_split_divider()
+// Where a row is split, each half gets edges of its own: a shadow column
+// at the right end of the left half, a highlight column at the left end of
+// the right half and a column of colour 0 between them. The corners at the
+// top and bottom line keep those lines' colours.
+void draw_split_edges(const Button& button)
 {
-    const int top = button_row_top(SPLIT_ROW);
+    const int top = button_row_top(button.row);
     const int bottom = top + BUTTON_HEIGHT - 1;
-    fill_rect(SPLIT_SHADOW_X, top + 1, SPLIT_SHADOW_X, bottom, COLOUR_SHADOW);
-    fill_rect(SPLIT_GAP_X, top, SPLIT_GAP_X, bottom, COLOUR_BACKGROUND);
-    fill_rect(SPLIT_HIGHLIGHT_X, top, SPLIT_HIGHLIGHT_X, bottom - 1, COLOUR_HIGHLIGHT);
+    if (button.x_right != BUTTON_RIGHT)
+        fill_rect(button.x_right, top + 1, button.x_right, bottom, COLOUR_SHADOW);
+    if (button.x_left != BUTTON_LEFT) {
+        fill_rect(button.x_left - 1, top, button.x_left - 1, bottom, COLOUR_BACKGROUND);
+        fill_rect(button.x_left, top, button.x_left, bottom - 1, COLOUR_HIGHLIGHT);
+    }
+}
+
+bool shown(const Button& button, bool with_altfile)
+{
+    return with_altfile || button.command != Command::altfile;
 }
 
 }  // namespace
@@ -147,10 +151,17 @@ void draw_editor_screen(bool with_altfile)
             fill_rect(x, y, x + GRID_SWATCH - 1, y + GRID_SWATCH - 1, colour);
         }
     }
-    const int rows = with_altfile ? BUTTON_ROWS : BUTTON_ROWS - 1;
-    for (int row = 0; row < rows; ++row)
-        draw_button_row(row);
-    draw_split_divider();
+    // Each row once, with its lettering; then the edges where halves meet.
+    int drawn_row = -1;
+    for (const Button& button : BUTTONS) {
+        if (shown(button, with_altfile) && button.row != drawn_row) {
+            draw_button_row(button.row);
+            drawn_row = button.row;
+        }
+    }
+    for (const Button& button : BUTTONS)
+        if (shown(button, with_altfile))
+            draw_split_edges(button);
 }
 
 void draw_palette_cursor(std::uint16_t colour, std::uint8_t pen)
@@ -221,69 +232,34 @@ void draw_file_name(const EditorState& state)
     }
 }
 
-void animate_button(EditorState& state, int button)
+void flip_button(int number)
 {
-    assert(button >= 0 && button < BUTTON_COUNT);
-    const ButtonFrame& frame = BUTTON_FRAMES[static_cast<std::size_t>(button)];
-
-    // Hold the previous look for 3 ticks (about 0.16 s), unless a key is
-    // waiting or the count went back to 0 at midnight.
-    std::uint32_t t = 0;
-    for (;;) {
-        t = read_ticks();
-        if (key_available())
-            break;
-        if (static_cast<std::int32_t>(t - state.last_feedback_ticks) >= 3)
-            break;
-        if (t < state.last_feedback_ticks)
-            break;
-    }
-    state.last_feedback_ticks = t;
-
-    if (state.mouse_present)
-        mouse_hide();
-    const int top = button_row_top(frame.row);
+    assert(number >= 0 && number < BUTTON_COUNT);
+    const Button& button = BUTTONS[static_cast<std::size_t>(number)];
+    const int top = button_row_top(button.row);
     const int bottom = top + BUTTON_HEIGHT - 1;
-    for (int x = frame.x_left; x <= frame.x_right; ++x)
+    for (int x = button.x_left; x <= button.x_right; ++x)
         flip_pixel(x, top);
-    for (int x = frame.x_left; x <= frame.x_right; ++x)
+    for (int x = button.x_left; x <= button.x_right; ++x)
         flip_pixel(x, bottom);
     for (int y = top + 1; y < bottom; ++y) {
-        flip_pixel(frame.x_left, y);
-        flip_pixel(frame.x_right, y);
+        flip_pixel(button.x_left, y);
+        flip_pixel(button.x_right, y);
     }
-    if (state.mouse_present)
-        mouse_show();
 }
 
-bool confirm_discard(EditorState& state)
+void draw_discard_dialog()
 {
-    // Code page 437: 0xDA 0xBF 0xC0 0xD9 the corners, 0xC4 and 0xB3 the DIALOG_TEXT.
+    // Code page 437: 0xDA 0xBF 0xC0 0xD9 the corners, 0xC4 and 0xB3 the lines.
     static constexpr std::array<const char*, DIALOG_LINES> DIALOG_TEXT = {
         "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
         "\xB3 Unsaved changes -  \xB3",
         "\xB3 Are you sure?(Y/N) \xB3",
         "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9",
     };
-    if (state.mouse_present)
-        mouse_hide();
     for (int i = 0; i < DIALOG_LINES; ++i) {
         assert(std::strlen(DIALOG_TEXT[static_cast<std::size_t>(i)]) == DIALOG_WIDTH);
         set_text_cursor(DIALOG_COLUMN, static_cast<std::uint8_t>(DIALOG_ROW + i));
         screen_print("%s", DIALOG_TEXT[static_cast<std::size_t>(i)]);
     }
-    if (state.mouse_present)
-        mouse_show();
-
-    const std::uint8_t key = read_key();
-    // A close request while the question stands is a "no": the user's work
-    // is kept, and a second request asks again.
-    const bool closing = take_close_request();
-    if (key == 0 && (!closing || key_available())) {
-        read_key();  // the scan code of a two-code key, so none of it is left over
-        return false;
-    }
-    if (closing)
-        return false;
-    return key == 'Y' || key == 'y';
 }

@@ -1,4 +1,6 @@
-// Everything the editor draws on its mode 0x13 screen, and where.
+// Everything the editor draws on its mode 0x13 screen, and where. These
+// operations only draw; waiting and reading input belong to the interactive
+// phase. None of them touches the mouse pointer: the caller hides it first.
 #pragma once
 
 #include <cstdint>
@@ -11,5 +13,12 @@ void draw_helmet_view(const EditorState& state);
 void draw_helmet_cell(int row, int column, std::uint8_t colour);
 void draw_clipboard_preview(const EditorState& state);
 void draw_file_name(const EditorState& state);
-void animate_button(EditorState& state, int button);
-bool confirm_discard(EditorState& state);
+
+// Flips the outline of button `number` (0..6, BUTTONS) between its raised and
+// its pressed look: every pixel of it exclusive-or 4. A second call with the
+// same number gives the first look back.
+void flip_button(int number);
+
+// The unsaved-changes question, in a box inside the magnified view; the
+// next redraw of the view covers it.
+void draw_discard_dialog();

@@ -9,6 +9,9 @@
 #include <array>
 #include <cstdint>
 
+#include "commands.h"
+#include "display/display.h"
+
 // Palette grid: 16 x 16 swatches of 7 x 7 pixels on an 8-pixel pitch,
 // swatch (row r, column c) at x 8c .. 8c + 6, y 8 + 8r .. 14 + 8r.
 inline constexpr int GRID_SIDE = 16;
@@ -33,12 +36,10 @@ inline constexpr int BUTTON_RIGHT = 115;
 inline constexpr int BUTTON_TOP = 138;
 inline constexpr int BUTTON_PITCH = 10;
 inline constexpr int BUTTON_HEIGHT = 9;
-inline constexpr int BUTTON_ROWS = 6;  // the last only with a second file
-inline constexpr int ALTFILE_ROW = 5;
+inline constexpr int BUTTON_ROWS = 6;         // the last only with a second file
 inline constexpr int SPLIT_ROW = 4;           // minus and plus halves
 inline constexpr int SPLIT_SHADOW_X = 87;     // right edge of the minus half
-inline constexpr int SPLIT_GAP_X = 88;        // belongs to neither half
-inline constexpr int SPLIT_HIGHLIGHT_X = 89;  // left edge of the plus half
+inline constexpr int SPLIT_HIGHLIGHT_X = 89;  // left edge of the plus half; 88 is neither's
 
 // Button colours; a pressed edge is its raised colour exclusive-or 4.
 inline constexpr std::uint8_t COLOUR_BACKGROUND = 0;
@@ -49,23 +50,41 @@ inline constexpr std::uint8_t COLOUR_LETTERING = 11;
 inline constexpr std::uint8_t COLOUR_SELECTION = 15;
 inline constexpr std::uint8_t PRESS_FLIP = 4;
 
-// The outline that animate_button flips for each button number 0..6: the
-// columns x_left..x_right of button row `row`.
-struct ButtonFrame {
+// The buttons, by their numbers 0..6 (the press feedback's numbers): the
+// command each gives, its button row, and the columns x_left..x_right of its
+// outline. The drawing, the press feedback and the mouse hit test all read
+// this table. A row holds one button or, split, two; a press on the column
+// between two halves goes to the right one.
+struct Button {
+    Command command = Command::copy;
     int row = 0;
     int x_left = 0;
     int x_right = 0;
 };
 inline constexpr int BUTTON_COUNT = 7;
-inline constexpr std::array<ButtonFrame, BUTTON_COUNT> BUTTON_FRAMES = {{
-    {0, BUTTON_LEFT, BUTTON_RIGHT},                // 0 Copy
-    {1, BUTTON_LEFT, BUTTON_RIGHT},                // 1 Paste
-    {2, BUTTON_LEFT, BUTTON_RIGHT},                // 2 Save
-    {3, BUTTON_LEFT, BUTTON_RIGHT},                // 3 Quit
-    {SPLIT_ROW, BUTTON_LEFT, SPLIT_SHADOW_X},      // 4 previous helmet
-    {SPLIT_ROW, SPLIT_HIGHLIGHT_X, BUTTON_RIGHT},  // 5 next helmet
-    {ALTFILE_ROW, BUTTON_LEFT, BUTTON_RIGHT},      // 6 Altfile
+inline constexpr std::array<Button, BUTTON_COUNT> BUTTONS = {{
+    {Command::copy, 0, BUTTON_LEFT, BUTTON_RIGHT},
+    {Command::paste, 1, BUTTON_LEFT, BUTTON_RIGHT},
+    {Command::save, 2, BUTTON_LEFT, BUTTON_RIGHT},
+    {Command::quit, 3, BUTTON_LEFT, BUTTON_RIGHT},
+    {Command::previous, SPLIT_ROW, BUTTON_LEFT, SPLIT_SHADOW_X},
+    {Command::next, SPLIT_ROW, SPLIT_HIGHLIGHT_X, BUTTON_RIGHT},
+    {Command::altfile, 5, BUTTON_LEFT, BUTTON_RIGHT},  // only with a second file
 }};
+
+// The number of the command's button, or -1 for a command without one.
+constexpr int button_number(Command command)
+{
+    for (int b = 0; b < BUTTON_COUNT; ++b)
+        if (BUTTONS[static_cast<std::size_t>(b)].command == command)
+            return b;
+    return -1;
+}
+
+constexpr int button_row_top(int row)
+{
+    return BUTTON_TOP + BUTTON_PITCH * row;
+}
 
 // Icons: 7 rows of 7 bytes for each button row; bit k of byte m of row o is
 // the pixel x = 60 + 8m + k, y = 139 + 10b + o (least significant bit
@@ -75,24 +94,22 @@ inline constexpr int ICON_ROW_BYTES = 7;
 inline constexpr std::size_t BUTTON_ICON_BYTES = 294;
 extern const std::array<std::uint8_t, BUTTON_ICON_BYTES> ButtonIcons;
 
-// Mouse areas, in driver units.
-inline constexpr int MOUSE_H_MAX = 639;
-inline constexpr int MOUSE_V_MAX = 199;
-inline constexpr int MOUSE_VIEW_H = 256;  // view: h > 256 and v > 7
-inline constexpr int MOUSE_VIEW_V = 7;
-inline constexpr int MOUSE_VIEW_CELL_H = 8;   // one helmet column in driver units
-inline constexpr int MOUSE_GRID_V_FIRST = 8;  // grid: h < 256, v 8..135
-inline constexpr int MOUSE_GRID_V_LAST = 135;
-inline constexpr int MOUSE_GRID_CELL_H = 16;
-inline constexpr int MOUSE_BUTTON_H_FIRST = 120;  // buttons: h 120..231, v 138..197
-inline constexpr int MOUSE_BUTTON_H_LAST = 231;
-inline constexpr int MOUSE_BUTTON_V_FIRST = 138;
-inline constexpr int MOUSE_BUTTON_V_LAST = 197;
-inline constexpr int MOUSE_SPLIT_H = 176;  // row 4: "-" left of it, "+" from it on
-
-// The key that a click on each button row stands for; row 4 left of
-// MOUSE_SPLIT_H gives '-' instead.
-inline constexpr std::array<char, BUTTON_ROWS> BUTTON_ROW_KEYS = {'C', 'P', 'S', 'Q', '+', 'A'};
+// Mouse areas, in driver units, from the pixels above: the driver counts
+// two units a pixel across and one down.
+inline constexpr int MOUSE_H_PER_PIXEL = 2;
+inline constexpr int MOUSE_H_MAX = MOUSE_H_PER_PIXEL * SCREEN_WIDTH - 1;  // 639
+inline constexpr int MOUSE_V_MAX = SCREEN_HEIGHT - 1;                     // 199
+// View: h > 256 and v > 7; one helmet column is 8 units wide.
+inline constexpr int MOUSE_VIEW_H = MOUSE_H_PER_PIXEL * VIEW_LEFT;
+inline constexpr int MOUSE_VIEW_CELL_H = MOUSE_H_PER_PIXEL * VIEW_SCALE;
+// Grid: h < 256, v 8..135; one swatch is 16 units wide.
+inline constexpr int MOUSE_GRID_V_FIRST = GRID_TOP;
+inline constexpr int MOUSE_GRID_V_LAST = GRID_TOP + GRID_PITCH * GRID_SIDE - 1;
+inline constexpr int MOUSE_GRID_CELL_H = MOUSE_H_PER_PIXEL * GRID_PITCH;
+// Buttons: h 120..231 (the pixels 60..115), v 138..197 (six rows and the
+// line below each).
+inline constexpr int MOUSE_BUTTON_V_FIRST = BUTTON_TOP;
+inline constexpr int MOUSE_BUTTON_V_LAST = BUTTON_TOP + BUTTON_PITCH * BUTTON_ROWS - 1;
 
 // The unsaved-changes dialog: four lines of code page 437 at text column 17,
 // rows 11..14, inside the magnified view.
