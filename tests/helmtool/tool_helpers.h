@@ -23,19 +23,7 @@ namespace tool_test {
 using test_support::Bytes;
 
 struct Helmets {
-    std::array<FrameImage, HELMET_COUNT> images{};
-    std::array<FrameImage*, HELMET_COUNT> pointers{};
-    Helmets()
-    {
-        for (int i = 0; i < HELMET_COUNT; ++i)
-            pointers[i] = &images[i];
-    }
-    Helmets(const Helmets& other) : Helmets() { images = other.images; }
-    Helmets& operator=(const Helmets& other)
-    {
-        images = other.images;
-        return *this;
-    }
+    HelmetSet images{};
 };
 
 // Helmet k: a wedge of one colour on the left that widens down the picture
@@ -68,9 +56,9 @@ inline Bytes saved_file(const Helmets& set)
 {
     CodedBuffer scratch{};
     FrameTable records{};
-    build_save_records(set.pointers, scratch, records);
+    build_save_records(set.images, scratch, records);
     std::FILE* file = std::tmpfile();
-    write_helmet_set(file, ANIM_MAGIC, records, set.pointers, scratch);
+    write_helmet_set(file, ANIM_MAGIC, records, set.images, scratch);
     std::rewind(file);
     Bytes bytes;
     for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
@@ -102,9 +90,7 @@ inline LoadResult read_set(const std::string& path, Helmets& set, AnimHeader* he
     AnimHeader read_header;
     FrameTable table{};
     CodedBuffer coded{};
-    FrameImage decoded{};
-    const LoadResult result =
-        read_helmet_set(file, read_header, table, set.pointers, coded, decoded);
+    const LoadResult result = read_helmet_set(file, read_header, table, set.images, coded);
     std::fclose(file);
     if (header != nullptr)
         *header = read_header;
