@@ -213,8 +213,8 @@ bool write_png_output(ReplaceFile& file, const std::string& path, std::uint32_t 
                       std::uint32_t height, std::span<const std::uint8_t> pixels)
 {
     std::string why;
-    if (write_indexed_png(file.stream, width, height, pixels, game_palette_8bit(), why) !=
-        PngWriteResult::ok) {
+    if (write_indexed_png(file.stream, width, height, pixels, game_palette_8bit(),
+                          PngDeflateMemory::small, why) != PngWriteResult::ok) {
         fail("%s: error writing %s\n", path.c_str());
         return false;
     }
@@ -440,8 +440,8 @@ int run_palette(int argc, char** argv)
         const std::vector<std::uint8_t> pixels = swatch_pixels(scale);
         const auto side = static_cast<std::uint32_t>(16 * scale);
         std::string why;
-        written = write_indexed_png(file.stream, side, side, pixels, game_palette_8bit(), why) ==
-                  PngWriteResult::ok;
+        written = write_indexed_png(file.stream, side, side, pixels, game_palette_8bit(),
+                                    PngDeflateMemory::small, why) == PngWriteResult::ok;
     }
     if (!written)
         return fail("%s: error writing %s\n", path.c_str());

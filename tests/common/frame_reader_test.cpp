@@ -77,10 +77,10 @@ TEST(FrameReader, ReadsEachFrameBehindTheTableAndNothingBehindTheLast)
 
 struct BrokenFile {
     const char* name;
-    std::size_t cut_at;        // the file is cut to this length
-    std::size_t poke_at;       // and this byte replaced, when below the length
+    std::size_t cut_at;   // the file is cut to this length
+    std::size_t poke_at;  // and this byte replaced, when below the length
     std::uint8_t poke;
-    bool ends;                 // the stream's end flag tells the failure
+    bool ends;  // the stream's end flag tells the failure
 };
 void PrintTo(const BrokenFile& c, std::ostream* out)
 {
@@ -126,9 +126,8 @@ TEST(FrameReader, HeaderFailuresComeBeforeAnyFrame)
     bad_magic[0] = 'K';
     Bytes cut_table = three_frames();
     cut_table.resize(30);
-    for (const auto& [bytes, expected] :
-         {std::pair{bad_magic, LoadResult::bad_format},
-          std::pair{cut_table, LoadResult::header_unreadable}}) {
+    for (const auto& [bytes, expected] : {std::pair{bad_magic, LoadResult::bad_format},
+                                          std::pair{cut_table, LoadResult::header_unreadable}}) {
         Stream stream(bytes);
         FrameReader reader;
         AnimHeader header;
