@@ -8,17 +8,9 @@
 #include <vector>
 
 #include "common/helmet_set.h"
+#include "test_support.h"
 
 namespace {
-
-std::vector<std::uint8_t> contents(std::FILE* file)
-{
-    std::rewind(file);
-    std::vector<std::uint8_t> bytes;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
-        bytes.push_back(static_cast<std::uint8_t>(c));
-    return bytes;
-}
 
 std::uint16_t word_at(const std::vector<std::uint8_t>& bytes, std::size_t at)
 {
@@ -35,7 +27,7 @@ TEST(HelmetSet, FortyOneColourHelmetsGiveTheSmallestFile)
     build_save_records(set, scratch, records);
     std::FILE* file = std::tmpfile();
     ASSERT_EQ(write_helmet_set(file, ANIM_MAGIC, records, set, scratch), SaveResult::ok);
-    const auto bytes = contents(file);
+    const auto bytes = test_support::stream_bytes(file);
     ASSERT_EQ(bytes.size(), 4410u);
     EXPECT_EQ(word_at(bytes, 8), 40);
     for (int i = 0; i < HELMET_COUNT; ++i) {

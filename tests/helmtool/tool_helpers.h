@@ -16,6 +16,7 @@
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/helmet_set.h"
+#include "helmet_builder.h"
 #include "test_support.h"
 
 namespace tool_test {
@@ -51,20 +52,12 @@ inline Helmets pattern_set()
     return set;
 }
 
-// The file the editor's Save writes for these helmets.
+// The file the editor's Save writes for these helmets, laid out from the
+// file format.
 inline Bytes saved_file(const Helmets& set)
 {
-    CodedBuffer scratch{};
-    FrameTable records{};
-    build_save_records(set.images, scratch, records);
-    std::FILE* file = std::tmpfile();
-    write_helmet_set(file, ANIM_MAGIC, records, set.images, scratch);
-    std::rewind(file);
-    Bytes bytes;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
-        bytes.push_back(static_cast<std::uint8_t>(c));
-    std::fclose(file);
-    return bytes;
+    return helmet_builder::helmet_file(
+        std::vector<FrameImage>(set.images.begin(), set.images.end()));
 }
 
 // A file of one frame laid out as the converter writes it: count 1,

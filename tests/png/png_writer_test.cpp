@@ -66,9 +66,9 @@ ReadBack read_back(std::FILE* stream)
 // Five by three, every pixel its own index, so a swapped row or column, or
 // a row written twice, shows.
 const std::vector<std::uint8_t> PIXELS = {
-    0,  1,  2,   3,   4,    //
-    10, 20, 30,  40,  50,   //
-    99, 255, 7, 128, 254,  //
+    0,  1,   2,  3,   4,    //
+    10, 20,  30, 40,  50,   //
+    99, 255, 7,  128, 254,  //
 };
 
 // Entry i is (i, 255 - i, i ^ 0x5A): red, green and blue all differ.
@@ -117,13 +117,13 @@ TEST(PngWriterRefuses, APixelCountThatIsNotTheSizeWritesNothing)
 {
     std::FILE* file = std::tmpfile();
     std::string why;
-    EXPECT_EQ(write_indexed_png(file, 4, 3, PIXELS, distinct_palette(),
-                                PngDeflateMemory::standard, why),
-              PngWriteResult::failed);
+    EXPECT_EQ(
+        write_indexed_png(file, 4, 3, PIXELS, distinct_palette(), PngDeflateMemory::standard, why),
+        PngWriteResult::failed);
     EXPECT_EQ(why, "picture size and pixel count differ");
-    EXPECT_EQ(write_indexed_png(file, 0, 0, {}, distinct_palette(), PngDeflateMemory::standard,
-                                why),
-              PngWriteResult::failed);
+    EXPECT_EQ(
+        write_indexed_png(file, 0, 0, {}, distinct_palette(), PngDeflateMemory::standard, why),
+        PngWriteResult::failed);
     EXPECT_EQ(std::ftell(file), 0);
     std::fclose(file);
 }
@@ -134,9 +134,9 @@ TEST(PngWriterRefuses, AStreamThatTakesNoBytesIsAFailureWithLibpngsReason)
     std::FILE* file = std::fopen("/dev/null", "rb");
     ASSERT_NE(file, nullptr);
     std::string why;
-    EXPECT_EQ(write_indexed_png(file, 5, 3, PIXELS, distinct_palette(),
-                                PngDeflateMemory::standard, why),
-              PngWriteResult::failed);
+    EXPECT_EQ(
+        write_indexed_png(file, 5, 3, PIXELS, distinct_palette(), PngDeflateMemory::standard, why),
+        PngWriteResult::failed);
     EXPECT_FALSE(why.empty());
     std::fclose(file);
 }
