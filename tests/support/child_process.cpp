@@ -100,10 +100,9 @@ bool redirect(posix_spawn_file_actions_t& actions, const ChildStream& stream, in
         return posix_spawn_file_actions_addopen(&actions, target, "/dev/null",
                                                 target == 0 ? O_RDONLY : O_WRONLY, 0) == 0;
     case ChildStream::Kind::file:
-        return posix_spawn_file_actions_addopen(&actions, target, stream.path.c_str(),
-                                                target == 0 ? O_RDONLY
-                                                            : O_WRONLY | O_CREAT | O_TRUNC,
-                                                0600) == 0;
+        return posix_spawn_file_actions_addopen(
+                   &actions, target, stream.path.c_str(),
+                   target == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0600) == 0;
     case ChildStream::Kind::pipe: {
         int ends[2] = {-1, -1};
         if (pipe2(ends, O_CLOEXEC) != 0)
@@ -130,7 +129,8 @@ CommandLine command_line(const std::string& program, const std::vector<std::stri
             line.argv.erase(line.argv.begin());
         line.argv.insert(line.argv.begin(), path);
     }
-    const std::vector<std::string> runner = built_program(path) ? runner_words() : std::vector<std::string>{};
+    const std::vector<std::string> runner =
+        built_program(path) ? runner_words() : std::vector<std::string>{};
     if (runner.empty()) {
         line.file = path;
         return line;
@@ -165,8 +165,8 @@ bool Child::start(const ChildSpec& spec)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     std::vector<int> child_ends;
-    bool ready = spec.cwd.empty() ||
-                 posix_spawn_file_actions_addchdir_np(&actions, spec.cwd.c_str()) == 0;
+    bool ready =
+        spec.cwd.empty() || posix_spawn_file_actions_addchdir_np(&actions, spec.cwd.c_str()) == 0;
     ready = ready && redirect(actions, spec.input, 0, &to_child_, child_ends) &&
             redirect(actions, spec.output, 1, &from_child_, child_ends) &&
             redirect(actions, spec.error, 2, &errors_from_child_, child_ends);
@@ -185,8 +185,8 @@ bool Child::start(const ChildSpec& spec)
 
     int error = 0;
     if (ready) {
-        error = posix_spawnp(&pid_, line.file.c_str(), &actions, &attributes, argv.data(),
-                             envp.data());
+        error =
+            posix_spawnp(&pid_, line.file.c_str(), &actions, &attributes, argv.data(), envp.data());
         if (error != 0)
             pid_ = -1;
     }
@@ -196,7 +196,8 @@ bool Child::start(const ChildSpec& spec)
         close_fd(fd);
     if (pid_ > 0)
         return true;
-    failure_ = "cannot start " + line.file + (error != 0 ? std::string(": ") + std::strerror(error) : "");
+    failure_ =
+        "cannot start " + line.file + (error != 0 ? std::string(": ") + std::strerror(error) : "");
     close_fd(to_child_);
     close_fd(from_child_);
     close_fd(errors_from_child_);
@@ -302,8 +303,7 @@ RunResult Child::finish(const std::string& input, int timeout_seconds)
     }
     close_input();
 
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
     pollfd fds[2] = {{from_child_, POLLIN, 0}, {errors_from_child_, POLLIN, 0}};
     int open_fds = (fds[0].fd >= 0 ? 1 : 0) + (fds[1].fd >= 0 ? 1 : 0);
     while (open_fds > 0) {
