@@ -23,12 +23,12 @@ inline constexpr std::uint16_t START_COLOUR = 220;  // painting colour and clipb
 struct EditorState {
     std::string program_name;  // argv[0], first word of every message
 
-    // helmets[k] is shown to the user as number k + 1.
-    std::array<std::unique_ptr<FrameImage>, HELMET_COUNT> helmets;
+    // Helmet k is shown to the user as number k + 1; loading decodes the
+    // file's frames straight into them.
+    std::unique_ptr<HelmetSet> helmets;
     AnimHeader header;
     std::unique_ptr<FrameTable> frame_table;
     std::unique_ptr<CodedBuffer> coded_buffer;   // what read_coded_frame copies
-    std::unique_ptr<FrameImage> decode_buffer;   // what decode_frame gives
     std::unique_ptr<CodedBuffer> encode_buffer;  // what encode_frame gives, for Save
     std::unique_ptr<FrameImage> clipboard;
     // Name k belongs to helmet k: text up to its first zero byte, at most 24.

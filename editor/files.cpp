@@ -19,22 +19,6 @@
 
 namespace {
 
-std::array<FrameImage*, HELMET_COUNT> helmet_pointers(EditorState& state)
-{
-    std::array<FrameImage*, HELMET_COUNT> pointers{};
-    for (int i = 0; i < HELMET_COUNT; ++i)
-        pointers[i] = state.helmets[i].get();
-    return pointers;
-}
-
-std::array<const FrameImage*, HELMET_COUNT> helmet_pointers(const EditorState& state)
-{
-    std::array<const FrameImage*, HELMET_COUNT> pointers{};
-    for (int i = 0; i < HELMET_COUNT; ++i)
-        pointers[i] = state.helmets[i].get();
-    return pointers;
-}
-
 // Back to text mode, the message naming current_path, status 1.
 [[noreturn]] void fail_with(const EditorState& state, const char* format,
                             const std::string& subject)
@@ -54,8 +38,8 @@ std::array<const FrameImage*, HELMET_COUNT> helmet_pointers(const EditorState& s
 
 SaveResult write_set(EditorState& state, std::FILE* stream)
 {
-    return write_helmet_set(stream, state.header.magic, *state.frame_table,
-                            helmet_pointers(std::as_const(state)), *state.encode_buffer);
+    return write_helmet_set(stream, state.header.magic, *state.frame_table, *state.helmets,
+                            *state.encode_buffer);
 }
 
 // The fallback: the file is written from its start through current_file and
@@ -82,8 +66,8 @@ void rewrite_in_place(EditorState& state)
 LoadResult load_helmets(EditorState& state)
 {
     const LoadResult result =
-        read_helmet_set(state.current_file.get(), state.header, *state.frame_table,
-                        helmet_pointers(state), *state.coded_buffer, *state.decode_buffer);
+        read_helmet_set(state.current_file.get(), state.header, *state.frame_table, *state.helmets,
+                        *state.coded_buffer);
     if (result == LoadResult::ok)
         state.modified = false;
     return result;
@@ -91,27 +75,14 @@ LoadResult load_helmets(EditorState& state)
 
 void fail_load(const EditorState& state, LoadResult result)
 {
-    const char* format = "%s: error reading %s\n";
-    switch (result) {
-    case LoadResult::header_unreadable:
-        format = "%s: error reading %s header\n";
-        break;
-    case LoadResult::bad_format:
-        format = "%s: %s: bad format\n";
-        break;
-    case LoadResult::frame_unreadable:
-    case LoadResult::ok:
-        break;
-    }
-    fail_with(state, format, state.current_path);
+    fail_with(state, load_message(result), state.current_path);
 }
 
 void save_helmets(EditorState& state)
 {
     // The table goes in front of the frames, so every frame is coded once
     // here for its length and once more as it is written.
-    build_save_records(helmet_pointers(std::as_const(state)), *state.encode_buffer,
-                       *state.frame_table);
+    build_save_records(*state.helmets, *state.encode_buffer, *state.frame_table);
     state.header.frame_count = HELMET_COUNT;
 
     ReplaceFile replacement;

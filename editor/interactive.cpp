@@ -31,7 +31,7 @@ enum class Next { pass, redraw };
 
 FrameImage& current_helmet(EditorState& state)
 {
-    return *state.helmets[static_cast<std::size_t>(state.current_helmet)];
+    return (*state.helmets)[static_cast<std::size_t>(state.current_helmet)];
 }
 
 void hide_pointer(const EditorState& state)
