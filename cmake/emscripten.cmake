@@ -28,8 +28,16 @@ set(ENV{PKG_CONFIG_LIBDIR} ${HELMET_DEPS}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 set(PKG_CONFIG_ARGN --static CACHE STRING "Arguments given to pkg-config")
 
-# At -O2 and above emcc's JavaScript optimiser needs acorn, which Debian
-# installs under /usr/share/nodejs; a node that is not Debian's own does not
-# look there.
-set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
-set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+# The environment emcc runs in. At -O2 and above its JavaScript optimiser
+# needs acorn, which Debian installs under /usr/share/nodejs, where a node
+# that is not Debian's own does not look. emcc is a Python program run by the
+# python3 on PATH; Debian's own starts much faster than a version manager's
+# shim.
+set(HELMET_EMCC_ENV NODE_PATH=/usr/share/nodejs)
+if(EXISTS /usr/bin/python3)
+  list(APPEND HELMET_EMCC_ENV EMSDK_PYTHON=/usr/bin/python3)
+endif()
+foreach(language C CXX)
+  set(CMAKE_${language}_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${HELMET_EMCC_ENV})
+  set(CMAKE_${language}_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env ${HELMET_EMCC_ENV})
+endforeach()

@@ -90,17 +90,19 @@ apt_options=(
 )
 
 # The machine's deb entries, as deb-src entries for the same archives.
+machine_list=
+machine_parts=
 eval "$(apt-config shell machine_list Dir::Etc::sourcelist/f machine_parts Dir::Etc::sourceparts/d)"
-if [ -f "$machine_list" ]; then
+if [ -n "$machine_list" ] && [ -f "$machine_list" ]; then
     sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$machine_list" >"$apt_dir/sources.list"
 else
     : >"$apt_dir/sources.list"
 fi
-for file in "$machine_parts"*.list; do
+for file in ${machine_parts:+"$machine_parts"*.list}; do
     [ -f "$file" ] || continue
     sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$file" >"$apt_dir/sources.list.d/$(basename "$file")"
 done
-for file in "$machine_parts"*.sources; do
+for file in ${machine_parts:+"$machine_parts"*.sources}; do
     [ -f "$file" ] || continue
     sed -E 's/^Types:.*\<deb\>.*$/Types: deb-src/' "$file" >"$apt_dir/sources.list.d/$(basename "$file")"
 done
@@ -173,17 +175,25 @@ done
 # --- the builds -----------------------------------------------------------
 
 cmake_build() {
-    local name=$1 source=$2
+    local name=$1 source=$2 begun=$SECONDS
     shift 2
     say "building $name"
     step cmake -S "$source" -B "$work/build/$name" -G "Unix Makefiles" \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DHELMET_DEPS="$prefix" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib "$@"
+    local configured=$SECONDS
     step cmake --build "$work/build/$name" -j "$jobs"
     step cmake --install "$work/build/$name"
+    say "built $name: configured in $((configured - begun)) s, compiled in $((SECONDS - configured)) s"
 }
 
 if [ "$target" = emscripten ]; then
+    # Debian's emscripten is a Python program run by the python3 on PATH;
+    # Debian's own starts much faster than a version manager's shim, and
+    # SDL's configuration alone runs emcc hundreds of times.
+    if [ -x /usr/bin/python3 ]; then
+        export EMSDK_PYTHON=/usr/bin/python3
+    fi
     # zlib's CMake file wants a Windows resource file that Debian's source
     # lacks; its C files need no configuration, so emcc compiles them.
     say "building zlib"
@@ -202,7 +212,8 @@ if [ "$target" = emscripten ]; then
         -e "s|@VERSION@|$zlib_upstream|" "$work/src/zlib/zlib.pc.in" >"$prefix/lib/pkgconfig/zlib.pc"
     zlib_options=(-DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a")
     sdl_options=(-DSDL_THREADS=OFF)
-    gtest_options=(-Dgtest_disable_pthreads=ON)
+    # GoogleTest reports a test's exceptions only when they can be caught.
+    gtest_options=(-Dgtest_disable_pthreads=ON -DCMAKE_CXX_FLAGS=-fexceptions)
 else
     zlib_options=()
     sdl_options=()
@@ -219,7 +230,7 @@ if [ "$target" = mingw ]; then
     # starts it neither waits for it nor sees its exit status, and its
     # messages go nowhere. The programs stay console programs; one that
     # wants the window subsystem says so itself.
-    step sed -i 's/ -mwindows//g' "$prefix/lib/pkgconfig/sdl2.pc"
+    step sed -i 's/ -mwindows//g' "$prefix/lib/pkgconfig/sdl2.pc" "$prefix/bin/sdl2-config"
 fi
 cmake_build libpng "$work/src/libpng" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
     -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF "${zlib_options[@]}"
