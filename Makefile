@@ -78,7 +78,10 @@ $(WINDOWS_BUILD)/CMakeCache.txt: | windows-deps
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	    -DHELMET_DEPS=$(abspath $(WINDOWS_BUILD))/deps -DCMAKE_BUILD_TYPE=Release
 
+# The build lists each test program's tests by running it under Wine, so
+# Wine's prefix is made first, once.
 windows: windows-deps $(WINDOWS_BUILD)/CMakeCache.txt
+	scripts/wine-run.sh --prefix $(WINDOWS_BUILD)/wine
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 web-deps:
