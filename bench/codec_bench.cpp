@@ -1,107 +1,198 @@
-// Encode and decode speed of three kinds of frame, against memcpy of the
-// same 2,304 bytes for scale. Run: make bench.
+// The frame codec's speed, as ns per frame over the 40 sample helmets in
+// turn (never one frame over and over: the branch predictor would learn it),
+// and as a ratio to the floor measured in the same run, memcpy of the same
+// 2,304 bytes a frame. Run: make bench, or build-release/bin/codec_bench
+// with Google Benchmark's own flags (which come after the defaults below).
+//
+//   memcpy            copy each decoded helmet into one picture
+//   walk headers      follow each coded frame's run headers, and nothing
+//                     else: no decoder can be faster than this
+//   decode_frame      the decoder for bytes from anywhere
+//   encode_frame      each decoded helmet into one coded buffer
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "common/frame_codec.h"
 
 namespace {
 
-FrameImage one_colour()
-{
-    FrameImage image{};
-    image.fill(220);
-    return image;
-}
+struct Samples {
+    std::vector<CodedBuffer> coded;
+    std::vector<FrameImage> images;
+};
 
-// Rows of 1, 2, 2: the longest coding, 64 bytes a row.
-FrameImage worst_case()
+// The sample helmets, read as the programs read them; ends the program when
+// the file does not read.
+const Samples& samples()
 {
-    FrameImage image{};
-    for (std::size_t p = 0; p < FRAME_BYTES; ++p)
-        image[p] = (p % 3 == 0) ? 1 : 2;
-    return image;
-}
-
-// A round shell with a visor and two stripes on a plain background.
-FrameImage typical_helmet()
-{
-    FrameImage image{};
-    for (int y = 0; y < FRAME_SIDE; ++y)
-        for (int x = 0; x < FRAME_SIDE; ++x) {
-            const int dx = x - 24, dy = y - 26;
-            std::uint8_t colour = 0;
-            if (dx * dx + dy * dy < 20 * 20) {
-                colour = 220;
-                if (y > 20 && y < 30 && x > 26)
-                    colour = 8;  // visor
-                if (x >= 14 && x < 18)
-                    colour = 104;  // stripes
-                if (x >= 20 && x < 22)
-                    colour = 211;
-            }
-            image[y * FRAME_SIDE + x] = colour;
+    static const Samples loaded = [] {
+        Samples s;
+        std::FILE* file = std::fopen(HELMET_SAMPLES_DAT, "rb");
+        AnimHeader header;
+        FrameTable table{};
+        if (file == nullptr || read_anim_header(file, header, table) != HeaderResult::ok) {
+            std::fprintf(stderr, "codec_bench: cannot read %s\n", HELMET_SAMPLES_DAT);
+            std::exit(1);
         }
-    return image;
+        s.coded.resize(header.frame_count);
+        s.images.resize(header.frame_count);
+        for (int i = 0; i < header.frame_count; ++i) {
+            if (read_coded_frame(file, s.coded[i]) != FrameReadResult::ok) {
+                std::fprintf(stderr, "codec_bench: cannot read %s\n", HELMET_SAMPLES_DAT);
+                std::exit(1);
+            }
+            decode_frame(s.coded[i], s.images[i]);
+        }
+        std::fclose(file);
+        return s;
+    }();
+    return loaded;
 }
 
-FrameImage picture(int kind)
+// One iteration handles every sample once; the figures are per frame.
+void count_frames(benchmark::State& state)
 {
-    switch (kind) {
-    case 0:
-        return one_colour();
-    case 1:
-        return worst_case();
-    default:
-        return typical_helmet();
-    }
-}
-
-const char* const kinds[] = {"one colour", "worst case", "typical helmet"};
-
-void encode(benchmark::State& state)
-{
-    const FrameImage image = picture(static_cast<int>(state.range(0)));
-    CodedBuffer coded{};
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(encode_frame(image, coded));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FRAME_BYTES));
-    state.SetLabel(kinds[state.range(0)]);
-}
-
-void decode(benchmark::State& state)
-{
-    const FrameImage image = picture(static_cast<int>(state.range(0)));
-    CodedBuffer coded{};
-    encode_frame(image, coded);
-    FrameImage out{};
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(decode_frame(coded, out));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FRAME_BYTES));
-    state.SetLabel(kinds[state.range(0)]);
+    state.SetItemsProcessed(state.iterations() *
+                            static_cast<std::int64_t>(samples().images.size()));
 }
 
 void copy(benchmark::State& state)
 {
-    const FrameImage image = typical_helmet();
+    const Samples& s = samples();
     FrameImage out{};
-    for (auto _ : state) {
-        std::memcpy(out.data(), image.data(), FRAME_BYTES);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FRAME_BYTES));
+    for (auto _ : state)
+        for (const FrameImage& image : s.images) {
+            std::memcpy(out.data(), image.data(), FRAME_BYTES);
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        }
+    count_frames(state);
 }
 
-BENCHMARK(encode)->DenseRange(0, 2);
-BENCHMARK(decode)->DenseRange(0, 2);
+// The run headers' chain alone: each header says where the next one is.
+std::size_t walk_headers(const CodedBuffer& coded)
+{
+    std::size_t in = 0;
+    for (int y = 0; y < FRAME_SIDE; ++y)
+        for (int filled = 0; filled < FRAME_SIDE;) {
+            const auto header = static_cast<std::int8_t>(coded[in]);
+            in += header >= 0 ? static_cast<std::size_t>(header) + 2 : 2;
+            filled += header >= 0 ? header + 1 : 1 - header;
+        }
+    return in;
+}
+
+void walk(benchmark::State& state)
+{
+    const Samples& s = samples();
+    for (auto _ : state)
+        for (const CodedBuffer& coded : s.coded)
+            benchmark::DoNotOptimize(walk_headers(coded));
+    count_frames(state);
+}
+
+void decode_any(benchmark::State& state)
+{
+    const Samples& s = samples();
+    FrameImage out{};
+    for (auto _ : state)
+        for (const CodedBuffer& coded : s.coded) {
+            benchmark::DoNotOptimize(decode_frame(coded, out));
+            benchmark::ClobberMemory();
+        }
+    count_frames(state);
+}
+
+void encode(benchmark::State& state)
+{
+    const Samples& s = samples();
+    CodedBuffer coded{};
+    for (auto _ : state)
+        for (const FrameImage& image : s.images) {
+            benchmark::DoNotOptimize(encode_frame(image, coded));
+            benchmark::ClobberMemory();
+        }
+    count_frames(state);
+}
+
 BENCHMARK(copy);
+BENCHMARK(walk);
+BENCHMARK(decode_any);
+BENCHMARK(encode);
+
+// Keeps each benchmark's median CPU time per frame for the table at the end.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> ns_per_frame;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median"
+                                                  : !ns_per_frame.count(run.run_name.str()))
+                ns_per_frame[run.run_name.str()] =
+                    run.GetAdjustedCPUTime() / static_cast<double>(samples().images.size());
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+struct Line {
+    const char* name;
+    const char* what;
+    const char* target;
+};
+
+const Line LINES[] = {
+    {"copy", "memcpy of 2,304 bytes", "the floor"},
+    {"walk", "walking the run headers", "floor for any decoder"},
+    {"decode_any", "decode_frame, any bytes", ""},
+    {"encode", "encode_frame", "target <= 10 x"},
+};
+
+void print_ratios(const MedianReporter& reporter, std::size_t frames)
+{
+    const auto floor = reporter.ns_per_frame.find("copy");
+    if (floor == reporter.ns_per_frame.end())
+        return;  // the floor was filtered out: no ratios
+    std::printf(
+        "\ncodec: ns per frame over the %zu sample helmets in turn, and the ratio to memcpy\n",
+        frames);
+    for (const Line& line : LINES) {
+        const auto found = reporter.ns_per_frame.find(line.name);
+        if (found == reporter.ns_per_frame.end())
+            continue;
+        std::printf("  %-28s %8.1f ns %6.1f x   %s\n", line.what, found->second,
+                    found->second / floor->second, line.target);
+    }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Defaults first, so that flags given on the command line win: medians
+    // of several runs, each benchmark's runs interleaved with the others'.
+    std::vector<char*> args = {argv[0]};
+    std::string defaults[] = {"--benchmark_repetitions=9",
+                              "--benchmark_report_aggregates_only=true",
+                              "--benchmark_enable_random_interleaving=true"};
+    for (std::string& flag : defaults)
+        args.push_back(flag.data());
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    print_ratios(reporter, samples().images.size());
+    benchmark::Shutdown();
+    return 0;
+}
