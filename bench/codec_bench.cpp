@@ -7,7 +7,8 @@
 //   memcpy            copy each decoded helmet into one picture
 //   walk headers      follow each coded frame's run headers, and nothing
 //                     else: no decoder can be faster than this
-//   decode_frame      the decoder for bytes from anywhere
+//   decode_frame      the decoder for bytes from anywhere, and the one for
+//                     frames that read_coded_frame has checked
 //   encode_frame      each decoded helmet into one coded buffer
 #include <benchmark/benchmark.h>
 
@@ -23,7 +24,8 @@
 namespace {
 
 struct Samples {
-    std::vector<CodedBuffer> coded;
+    std::vector<CheckedFrame> checked;
+    std::vector<CodedBuffer> coded;  // the same bytes, unchecked
     std::vector<FrameImage> images;
 };
 
@@ -40,13 +42,15 @@ const Samples& samples()
             std::fprintf(stderr, "codec_bench: cannot read %s\n", HELMET_SAMPLES_DAT);
             std::exit(1);
         }
+        s.checked.resize(header.frame_count);
         s.coded.resize(header.frame_count);
         s.images.resize(header.frame_count);
         for (int i = 0; i < header.frame_count; ++i) {
-            if (read_coded_frame(file, s.coded[i]) != FrameReadResult::ok) {
+            if (read_coded_frame(file, s.checked[i]) != FrameReadResult::ok) {
                 std::fprintf(stderr, "codec_bench: cannot read %s\n", HELMET_SAMPLES_DAT);
                 std::exit(1);
             }
+            s.coded[i] = s.checked[i].bytes();
             decode_frame(s.coded[i], s.images[i]);
         }
         std::fclose(file);
@@ -109,6 +113,18 @@ void decode_any(benchmark::State& state)
     count_frames(state);
 }
 
+void decode_checked(benchmark::State& state)
+{
+    const Samples& s = samples();
+    FrameImage out{};
+    for (auto _ : state)
+        for (const CheckedFrame& frame : s.checked) {
+            benchmark::DoNotOptimize(decode_frame(frame, out));
+            benchmark::ClobberMemory();
+        }
+    count_frames(state);
+}
+
 void encode(benchmark::State& state)
 {
     const Samples& s = samples();
@@ -124,6 +140,7 @@ void encode(benchmark::State& state)
 BENCHMARK(copy);
 BENCHMARK(walk);
 BENCHMARK(decode_any);
+BENCHMARK(decode_checked);
 BENCHMARK(encode);
 
 // Keeps each benchmark's median CPU time per frame for the table at the end.
@@ -152,6 +169,7 @@ const Line LINES[] = {
     {"copy", "memcpy of 2,304 bytes", "the floor"},
     {"walk", "walking the run headers", "floor for any decoder"},
     {"decode_any", "decode_frame, any bytes", ""},
+    {"decode_checked", "decode_frame, checked frame", "target <= 12 x"},
     {"encode", "encode_frame", "target <= 10 x"},
 };
 

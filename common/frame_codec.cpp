@@ -147,30 +147,150 @@ FrameImage& decode_frame(const CodedBuffer& coded, FrameImage& image)
     return image;
 }
 
-FrameReadResult read_coded_frame(std::FILE* stream, CodedBuffer& coded)
+namespace {
+
+// Sixteen copies of each byte value: where a repeat run's pixels come from.
+constexpr auto SPLAT = [] {
+    std::array<std::array<std::uint8_t, 16>, 256> splat{};
+    for (std::size_t value = 0; value < splat.size(); ++value)
+        splat[value].fill(static_cast<std::uint8_t>(value));
+    return splat;
+}();
+
+// Decodes one run of a checked frame, which gives 48 pixels at most. Writes
+// 16 bytes at out, or 48 for a run longer than 16 pixels, whatever the run's
+// length: the bytes behind the run are written again by the runs after it.
+// Reads up to 31 bytes behind the run's last byte.
+inline void decode_run_wide(const std::uint8_t*& in, std::uint8_t*& out)
+{
+    const int header = static_cast<std::int8_t>(in[0]);
+    if (header >= 0) {
+        std::memcpy(out, in + 1, 16);
+        if (header >= 16)
+            std::memcpy(out + 16, in + 17, 32);
+        in += header + 2;
+        out += header + 1;
+    } else {
+        const std::uint8_t* pixels = SPLAT[in[1]].data();
+        std::memcpy(out, pixels, 16);
+        if (header < -15) {
+            std::memcpy(out + 16, pixels, 16);
+            std::memcpy(out + 32, pixels, 16);
+        }
+        in += 2;
+        out += 1 - header;
+    }
+}
+
+// Decodes the runs of a checked frame from in until out reaches end, writing
+// nothing at or behind end.
+inline void decode_runs_exact(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* end)
+{
+    while (out < end) {
+        const int header = static_cast<std::int8_t>(in[0]);
+        if (header >= 0) {
+            std::memcpy(out, in + 1, static_cast<std::size_t>(header) + 1);
+            in += header + 2;
+            out += header + 1;
+        } else {
+            std::memset(out, in[1], static_cast<std::size_t>(1 - header));
+            in += 2;
+            out += 1 - header;
+        }
+    }
+}
+
+}  // namespace
+
+FrameImage& decode_frame(const CheckedFrame& frame, FrameImage& image)
+{
+    // A wide step reads up to 31 bytes behind its run; only a frame of 4,577
+    // bytes or more, nearly all literal runs of one pixel, would reach past
+    // the buffer. Such frames, and frames without a successful read, take
+    // the careful decoder, which gives the same pixels.
+    constexpr std::size_t OVER_READ = 31;
+    if (frame.length_ == 0 || frame.length_ > CODED_BUFFER_BYTES - OVER_READ)
+        return decode_frame(frame.coded_, image);
+
+    // Every run lies within its row and the rows follow each other, so each
+    // half of the picture is one stream of runs until its last pixel. The
+    // two halves are decoded side by side: the processor works on both at
+    // once instead of waiting for each run header in turn.
+    constexpr std::size_t HALF = FRAME_BYTES / 2;
+    constexpr std::size_t WIDE = 48;  // the most a wide step writes
+    const std::uint8_t* in_upper = frame.coded_.data();
+    const std::uint8_t* in_lower = frame.coded_.data() + frame.lower_half_;
+    std::uint8_t* out_upper = image.data();
+    std::uint8_t* out_lower = image.data() + HALF;
+    std::uint8_t* const end_upper = image.data() + HALF;
+    std::uint8_t* const end_lower = image.data() + FRAME_BYTES;
+    while (out_upper <= end_upper - WIDE && out_lower <= end_lower - WIDE) {
+        decode_run_wide(in_upper, out_upper);
+        decode_run_wide(in_lower, out_lower);
+    }
+    while (out_upper <= end_upper - WIDE)
+        decode_run_wide(in_upper, out_upper);
+    while (out_lower <= end_lower - WIDE)
+        decode_run_wide(in_lower, out_lower);
+    decode_runs_exact(in_upper, out_upper, end_upper);
+    decode_runs_exact(in_lower, out_lower, end_lower);
+    return image;
+}
+
+namespace {
+
+// Copies one coded frame from the stream into coded, run by run; gives its
+// length, or 0 when the stream ends or a read fails inside the frame or a
+// run gives more pixels than its row has left. lower_half gets the offset
+// of row 24's first run header.
+std::size_t read_frame_bytes(std::FILE* stream, CodedBuffer& coded, std::size_t& lower_half)
 {
     // At most 96 bytes a well-formed row, so 48 rows always fit the buffer.
     std::size_t stored = 0;
     for (int y = 0; y < FRAME_SIDE; ++y) {
+        if (y == FRAME_SIDE / 2)
+            lower_half = stored;
         int filled = 0;
         while (filled < FRAME_SIDE) {
             const int header_byte = std::fgetc(stream);
             if (header_byte == EOF)
-                return FrameReadResult::failed;
+                return 0;
             const auto header = static_cast<std::int8_t>(header_byte);
             const int pixels = header >= 0 ? header + 1 : 1 - header;
             if (pixels > FRAME_SIDE - filled)
-                return FrameReadResult::failed;
+                return 0;
             coded[stored++] = static_cast<std::uint8_t>(header_byte);
             const int data_bytes = header >= 0 ? pixels : 1;
             for (int i = 0; i < data_bytes; ++i) {
                 const int value = std::fgetc(stream);
                 if (value == EOF)
-                    return FrameReadResult::failed;
+                    return 0;
                 coded[stored++] = static_cast<std::uint8_t>(value);
             }
             filled += pixels;
         }
     }
+    return stored;
+}
+
+}  // namespace
+
+FrameReadResult read_coded_frame(std::FILE* stream, CodedBuffer& coded)
+{
+    std::size_t lower_half = 0;
+    return read_frame_bytes(stream, coded, lower_half) != 0 ? FrameReadResult::ok
+                                                            : FrameReadResult::failed;
+}
+
+FrameReadResult read_coded_frame(std::FILE* stream, CheckedFrame& frame)
+{
+    // The frame counts as read only once the whole walk has succeeded.
+    frame.length_ = 0;
+    std::size_t lower_half = 0;
+    const std::size_t length = read_frame_bytes(stream, frame.coded_, lower_half);
+    if (length == 0)
+        return FrameReadResult::failed;
+    frame.length_ = static_cast<std::uint16_t>(length);
+    frame.lower_half_ = static_cast<std::uint16_t>(lower_half);
     return FrameReadResult::ok;
 }

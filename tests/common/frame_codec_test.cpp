@@ -48,6 +48,27 @@ FrameImage frame_of_rows(const Row& row)
     return image;
 }
 
+// A file stream holding the given bytes, positioned at the start.
+struct ByteStream {
+    std::FILE* file = std::tmpfile();
+    explicit ByteStream(const Bytes& bytes)
+    {
+        if (!bytes.empty())
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::rewind(file);
+    }
+    ~ByteStream() { std::fclose(file); }
+};
+
+// The given coded bytes as read_coded_frame reads them into a CheckedFrame.
+CheckedFrame checked_frame(const Bytes& bytes)
+{
+    ByteStream stream(bytes);
+    CheckedFrame frame;
+    EXPECT_EQ(read_coded_frame(stream.file, frame), FrameReadResult::ok);
+    return frame;
+}
+
 struct RowCase {
     const char* name;
     Row row;
@@ -76,6 +97,10 @@ TEST_P(WorkedRows, CodeToTheGivenBytesAndBack)
             << "row " << y;
     FrameImage back{};
     EXPECT_EQ(decode_frame(coded, back), image);
+    const CheckedFrame frame = checked_frame(Bytes(coded.begin(), coded.begin() + length));
+    EXPECT_EQ(frame.length(), length);
+    FrameImage fast{};
+    EXPECT_EQ(decode_frame(frame, fast), image);
 }
 
 // Each coded row worked out by hand: header byte, then the run's data.
@@ -114,18 +139,6 @@ TEST(EncodeFrame, OneColourTakesNinetySixBytes)
     CodedBuffer coded{};
     EXPECT_EQ(encode_frame(image, coded), 96);
 }
-
-// A file stream holding the given bytes, positioned at the start.
-struct ByteStream {
-    std::FILE* file = std::tmpfile();
-    explicit ByteStream(const Bytes& bytes)
-    {
-        if (!bytes.empty())
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::rewind(file);
-    }
-    ~ByteStream() { std::fclose(file); }
-};
 
 FrameImage random_picture(std::mt19937& random, int kind)
 {
@@ -175,6 +188,15 @@ TEST(FrameCodec, RoundTripsAndReadsExactlyTheCodedLength)
         EXPECT_EQ(std::ftell(stream.file), length);
         EXPECT_TRUE(std::equal(copied.begin(), copied.begin() + length, coded.begin()));
         EXPECT_EQ(std::fgetc(stream.file), 0x5A);
+
+        // The same through a CheckedFrame and the decoder that trusts it.
+        std::rewind(stream.file);
+        CheckedFrame frame;
+        ASSERT_EQ(read_coded_frame(stream.file, frame), FrameReadResult::ok);
+        EXPECT_EQ(frame.length(), length);
+        EXPECT_EQ(std::ftell(stream.file), length);
+        FrameImage fast{};
+        ASSERT_EQ(decode_frame(frame, fast), image) << "picture " << picture;
     }
 }
 
@@ -189,6 +211,8 @@ TEST(DecodeFrame, TakesRunsTheEncoderWouldNotMake)
     FrameImage image{};
     decode_frame(coded, image);
     EXPECT_EQ(image, frame_of_rows(Row(48, 0x21)));
+    EXPECT_EQ(decode_frame(checked_frame(Bytes(coded.begin(), coded.begin() + at)), image),
+              frame_of_rows(Row(48, 0x21)));
 
     // A literal run holding equal neighbours.
     at = 0;
@@ -202,6 +226,8 @@ TEST(DecodeFrame, TakesRunsTheEncoderWouldNotMake)
     for (int x = 0; x < 48; ++x)
         halves.push_back(static_cast<std::uint8_t>(x / 2));
     EXPECT_EQ(image, frame_of_rows(halves));
+    EXPECT_EQ(decode_frame(checked_frame(Bytes(coded.begin(), coded.begin() + at)), image),
+              frame_of_rows(halves));
 }
 
 TEST(DecodeFrame, MalformedInputStaysInsideItsBuffers)
@@ -298,6 +324,68 @@ TEST(ReadCodedFrame, LongestWellFormedFrameFitsTheBuffer)
     decode_frame(coded, image);
     for (int i = 0; i < 48 * 48; ++i)
         ASSERT_EQ(image[i], static_cast<std::uint8_t>(i));
+    FrameImage fast{};
+    decode_frame(checked_frame(bytes), fast);
+    EXPECT_EQ(fast, image);
+}
+
+// The checked decoder copies runs in wide steps that read on behind a run;
+// frames longer than 4,577 bytes leave it no room for that and are decoded
+// the careful way. Both sides of that length decode to their pictures. The
+// frames: 47 rows of 48 literal runs of one pixel (96 bytes a row), then a
+// last row of a literal of 17, one-pixel literals, and a literal of 16 or 15
+// that makes the row 65 or 66 bytes long.
+class LongFrames : public ::testing::TestWithParam<int> {};
+
+TEST_P(LongFrames, DecodeOnEitherSideOfTheWideLength)
+{
+    const int short_literals = GetParam();  // 15 or 16, so the last literal is 16 or 15
+    Bytes bytes;
+    FrameImage expected{};
+    std::size_t pixel = 0;
+    auto literal = [&](int length) {
+        bytes.push_back(static_cast<std::uint8_t>(length - 1));
+        for (int i = 0; i < length; ++i, ++pixel) {
+            const auto value = static_cast<std::uint8_t>(pixel * 7 + 3);
+            bytes.push_back(value);
+            expected[pixel] = value;
+        }
+    };
+    for (int i = 0; i < 47 * 48; ++i)
+        literal(1);
+    literal(17);
+    for (int i = 0; i < short_literals; ++i)
+        literal(1);
+    literal(31 - short_literals);
+    ASSERT_EQ(pixel, FRAME_BYTES);
+    ASSERT_EQ(bytes.size(), 4562u + short_literals);  // 4,577 or 4,578
+
+    const CheckedFrame frame = checked_frame(bytes);
+    EXPECT_EQ(frame.length(), bytes.size());
+    FrameImage image{};
+    EXPECT_EQ(decode_frame(frame, image), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongFrames, ::testing::Values(15, 16), [](const auto& info) {
+    return info.param == 15 ? std::string("Of4577Bytes") : std::string("Of4578Bytes");
+});
+
+TEST(CheckedFrame, HoldsNoFrameAfterAFailedRead)
+{
+    // A good frame of one colour, then the start of another that ends early.
+    Bytes bytes = one_colour_rows(48);
+    bytes.insert(bytes.end(), {0x2F, 9, 9, 9});
+    ByteStream stream(bytes);
+    CheckedFrame frame;
+    FrameImage image{};
+    EXPECT_EQ(decode_frame(frame, image), FrameImage{});  // never read: all zero bytes
+    ASSERT_EQ(read_coded_frame(stream.file, frame), FrameReadResult::ok);
+    EXPECT_EQ(frame.length(), 96u);
+    ASSERT_EQ(read_coded_frame(stream.file, frame), FrameReadResult::failed);
+    EXPECT_EQ(frame.length(), 0u);
+    // What is left is decoded as bytes from anywhere, never on trust.
+    FrameImage careful{};
+    EXPECT_EQ(decode_frame(frame, image), decode_frame(frame.bytes(), careful));
 }
 
 }  // namespace
