@@ -148,7 +148,7 @@ bool analyse_helmet_file(std::FILE* stream, FileReport& report)
     std::array<FrameImage*, HELMET_COUNT> helmets{};
     for (int i = 0; i < HELMET_COUNT; ++i)
         helmets[i] = &images[i];
-    CodedBuffer coded{};
+    CheckedFrame coded{};
     CodedBuffer recoded{};
     for (int i = 0; i < report.anim.frame_count; ++i) {
         FrameFacts& frame = report.frames[i];
