@@ -5,13 +5,19 @@
 // with Google Benchmark's own flags (which come after the defaults below).
 //
 //   memcpy            copy each decoded helmet into one picture
-//   walk headers      follow each coded frame's run headers, and nothing
-//                     else: no decoder can be faster than this
+//   walk headers      follow each coded frame's run headers one after the
+//                     other, and nothing else: the least a decoder of bytes
+//                     from anywhere has to do
 //   decode_frame      the decoder for bytes from anywhere, and the one for
 //                     frames that read_coded_frame has checked
-//   encode_frame      each decoded helmet into one coded buffer
+//   visit runs        the encoder's search for each row's runs and a step
+//                     to each run, writing nothing: the least an encoder
+//                     that goes run by run has to do
+//   encode_frame      each decoded helmet into one coded buffer, with the
+//                     processor's search for runs and with the plain C++ one
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +26,7 @@
 #include <vector>
 
 #include "common/frame_codec.h"
+#include "common/frame_scan.h"
 
 namespace {
 
@@ -125,13 +132,35 @@ void decode_checked(benchmark::State& state)
     count_frames(state);
 }
 
+// The start of every run, found as encode_frame finds it.
+std::uint64_t visit_runs(const FrameImage& image)
+{
+    RowPairs pairs;
+    find_equal_pairs(image, pairs);
+    std::uint64_t sum = 0;
+    for (const std::uint64_t row_pairs : pairs)
+        for (std::uint64_t starts = run_starts(row_pairs); starts != 0; starts &= starts - 1)
+            sum += static_cast<std::uint64_t>(std::countr_zero(starts));
+    return sum;
+}
+
+void visit(benchmark::State& state)
+{
+    const Samples& s = samples();
+    for (auto _ : state)
+        for (const FrameImage& image : s.images)
+            benchmark::DoNotOptimize(visit_runs(image));
+    count_frames(state);
+}
+
+template <std::uint16_t (*ENCODE)(const FrameImage&, CodedBuffer&)>
 void encode(benchmark::State& state)
 {
     const Samples& s = samples();
     CodedBuffer coded{};
     for (auto _ : state)
         for (const FrameImage& image : s.images) {
-            benchmark::DoNotOptimize(encode_frame(image, coded));
+            benchmark::DoNotOptimize(ENCODE(image, coded));
             benchmark::ClobberMemory();
         }
     count_frames(state);
@@ -141,7 +170,9 @@ BENCHMARK(copy);
 BENCHMARK(walk);
 BENCHMARK(decode_any);
 BENCHMARK(decode_checked);
-BENCHMARK(encode);
+BENCHMARK(visit);
+BENCHMARK(encode<encode_frame>)->Name("encode");
+BENCHMARK(encode<encode_frame_portable>)->Name("encode_portable");
 
 // Keeps each benchmark's median CPU time per frame for the table at the end.
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -170,7 +201,9 @@ const Line LINES[] = {
     {"walk", "walking the run headers", "floor for any decoder"},
     {"decode_any", "decode_frame, any bytes", ""},
     {"decode_checked", "decode_frame, checked frame", "target <= 12 x"},
+    {"visit", "visiting each row's runs", "floor for a run-by-run encoder"},
     {"encode", "encode_frame", "target <= 10 x"},
+    {"encode_portable", "encode_frame, plain C++ search", ""},
 };
 
 void print_ratios(const MedianReporter& reporter, std::size_t frames)

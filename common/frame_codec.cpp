@@ -4,94 +4,75 @@
 #include <cassert>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "frame_scan.h"
 
 namespace {
 
-// Bit i (0..46) set when pixels i and i + 1 of the row are equal.
-std::uint64_t equal_neighbours(const std::uint8_t* row)
+// Codes one row of 48 pixels at out, from its pairs of equal neighbours;
+// gives the end of what it wrote. A repeat run is a whole stretch of equal
+// pixels, a literal run the pixels between stretches (48 at most, which its
+// header holds); run_starts finds where each begins.
+//
+// Every run is written the same way, whatever its kind, so that nothing
+// waits on a guess of which kind comes next: the header, then 16 bytes of
+// the row from the run's first pixel (a repeat run keeps only the first),
+// and 32 more for a literal run longer than 16. So it reads up to 31 bytes
+// behind the row's last pixel, and writes up to 31 bytes behind the run.
+std::uint8_t* encode_row(const std::uint8_t* row, std::uint64_t pairs, std::uint8_t* out)
 {
-#if defined(__SSE2__)
-    // Three 16-pixel compares with the row shifted by one; the last one
-    // shifts within its register so that nothing past the row is read.
-    auto load = [](const std::uint8_t* at) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    };
-    auto bits = [](__m128i a, __m128i b) {
-        return static_cast<std::uint64_t>(
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))) & 0xFFFF);
-    };
-    const __m128i last = load(row + 32);
-    const std::uint64_t mask = bits(load(row), load(row + 1)) |
-                               bits(load(row + 16), load(row + 17)) << 16 |
-                               bits(last, _mm_srli_si128(last, 1)) << 32;
-#else
-    std::uint64_t mask = 0;
-    for (int i = 0; i < FRAME_SIDE - 1; ++i)
-        mask |= static_cast<std::uint64_t>(row[i] == row[i + 1]) << i;
-#endif
-    return mask & ((std::uint64_t{1} << (FRAME_SIDE - 1)) - 1);
+    const std::uint64_t in_stretch = stretch_pixels(pairs);
+    const std::uint64_t starts = run_starts(pairs);
+
+    // Bit 48 ends the last run; bit 0, the first run's start, is taken off.
+    std::uint64_t ends = (starts | std::uint64_t{1} << FRAME_SIDE) & ~std::uint64_t{1};
+    std::uint64_t x = 0;
+    do {
+        const std::uint64_t end = static_cast<std::uint64_t>(std::countr_zero(ends));
+        const std::uint64_t length = end - x;
+        const bool repeat = (in_stretch >> x & 1) != 0;
+        out[0] = static_cast<std::uint8_t>(repeat ? 257 - length : length - 1);
+        std::memcpy(out + 1, row + x, 16);
+        if (!repeat && length > 16)
+            std::memcpy(out + 17, row + x + 16, 32);
+        out += repeat ? 2 : length + 1;
+        x = end;
+        ends &= ends - 1;
+    } while (ends != 0);
+    return out;
 }
 
-// Codes one row of 48 pixels at out; gives the bytes written. With
-// wide_reads, literals are copied in 16-byte steps that may read up to 15
-// bytes past the row (the caller knows the picture goes on there) and write
-// past the run (the coded buffer has room behind the longest coding).
-std::size_t encode_row(const std::uint8_t* row, std::uint8_t* out, bool wide_reads)
+// Codes the picture from its rows' pairs of equal neighbours.
+std::uint16_t encode_rows(const FrameImage& image, const RowPairs& pairs, CodedBuffer& coded)
 {
-    // From the pairs of equal neighbours follow the runs: a repeat run is a
-    // whole stretch of equal pixels (two or more), a literal run the pixels
-    // between stretches (a literal of 48 at most fits its header). So a run
-    // starts where a stretch starts, and where a pixel outside stretches
-    // follows a stretch or begins the row. Walking the starts as bits keeps
-    // the loop free of a long chain from one run to the next.
-    constexpr std::uint64_t ROW_BITS = (std::uint64_t{1} << FRAME_SIDE) - 1;
-    const std::uint64_t equal = equal_neighbours(row);    // bits 0..46
-    const std::uint64_t in_stretch = equal | equal << 1;  // bits 0..47
-    std::uint64_t starts =
-        ((equal & ~(equal << 1)) | (~in_stretch & ((in_stretch << 1) | 1))) & ROW_BITS;
-
-    std::uint8_t* const first = out;
-    int x = std::countr_zero(starts);  // always 0
-    starts &= starts - 1;
-    for (;;) {
-        const int end = starts != 0 ? std::countr_zero(starts) : FRAME_SIDE;
-        const int length = end - x;
-        if (in_stretch >> x & 1) {
-            *out++ = static_cast<std::uint8_t>(256 - (length - 1));
-            *out++ = row[x];
-        } else {
-            *out++ = static_cast<std::uint8_t>(length - 1);
-            if (wide_reads) {
-                for (int i = 0; i < length; i += 16)
-                    std::memcpy(out + i, row + x + i, 16);
-            } else {
-                std::memcpy(out, row + x, static_cast<std::size_t>(length));
-            }
-            out += length;
-        }
-        if (starts == 0)
-            break;
-        x = end;
-        starts &= starts - 1;
-    }
-    return static_cast<std::size_t>(out - first);
+    // Each row's copies read on into the next row; the last row has nothing
+    // behind it in the picture, so it is coded from a copy with room behind.
+    // The coded buffer has 4,608 - 3,072 bytes of room behind the longest
+    // coding for the copies that write on behind a run.
+    std::uint8_t* out = coded.data();
+    for (int y = 0; y < FRAME_SIDE - 1; ++y)
+        out = encode_row(image.data() + y * FRAME_SIDE, pairs[y], out);
+    std::array<std::uint8_t, FRAME_SIDE + 32> last{};
+    std::memcpy(last.data(), image.data() + FRAME_BYTES - FRAME_SIDE, FRAME_SIDE);
+    out = encode_row(last.data(), pairs[FRAME_SIDE - 1], out);
+    const auto length = static_cast<std::size_t>(out - coded.data());
+    assert(length >= 96 && length <= MAX_ENCODED_BYTES);
+    return static_cast<std::uint16_t>(length);
 }
 
 }  // namespace
 
 std::uint16_t encode_frame(const FrameImage& image, CodedBuffer& coded)
 {
-    std::size_t length = 0;
-    // Every row but the last has 16 more picture bytes behind it; the coded
-    // buffer has 4,608 - 3,072 bytes of room behind the longest coding.
-    for (int y = 0; y < FRAME_SIDE; ++y)
-        length +=
-            encode_row(image.data() + y * FRAME_SIDE, coded.data() + length, y < FRAME_SIDE - 1);
-    assert(length >= 96 && length <= MAX_ENCODED_BYTES);
-    return static_cast<std::uint16_t>(length);
+    RowPairs pairs;
+    find_equal_pairs(image, pairs);
+    return encode_rows(image, pairs, coded);
+}
+
+std::uint16_t encode_frame_portable(const FrameImage& image, CodedBuffer& coded)
+{
+    RowPairs pairs;
+    find_equal_pairs_portable(image, pairs);
+    return encode_rows(image, pairs, coded);
 }
 
 FrameImage& decode_frame(const CodedBuffer& coded, FrameImage& image)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/frame_codec.h"
+#include "common/frame_scan.h"
 
 namespace {
 
@@ -197,6 +198,104 @@ TEST(FrameCodec, RoundTripsAndReadsExactlyTheCodedLength)
         EXPECT_EQ(std::ftell(stream.file), length);
         FrameImage fast{};
         ASSERT_EQ(decode_frame(frame, fast), image) << "picture " << picture;
+    }
+}
+
+// The encoder's search for runs, in the processor's form and in plain C++:
+// each hand-worked row gives the pairs of equal neighbours shown, in every
+// row of a frame, and never a pair across two rows.
+struct PairCase {
+    const char* name;
+    Row row;
+    std::uint64_t pairs;  // bit x: pixels x and x + 1 equal
+};
+void PrintTo(const PairCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+struct PairSearch {
+    void (*find)(const FrameImage&, RowPairs&);
+    const char* name;
+};
+void PrintTo(const PairSearch& search, std::ostream* out)
+{
+    *out << search.name;
+}
+
+class PairSearches : public ::testing::TestWithParam<std::tuple<PairSearch, PairCase>> {};
+
+TEST_P(PairSearches, FindTheEqualNeighboursOfEachRow)
+{
+    const auto& [search, c] = GetParam();
+    ASSERT_EQ(c.row.size(), 48u);
+    // Row y is the row plus 23 y, so that the last pixel of each row (which
+    // each case makes its first plus 23) equals the first of the next.
+    FrameImage image{};
+    for (int y = 0; y < FRAME_SIDE; ++y)
+        for (int x = 0; x < FRAME_SIDE; ++x)
+            image[y * FRAME_SIDE + x] = static_cast<std::uint8_t>(c.row[x] + 23 * y);
+    RowPairs pairs{};
+    search.find(image, pairs);
+    for (int y = 0; y < FRAME_SIDE; ++y)
+        EXPECT_EQ(pairs[y], c.pairs) << "row " << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PairSearches,
+    ::testing::Combine(::testing::Values(PairSearch{find_equal_pairs, "Processor"},
+                                         PairSearch{find_equal_pairs_portable, "Portable"}),
+                       ::testing::Values(
+                           // 0, 0, 1, 1, ... 23, 23: pairs at 0, 2, ... 46.
+                           PairCase{"Halves",
+                                    [] {
+                                        Row row;
+                                        for (int x = 0; x < 48; ++x)
+                                            row.push_back(static_cast<std::uint8_t>(x / 2));
+                                        return row;
+                                    }(),
+                                    0x0000555555555555},
+                           // 1, 2, 2 sixteen times, but the last pixel 24: pairs at 1, 4,
+                           // ... 43, not at 46.
+                           PairCase{"OneTwoTwo", join({repeat({1, 2, 2}, 15), {1, 2, 24}}),
+                                    0x0000092492492492},
+                           // 47 pixels of 5, then 28: pairs at 0 to 45.
+                           PairCase{"LongStretch", join({Row(47, 5), {28}}), 0x00003FFFFFFFFFFF},
+                           // 100, 101, ... 146, then 123: no pair.
+                           PairCase{"AllDifferent", join({iota_row(100, 47), {123}}), 0})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
+
+// Frames that stress the search: each pixel on its own, pairs everywhere,
+// stretches across row ends, and random pictures of every kind.
+TEST(EncodeFrame, ProcessorSearchGivesThePortableBytes)
+{
+    std::vector<FrameImage> frames;
+    auto add = [&](auto pixel) {
+        FrameImage image{};
+        for (std::size_t p = 0; p < FRAME_BYTES; ++p)
+            image[p] = static_cast<std::uint8_t>(pixel(p));
+        frames.push_back(image);
+    };
+    add([](std::size_t p) { return p % 3 == 0 ? 1 : 2; });       // the longest coding
+    add([](std::size_t p) { return p % 48 % 3 == 0 ? 1 : 2; });  // the same in every row
+    add([](std::size_t p) { return p; });                        // no pairs
+    add([](std::size_t p) { return p / 2; });                    // pairs everywhere
+    add([](std::size_t p) { return p / 48 + (p % 48 == 47); });  // rows end in another colour
+    add([](std::size_t p) { return (p + 1) / 48; });             // a pixel of the next row's colour
+    add([](std::size_t p) { return p % 48 == 0 || p % 48 == 47; });  // equal pixels at row ends
+    std::mt19937 random(20261224);
+    for (int picture = 0; picture < 600; ++picture)
+        frames.push_back(random_picture(random, picture % 3));
+
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        CodedBuffer processor{};
+        CodedBuffer portable{};
+        const std::uint16_t length = encode_frame(frames[i], processor);
+        ASSERT_EQ(encode_frame_portable(frames[i], portable), length) << "frame " << i;
+        ASSERT_TRUE(std::equal(processor.begin(), processor.begin() + length, portable.begin()))
+            << "frame " << i;
     }
 }
 

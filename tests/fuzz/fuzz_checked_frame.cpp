@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_stream(data, size);
 
     const std::vector<std::uint8_t> frame_bytes = well_formed(data, size);
-    std::FILE* stream = fmemopen(const_cast<std::uint8_t*>(frame_bytes.data()),
-                                 frame_bytes.size(), "rb");
+    std::FILE* stream =
+        fmemopen(const_cast<std::uint8_t*>(frame_bytes.data()), frame_bytes.size(), "rb");
     static CheckedFrame frame;
     if (stream == nullptr || read_coded_frame(stream, frame) != FrameReadResult::ok ||
         frame.length() != frame_bytes.size())
