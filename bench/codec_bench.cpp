@@ -174,52 +174,65 @@ BENCHMARK(visit);
 BENCHMARK(encode<encode_frame>)->Name("encode");
 BENCHMARK(encode<encode_frame_portable>)->Name("encode_portable");
 
-// Keeps each benchmark's median CPU time per frame for the table at the end.
+// Keeps each benchmark's median CPU time per frame, and how many runs it is
+// the median of, for the table at the end.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> ns_per_frame;
+    std::int64_t runs_per_median = 1;
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median"
-                                                  : !ns_per_frame.count(run.run_name.str()))
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median ||
+                (run.run_type != Run::RT_Aggregate && !ns_per_frame.count(run.run_name.str())))
                 ns_per_frame[run.run_name.str()] =
                     run.GetAdjustedCPUTime() / static_cast<double>(samples().images.size());
+            if (median)
+                runs_per_median = run.repetitions;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
 
+// The table: a heading (name empty) or a benchmark with what it measures
+// and the target or floor it stands for.
 struct Line {
     const char* name;
     const char* what;
-    const char* target;
+    const char* goal;
 };
 
 const Line LINES[] = {
-    {"copy", "memcpy of 2,304 bytes", "the floor"},
-    {"walk", "walking the run headers", "floor for any decoder"},
-    {"decode_any", "decode_frame, any bytes", ""},
+    {"", "decode", ""},
+    {"walk", "walking the run headers alone", "floor"},
     {"decode_checked", "decode_frame, checked frame", "target <= 12 x"},
-    {"visit", "visiting each row's runs", "floor for a run-by-run encoder"},
+    {"decode_any", "decode_frame, bytes from anywhere", ""},
+    {"", "encode", ""},
+    {"visit", "visiting each row's runs alone", "floor of a run-by-run encoder"},
     {"encode", "encode_frame", "target <= 10 x"},
     {"encode_portable", "encode_frame, plain C++ search", ""},
 };
 
 void print_ratios(const MedianReporter& reporter, std::size_t frames)
 {
-    const auto floor = reporter.ns_per_frame.find("copy");
-    if (floor == reporter.ns_per_frame.end())
-        return;  // the floor was filtered out: no ratios
+    const auto copy = reporter.ns_per_frame.find("copy");
+    if (copy == reporter.ns_per_frame.end())
+        return;  // memcpy was filtered out: no ratios
     std::printf(
-        "\ncodec: ns per frame over the %zu sample helmets in turn, and the ratio to memcpy\n",
-        frames);
+        "\ncodec: ns per frame over the %zu sample helmets in turn, medians of %lld runs,\n"
+        "and each as a ratio to memcpy of 2,304 bytes: %.1f ns\n",
+        frames, static_cast<long long>(reporter.runs_per_median), copy->second);
     for (const Line& line : LINES) {
-        const auto found = reporter.ns_per_frame.find(line.name);
-        if (found == reporter.ns_per_frame.end())
+        if (line.name[0] == '\0') {
+            std::printf("  %s\n", line.what);
             continue;
-        std::printf("  %-28s %8.1f ns %6.1f x   %s\n", line.what, found->second,
-                    found->second / floor->second, line.target);
+        }
+        const auto found = reporter.ns_per_frame.find(line.name);
+        if (found != reporter.ns_per_frame.end())
+            std::printf("    %-36s %8.1f ns %6.1f x   %s\n", line.what, found->second,
+                        found->second / copy->second, line.goal);
     }
 }
 
@@ -228,9 +241,10 @@ void print_ratios(const MedianReporter& reporter, std::size_t frames)
 int main(int argc, char** argv)
 {
     // Defaults first, so that flags given on the command line win: medians
-    // of several runs, each benchmark's runs interleaved with the others'.
+    // of several short runs, each benchmark's runs interleaved with the
+    // others', so that a slow moment of the machine falls on all alike.
     std::vector<char*> args = {argv[0]};
-    std::string defaults[] = {"--benchmark_repetitions=9",
+    std::string defaults[] = {"--benchmark_repetitions=9", "--benchmark_min_time=0.2",
                               "--benchmark_report_aggregates_only=true",
                               "--benchmark_enable_random_interleaving=true"};
     for (std::string& flag : defaults)
