@@ -7,7 +7,9 @@
 //   memcpy            copy each decoded helmet into one picture
 //   walk headers      follow each coded frame's run headers one after the
 //                     other, and nothing else: the least a decoder of bytes
-//                     from anywhere has to do
+//                     from anywhere has to do; and the same for the two
+//                     halves of the picture side by side, as the decoder of
+//                     checked frames goes
 //   decode_frame      the decoder for bytes from anywhere, and the one for
 //                     frames that read_coded_frame has checked
 //   visit runs        the encoder's search for each row's runs and a step
@@ -32,9 +34,22 @@ namespace {
 
 struct Samples {
     std::vector<CheckedFrame> checked;
-    std::vector<CodedBuffer> coded;  // the same bytes, unchecked
+    std::vector<CodedBuffer> coded;       // the same bytes, unchecked
+    std::vector<std::size_t> lower_half;  // where row 24 begins in each
     std::vector<FrameImage> images;
 };
+
+// The offset behind the first rows of a well-formed coded frame.
+std::size_t offset_of_row(const CodedBuffer& coded, int rows)
+{
+    std::size_t in = 0;
+    for (int pixels = 0; pixels < rows * FRAME_SIDE;) {
+        const auto header = static_cast<std::int8_t>(coded[in]);
+        in += header >= 0 ? static_cast<std::size_t>(header) + 2 : 2;
+        pixels += header >= 0 ? header + 1 : 1 - header;
+    }
+    return in;
+}
 
 // The sample helmets, read as the programs read them; ends the program when
 // the file does not read.
@@ -58,6 +73,7 @@ const Samples& samples()
                 std::exit(1);
             }
             s.coded[i] = s.checked[i].bytes();
+            s.lower_half.push_back(offset_of_row(s.coded[i], FRAME_SIDE / 2));
             decode_frame(s.coded[i], s.images[i]);
         }
         std::fclose(file);
@@ -65,6 +81,10 @@ const Samples& samples()
     }();
     return loaded;
 }
+
+// Every output buffer starts on a cache line: where it starts changes the
+// speed of memcpy and of the codec, and the stack would put it elsewhere
+// from one run of the program to the next.
 
 // One iteration handles every sample once; the figures are per frame.
 void count_frames(benchmark::State& state)
@@ -76,7 +96,7 @@ void count_frames(benchmark::State& state)
 void copy(benchmark::State& state)
 {
     const Samples& s = samples();
-    FrameImage out{};
+    alignas(64) FrameImage out{};
     for (auto _ : state)
         for (const FrameImage& image : s.images) {
             std::memcpy(out.data(), image.data(), FRAME_BYTES);
@@ -108,10 +128,43 @@ void walk(benchmark::State& state)
     count_frames(state);
 }
 
+// The same chain in the two halves of the picture at once.
+std::size_t walk_halves(const CodedBuffer& coded, std::size_t lower_half)
+{
+    constexpr int HALF = FRAME_BYTES / 2;
+    std::size_t upper = 0;
+    std::size_t lower = lower_half;
+    int upper_pixels = 0;
+    int lower_pixels = 0;
+    auto step = [&coded](std::size_t& in, int& pixels) {
+        const auto header = static_cast<std::int8_t>(coded[in]);
+        in += header >= 0 ? static_cast<std::size_t>(header) + 2 : 2;
+        pixels += header >= 0 ? header + 1 : 1 - header;
+    };
+    while (upper_pixels < HALF && lower_pixels < HALF) {
+        step(upper, upper_pixels);
+        step(lower, lower_pixels);
+    }
+    while (upper_pixels < HALF)
+        step(upper, upper_pixels);
+    while (lower_pixels < HALF)
+        step(lower, lower_pixels);
+    return upper + lower;
+}
+
+void walk_two(benchmark::State& state)
+{
+    const Samples& s = samples();
+    for (auto _ : state)
+        for (std::size_t i = 0; i < s.coded.size(); ++i)
+            benchmark::DoNotOptimize(walk_halves(s.coded[i], s.lower_half[i]));
+    count_frames(state);
+}
+
 void decode_any(benchmark::State& state)
 {
     const Samples& s = samples();
-    FrameImage out{};
+    alignas(64) FrameImage out{};
     for (auto _ : state)
         for (const CodedBuffer& coded : s.coded) {
             benchmark::DoNotOptimize(decode_frame(coded, out));
@@ -123,7 +176,7 @@ void decode_any(benchmark::State& state)
 void decode_checked(benchmark::State& state)
 {
     const Samples& s = samples();
-    FrameImage out{};
+    alignas(64) FrameImage out{};
     for (auto _ : state)
         for (const CheckedFrame& frame : s.checked) {
             benchmark::DoNotOptimize(decode_frame(frame, out));
@@ -157,7 +210,7 @@ template <std::uint16_t (*ENCODE)(const FrameImage&, CodedBuffer&)>
 void encode(benchmark::State& state)
 {
     const Samples& s = samples();
-    CodedBuffer coded{};
+    alignas(64) CodedBuffer coded{};
     for (auto _ : state)
         for (const FrameImage& image : s.images) {
             benchmark::DoNotOptimize(ENCODE(image, coded));
@@ -168,6 +221,7 @@ void encode(benchmark::State& state)
 
 BENCHMARK(copy);
 BENCHMARK(walk);
+BENCHMARK(walk_two);
 BENCHMARK(decode_any);
 BENCHMARK(decode_checked);
 BENCHMARK(visit);
@@ -207,6 +261,7 @@ struct Line {
 const Line LINES[] = {
     {"", "decode", ""},
     {"walk", "walking the run headers alone", "floor"},
+    {"walk_two", "the same, two halves side by side", "floor of the checked decoder"},
     {"decode_checked", "decode_frame, checked frame", "target <= 12 x"},
     {"decode_any", "decode_frame, bytes from anywhere", ""},
     {"", "encode", ""},
