@@ -32,11 +32,17 @@
 
 namespace {
 
+// Every buffer of the benchmarks starts on a cache line: where a buffer
+// starts changes the speed of memcpy and of the codec, and the heap and the
+// stack put them elsewhere from one build or run of the program to the next.
+template <typename Buffer>
+struct alignas(64) OnCacheLine : Buffer {};
+
 struct Samples {
-    std::vector<CheckedFrame> checked;
-    std::vector<CodedBuffer> coded;       // the same bytes, unchecked
-    std::vector<std::size_t> lower_half;  // where row 24 begins in each
-    std::vector<FrameImage> images;
+    std::vector<OnCacheLine<CheckedFrame>> checked;
+    std::vector<OnCacheLine<CodedBuffer>> coded;  // the same bytes, unchecked
+    std::vector<std::size_t> lower_half;          // where row 24 begins in each
+    std::vector<OnCacheLine<FrameImage>> images;
 };
 
 // The offset behind the first rows of a well-formed coded frame.
@@ -72,7 +78,7 @@ const Samples& samples()
                 std::fprintf(stderr, "codec_bench: cannot read %s\n", HELMET_SAMPLES_DAT);
                 std::exit(1);
             }
-            s.coded[i] = s.checked[i].bytes();
+            static_cast<CodedBuffer&>(s.coded[i]) = s.checked[i].bytes();
             s.lower_half.push_back(offset_of_row(s.coded[i], FRAME_SIDE / 2));
             decode_frame(s.coded[i], s.images[i]);
         }
@@ -81,10 +87,6 @@ const Samples& samples()
     }();
     return loaded;
 }
-
-// Every output buffer starts on a cache line: where it starts changes the
-// speed of memcpy and of the codec, and the stack would put it elsewhere
-// from one run of the program to the next.
 
 // One iteration handles every sample once; the figures are per frame.
 void count_frames(benchmark::State& state)
