@@ -21,7 +21,8 @@ void find_equal_pairs_portable(const FrameImage& image, RowPairs& pairs)
             if (w < FRAME_SIDE / 8 - 1)
                 next |= std::uint64_t{row[8 * w + 8]} << 56;
             const std::uint64_t differ = here ^ next;
-            const std::uint64_t zero_bytes = ~(((differ & LOW_SEVEN) + LOW_SEVEN) | differ | LOW_SEVEN);
+            const std::uint64_t zero_bytes =
+                ~(((differ & LOW_SEVEN) + LOW_SEVEN) | differ | LOW_SEVEN);
             row_pairs |= ((zero_bytes * GATHER) >> 56) << (8 * w);
         }
         pairs[y] = row_pairs & ((std::uint64_t{1} << (FRAME_SIDE - 1)) - 1);
