@@ -116,7 +116,7 @@ void start_up(EditorState& state, int argc, char** argv)
     constexpr const char* NEAR_MESSAGE = "%s: not enough near memory\n";
     state.clipboard = allocate<FrameImage>(NEAR_MESSAGE, state);
     state.encode_buffer = allocate<CodedBuffer>(NEAR_MESSAGE, state);
-    state.coded_buffer = allocate<CodedBuffer>(NEAR_MESSAGE, state);
+    state.coded_buffer = allocate<CheckedFrame>(NEAR_MESSAGE, state);
     state.frame_table = allocate<FrameTable>(NEAR_MESSAGE, state);
     state.driver_names = allocate<std::array<char, DRIVER_NAMES_BYTES>>(NEAR_MESSAGE, state);
 

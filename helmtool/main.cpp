@@ -145,7 +145,7 @@ bool load_set(const char* path, bool create_missing, HelmetSet& set)
     }
     AnimHeader header;
     FrameTable table{};
-    CodedBuffer coded{};
+    CheckedFrame coded{};
     const LoadResult result = read_helmet_set(file.get(), header, table, set, coded);
     if (result != LoadResult::ok) {
         fail(load_message(result), path);

@@ -89,7 +89,8 @@ int main(int argc, char** argv)
 
     // Every buffer the program uses, allocated before anything else happens.
     const std::unique_ptr<FrameImage> decoded(new (std::nothrow) FrameImage{});
-    const std::unique_ptr<CodedBuffer> coded(decoded ? new (std::nothrow) CodedBuffer{} : nullptr);
+    const std::unique_ptr<CheckedFrame> coded(decoded ? new (std::nothrow) CheckedFrame{}
+                                                      : nullptr);
     const std::unique_ptr<FrameTable> records(coded ? new (std::nothrow) FrameTable{} : nullptr);
     if (!records) {
         std::fprintf(stderr, "%s: not enough near memory\n", program);
