@@ -113,7 +113,8 @@ TEST(ReplaceFile, RefusesWhatItCannotReplace)
     // A link to a device, as /dev/stdout can be.
     symlink("/dev/null", dir.file("to-null").c_str());
     EXPECT_EQ(begin_replace(dir.file("to-null"), file), ReplaceResult::not_regular_file);
-    EXPECT_EQ(begin_replace(dir.file("no/such/folder/X.DAT"), file), ReplaceResult::no_temp_file);
+    // A folder that is missing is no folder that refuses a new file.
+    EXPECT_EQ(begin_replace(dir.file("no/such/folder/X.DAT"), file), ReplaceResult::failed);
     if (geteuid() != 0) {  // root may write anything
         write_text(dir.file("RO.DAT"), "old");
         chmod(dir.file("RO.DAT").c_str(), 0444);
