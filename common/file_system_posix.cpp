@@ -170,7 +170,7 @@ std::FILE* open_existing(const char* path, const char* mode, OpenFailure& failur
     // it returns at once, and the look at what was opened refuses it.
     const int fd = open(path, (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        failure = errno == ENOMEM ? OpenFailure::no_memory
+        failure = errno == ENOMEM  ? OpenFailure::no_memory
                   : errno == ENXIO ? OpenFailure::not_a_file  // a socket
                                    : OpenFailure::other;
         return nullptr;

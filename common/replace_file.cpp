@@ -75,27 +75,33 @@ bool copy_stream(std::FILE* from, std::FILE* to)
 }
 
 // Writes a complete, synced copy of the open target beside it, or in the
-// temporary folder where its folder takes no new file. Gives false, with
-// nothing left behind, when no such copy can be made.
+// temporary folder where its folder takes no new file. The copy is written
+// under a hidden name and only then given its own, NAME.old-XXXXXX, so that
+// a copy under that name is always whole. Gives false, with nothing left
+// behind, when no such copy can be made.
 bool keep_copy(ReplaceFile& file, std::FILE* target, const PathFacts& facts, std::string& copy)
 {
     const std::string base = base_of(file.target);
+    std::string hidden;
     CreateFailure failure = CreateFailure::none;
-    std::FILE* stream = create_named_file(folder_of(file.target), "", base, ".old-", copy, failure);
+    std::FILE* stream =
+        create_named_file(folder_of(file.target), ".", base, ".old-", hidden, failure);
     if (stream == nullptr && failure == CreateFailure::folder_takes_no_file)
-        stream = create_named_file(temporary_folder(), "", base, ".old-", copy, failure);
+        stream = create_named_file(temporary_folder(), ".", base, ".old-", hidden, failure);
     if (stream == nullptr)
         return false;
+    const std::string folder = folder_of(hidden);
+    copy = (folder == "/" ? "/" : folder + "/") + base_of(hidden).substr(1);
     // The owner of the file may read the copy, also when root made it.
     give_owner(stream, facts.owner, facts.group);
     const bool written = copy_stream(target, stream) && sync_file(stream);
     std::fclose(stream);
-    if (!written) {
-        remove_file(copy);
+    if (!written || rename_over(hidden, copy) != RenameFailure::none) {
+        remove_file(hidden);
         copy.clear();
         return false;
     }
-    sync_folder(folder_of(copy));
+    sync_folder(folder);
     return true;
 }
 
