@@ -29,6 +29,13 @@ struct PathFacts {
 
 enum class FollowLinks { yes, no };
 
+// The folder a path names a file in ("." for a bare name) and the file's
+// own name, as the platform separates them.
+std::string folder_of(const std::string& path);
+std::string name_of(const std::string& path);
+// The path of the file name in folder.
+std::string path_in(const std::string& folder, const std::string& name);
+
 PathFacts look_at(const std::string& path, FollowLinks follow);
 
 // The file that symbolic links from path lead to, which may not exist yet;

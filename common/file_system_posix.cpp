@@ -11,8 +11,6 @@
 
 #include "common/file_system.h"
 
-namespace {
-
 std::string folder_of(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
@@ -23,7 +21,16 @@ std::string folder_of(const std::string& path)
     return path.substr(0, slash);
 }
 
-}  // namespace
+std::string name_of(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string path_in(const std::string& folder, const std::string& name)
+{
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
 
 PathFacts look_at(const std::string& path, FollowLinks follow)
 {
@@ -60,7 +67,7 @@ std::string resolve_links(const std::string& start)
             return path;
         std::string next(link.data(), static_cast<std::size_t>(length));
         if (next[0] != '/')
-            next = folder_of(path) + "/" + next;
+            next = path_in(folder_of(path), next);
         path = next;
     }
     return path;

@@ -6,22 +6,6 @@
 
 namespace {
 
-std::string folder_of(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string base_of(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The first bytes of a name, cut where no UTF-8 character is split.
 std::string start_of_name(const std::string& name, std::size_t bytes)
 {
@@ -47,11 +31,10 @@ std::FILE* create_named_file(const std::string& folder, const std::string& prefi
                              const std::string& base, const std::string& suffix, std::string& path,
                              CreateFailure& failure)
 {
-    const std::string lead = folder == "/" ? "/" : folder + "/";
-    path = lead + prefix + base + suffix + "XXXXXX";
+    path = path_in(folder, prefix + base + suffix + "XXXXXX");
     std::FILE* stream = create_unique_file(path, failure);
     if (stream == nullptr && failure == CreateFailure::name_too_long) {
-        path = lead + prefix + start_of_name(base, SHORT_NAME_BYTES) + suffix + "XXXXXX";
+        path = path_in(folder, prefix + start_of_name(base, SHORT_NAME_BYTES) + suffix + "XXXXXX");
         stream = create_unique_file(path, failure);
     }
     if (stream == nullptr)
@@ -81,7 +64,7 @@ bool copy_stream(std::FILE* from, std::FILE* to)
 // behind, when no such copy can be made.
 bool keep_copy(ReplaceFile& file, std::FILE* target, const PathFacts& facts, std::string& copy)
 {
-    const std::string base = base_of(file.target);
+    const std::string base = name_of(file.target);
     std::string hidden;
     CreateFailure failure = CreateFailure::none;
     std::FILE* stream =
@@ -91,7 +74,7 @@ bool keep_copy(ReplaceFile& file, std::FILE* target, const PathFacts& facts, std
     if (stream == nullptr)
         return false;
     const std::string folder = folder_of(hidden);
-    copy = (folder == "/" ? "/" : folder + "/") + base_of(hidden).substr(1);
+    copy = path_in(folder, name_of(hidden).substr(1));
     // The owner of the file may read the copy, also when root made it.
     give_owner(stream, facts.owner, facts.group);
     const bool written = copy_stream(target, stream) && sync_file(stream);
@@ -111,7 +94,7 @@ bool keep_copy(ReplaceFile& file, std::FILE* target, const PathFacts& facts, std
 // target is synced. On success file.stream is the target, at its end.
 ReplaceResult rewrite_in_place(ReplaceFile& file)
 {
-    // Nothing from here on needs new memory once the copy is made, so an
+    // Only the copy's name takes new memory, before the target changes: an
     // allocation failure cannot stop the rewrite half way.
     std::string copy;
     const PathFacts facts = look_at(file.target, FollowLinks::yes);
@@ -210,7 +193,7 @@ ReplaceResult begin_replace(const std::string& path, ReplaceFile& file, ReplaceN
         return begin_in_place(file);
 
     CreateFailure failure = CreateFailure::none;
-    std::FILE* stream = create_named_file(folder_of(file.target), ".", base_of(file.target), ".",
+    std::FILE* stream = create_named_file(folder_of(file.target), ".", name_of(file.target), ".",
                                           file.temp_path, failure);
     if (stream == nullptr) {
         if (failure == CreateFailure::folder_takes_no_file)

@@ -7,8 +7,8 @@
 // new file cannot take, a name that may not be renamed over, a folder that
 // takes no new file) is rewritten in place once the whole new file is
 // ready, with a copy of the old one kept until that is done (replace_file.h).
-// A name that now stands for something other than a file, a pipe or a
-// folder put there since the file was loaded, is not written at all.
+// A name that now stands for something other than a regular file (a pipe
+// or a folder put there since the file was loaded) is not written at all.
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -79,7 +79,8 @@ SaveOutcome outcome_of(SaveResult result, const ReplaceFile& replacement)
 // Writes the 40 helmets as the current file. On success the current file
 // is the new one, standing at its end, and modified is clear; on failure
 // the old file is as it was (or, after a failed rewrite in place, kept in
-// the copy that replacement names) and the state is unchanged.
+// the copy that replacement names), and the helmets, modified and the
+// current file are unchanged.
 SaveOutcome write_current_file(EditorState& state, ReplaceFile& replacement)
 {
     // The table goes in front of the frames, so every frame is coded once

@@ -143,9 +143,9 @@ struct BitWriter {
 Bytes image_data_going_on_for_gigabytes()
 {
     BitWriter block;
-    block.put(0, 1);             // not the last block
-    block.put(1, 2);             // fixed codes
-    block.put_code(0x30, 8);     // literal 0
+    block.put(0, 1);          // not the last block
+    block.put(1, 2);          // fixed codes
+    block.put_code(0x30, 8);  // literal 0
     for (int i = 0; i < 8 * 4; ++i) {
         block.put_code(0xC5, 8);  // length 258
         block.put_code(0, 5);     // distance 1
@@ -252,21 +252,21 @@ TEST_P(HostilePicture, IsImportedOrRefusedWithItsMessage)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Import, HostilePicture,
-    ::testing::Values(
-        // libpng allocated all 2 GB before it found the file short.
-        PictureCase{"AChunkClaimingTwoGigabytes", Picture::huge_chunk_claim, Source::file, 1,
-                    "helmtool: in.png: damaged PNG picture (", true},
-        // Trailing image data is not inflated: the picture is complete.
-        PictureCase{"ImageDataGoingOnForGigabytes", Picture::going_on_for_gigabytes,
-                    Source::file, 0, ""},
-        // A pipe cannot seek back to tell PNG from PCX: read whole first.
-        PictureCase{"APipedPng", Picture::plain, Source::pipe, 0, ""},
-        PictureCase{"APipedPcx", Picture::plain_pcx, Source::pipe, 0, "", false,
-                    Picture::plain_pcx},
-        PictureCase{"APipeOfMoreThan16MiB", Picture::oversized, Source::pipe, 1,
-                    "helmtool: /dev/stdin is longer than 16 MiB\n"}),
+INSTANTIATE_TEST_SUITE_P(Import, HostilePicture,
+                         ::testing::Values(
+                             // libpng allocated all 2 GB before it found the file short.
+                             PictureCase{"AChunkClaimingTwoGigabytes", Picture::huge_chunk_claim,
+                                         Source::file, 1, "helmtool: in.png: damaged PNG picture (",
+                                         true},
+                             // Trailing image data is not inflated: the picture is complete.
+                             PictureCase{"ImageDataGoingOnForGigabytes",
+                                         Picture::going_on_for_gigabytes, Source::file, 0, ""},
+                             // A pipe cannot seek back to tell PNG from PCX: read whole first.
+                             PictureCase{"APipedPng", Picture::plain, Source::pipe, 0, ""},
+                             PictureCase{"APipedPcx", Picture::plain_pcx, Source::pipe, 0, "",
+                                         false, Picture::plain_pcx},
+                             PictureCase{"APipeOfMoreThan16MiB", Picture::oversized, Source::pipe,
+                                         1, "helmtool: /dev/stdin is longer than 16 MiB\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

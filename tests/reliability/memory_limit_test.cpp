@@ -52,8 +52,8 @@ std::size_t least_to_start(const std::string& program)
     std::size_t fails = std::size_t{1} << 20;
     while (works - fails > STEP) {
         const std::size_t middle = (works + fails) / 2 / STEP * STEP;
-        const RunResult result = test_support::run_program(
-            batch_run::limited_run_path(), limited(middle, program, {"--version"}));
+        const RunResult result = test_support::run_program(batch_run::limited_run_path(),
+                                                           limited(middle, program, {"--version"}));
         (result.status == 0 ? works : fails) = middle;
     }
     return works;
@@ -80,9 +80,8 @@ std::map<std::string, Bytes> inputs()
     const ScratchDir folder;
     test_support::write_file(folder.file("a.dat"), hostile::helmet_file(hostile::pictures(40)));
     const RunResult result = test_support::run_program(
-        hostile::bin("helmtool"),
-        {"helmtool", "export", folder.file("a.dat"), folder.file("pics"), "--sheet",
-         folder.file("sheet.png")});
+        hostile::bin("helmtool"), {"helmtool", "export", folder.file("a.dat"), folder.file("pics"),
+                                   "--sheet", folder.file("sheet.png")});
     EXPECT_EQ(result.status, 0) << result.err;
     return {{"in.pcx", hostile::pcx_file()},
             {"in.png", test_support::read_file(folder.file("pics/helmet-03.png"))},
@@ -170,17 +169,27 @@ TEST_P(MemoryLimit, EveryLimitGivesTheMemoryMessageOrTheWholeJob)
     EXPECT_GT(worked, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, MemoryLimit,
-    ::testing::Values(
-        MemoryCase{"Conversion", "pcxhelm", {"in.pcx", "out.dat"}, "out.dat",
-                   "pcxhelm: not enough near memory\n"},
-        MemoryCase{"ImportOfAPng", "helmtool", {"import", "a.dat", "3", "in.png"}, "a.dat",
-                   "helmtool: not enough memory\n"},
-        MemoryCase{"ImportOfAPcx", "helmtool", {"import", "a.dat", "3", "in.pcx"}, "a.dat",
-                   "helmtool: not enough memory\n"},
-        MemoryCase{"ImportOfASheet", "helmtool", {"import-sheet", "a.dat", "sheet.png"}, "a.dat",
-                   "helmtool: not enough memory\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Programs, MemoryLimit,
+                         ::testing::Values(MemoryCase{"Conversion",
+                                                      "pcxhelm",
+                                                      {"in.pcx", "out.dat"},
+                                                      "out.dat",
+                                                      "pcxhelm: not enough near memory\n"},
+                                           MemoryCase{"ImportOfAPng",
+                                                      "helmtool",
+                                                      {"import", "a.dat", "3", "in.png"},
+                                                      "a.dat",
+                                                      "helmtool: not enough memory\n"},
+                                           MemoryCase{"ImportOfAPcx",
+                                                      "helmtool",
+                                                      {"import", "a.dat", "3", "in.pcx"},
+                                                      "a.dat",
+                                                      "helmtool: not enough memory\n"},
+                                           MemoryCase{"ImportOfASheet",
+                                                      "helmtool",
+                                                      {"import-sheet", "a.dat", "sheet.png"},
+                                                      "a.dat",
+                                                      "helmtool: not enough memory\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

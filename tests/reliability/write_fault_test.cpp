@@ -454,14 +454,13 @@ void report(const char* what, const KillFigures& figures)
     EXPECT_GT(figures.killed, 0);
 }
 
-// The editor saves 30 times in one run, rotating helmet 1 up by a row
-// before each save: after a kill the file is one of the 31 versions.
-TEST(KillDuringWrite, EditorSaveLeavesTheOldFileOrANewOne)
+// The editor saving `saves` times in one run, rotating helmet 1 up by a row
+// before each save: after a kill the file is one of the saves + 1 versions.
+KillSetup editor_saves(int saves, int runs)
 {
-    constexpr int SAVES = 30;
     KillSetup setup;
     std::string script = "gap 20\n";
-    for (int i = 0; i < SAVES; ++i)
+    for (int i = 0; i < saves; ++i)
         script += "key Up\nkey s\n";
     script += "key q\n";
     setup.files["run.script"] = Bytes(script.begin(), script.end());
@@ -470,10 +469,15 @@ TEST(KillDuringWrite, EditorSaveLeavesTheOldFileOrANewOne)
     setup.job.env["HELMET_SCRIPT"] = "run.script";
     setup.target = "a.dat";
     setup.old_contents = editor_file_after(0);
-    for (int rows = 1; rows <= SAVES; ++rows)
+    for (int rows = 1; rows <= saves; ++rows)
         setup.new_contents.push_back(editor_file_after(rows));
-    setup.runs = 150;
-    report("helmed Save", kill_repeatedly(setup));
+    setup.runs = runs;
+    return setup;
+}
+
+TEST(KillDuringWrite, EditorSaveLeavesTheOldFileOrANewOne)
+{
+    report("helmed Save", kill_repeatedly(editor_saves(30, 150)));
 }
 
 // The same through rewrites in place: a.dat is hard-linked to b.dat, so
@@ -482,24 +486,9 @@ TEST(KillDuringWrite, EditorSaveLeavesTheOldFileOrANewOne)
 // it was before that save is kept beside it; the link is never split.
 TEST(KillDuringWrite, EditorSaveInPlaceLeavesAVersionOrACopyOfOne)
 {
-    constexpr int SAVES = 10;
-    KillSetup setup;
-    std::string script = "gap 20\n";
-    for (int i = 0; i < SAVES; ++i)
-        script += "key Up\nkey s\n";
-    script += "key q\n";
-    setup.files["run.script"] = Bytes(script.begin(), script.end());
-    setup.job.program = hostile::bin("helmed");
-    setup.job.args = {"helmed", "a.dat"};
-    setup.job.env["HELMET_SCRIPT"] = "run.script";
-    setup.target = "a.dat";
+    KillSetup setup = editor_saves(10, 100);
     setup.second_name = "b.dat";
-    setup.old_contents = editor_file_after(0);
-    for (int rows = 1; rows <= SAVES; ++rows)
-        setup.new_contents.push_back(editor_file_after(rows));
-    setup.runs = 100;
-    const KillFigures figures = kill_repeatedly(setup);
-    report("helmed Save in place", figures);
+    report("helmed Save in place", kill_repeatedly(setup));
 }
 
 TEST(KillDuringWrite, ConversionLeavesTheOldOutputOrTheNewOne)
@@ -763,36 +752,47 @@ Bytes written_by(Writer writer)
     return test_support::read_file(base.file("a.dat"));
 }
 
+// The target as the writer's messages name it: the editor's in upper case.
+std::string shown_as(Writer writer, const std::string& target)
+{
+    std::string shown = target;
+    if (writer == Writer::editor)
+        for (char& c : shown)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+    return shown;
+}
+
 // The writer's first line for a target it could not begin to write, and
 // for one whose new contents did not get written whole.
 std::string cannot_write_message(Writer writer, const std::string& target)
 {
-    switch (writer) {
-    case Writer::editor: {
-        std::string upper = target;
-        for (char& c : upper)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
-        return "helmed: can't write to " + upper + "\n";
-    }
-    case Writer::converter:
-        return "pcxhelm: cannot open " + target + " for writing\n";
-    case Writer::importer:
-        return "helmtool: cannot open " + target + " for writing\n";
-    }
-    return "";
+    const std::string shown = shown_as(writer, target);
+    if (writer == Writer::editor)
+        return "helmed: can't write to " + shown + "\n";
+    return std::string(program_of(writer)) + ": cannot open " + shown + " for writing\n";
 }
 
 std::string write_failed_message(Writer writer, const std::string& target)
 {
-    if (writer != Writer::editor)
-        return std::string(program_of(writer)) + ": error writing " + target + "\n";
-    std::string upper = target;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return "helmed: error writing " + upper + "\n";
+    return std::string(program_of(writer)) + ": error writing " + shown_as(writer, target) + "\n";
 }
+
+// A writer's scene: base/ with its inputs, base/work/ for the file it
+// writes, its short old file and what it makes of it without a fault.
+struct WriterScene {
+    ScratchDir base;
+    std::string folder;
+    Bytes old_file;
+    Bytes new_file;
+
+    explicit WriterScene(Writer writer)
+        : folder(base.file("work")), old_file(short_old_file(writer)), new_file(written_by(writer))
+    {
+        prepare_writer_base(base);
+        std::filesystem::create_directory(folder);
+    }
+};
 
 struct FileIdentity {
     ino_t inode = 0;
@@ -844,13 +844,12 @@ TEST_P(KeepsItsIdentity, WritesTheFileItsNameLeadsTo)
     if (c.needs_root && geteuid() != 0)
         GTEST_SKIP() << "needs root, to make files of other users and to mount";
 
-    const ScratchDir base;
-    prepare_writer_base(base);
-    const std::string folder = base.file("work");
-    std::filesystem::create_directory(folder);
-    const Bytes old_file = short_old_file(writer);
-    const Bytes new_file = written_by(writer);
-    std::string target = c.situation == Situation::long_name ? LONG_NAME : "a.dat";
+    const WriterScene scene(writer);
+    const ScratchDir& base = scene.base;
+    const std::string& folder = scene.folder;
+    const Bytes& old_file = scene.old_file;
+    const Bytes& new_file = scene.new_file;
+    const std::string target = c.situation == Situation::long_name ? LONG_NAME : "a.dat";
     const std::string path = folder + "/" + target;
     std::string checked = path;  // the file that receives the new contents
     std::set<std::string> entries = {target};
@@ -1011,12 +1010,11 @@ class InPlaceFailure : public ::testing::TestWithParam<std::tuple<InPlaceCase, W
 TEST_P(InPlaceFailure, LeavesTheCopyOfTheOldFileAndNamesIt)
 {
     const auto& [c, writer] = GetParam();
-    const ScratchDir base;
-    prepare_writer_base(base);
-    const std::string folder = base.file("work");
-    std::filesystem::create_directory(folder);
-    const Bytes old_file = short_old_file(writer);
-    const Bytes new_file = written_by(writer);
+    const WriterScene scene(writer);
+    const ScratchDir& base = scene.base;
+    const std::string& folder = scene.folder;
+    const Bytes& old_file = scene.old_file;
+    const Bytes& new_file = scene.new_file;
     ASSERT_LT(old_file.size(), new_file.size());
     const std::string path = folder + "/a.dat";
     test_support::write_file(path, old_file);
