@@ -6,7 +6,9 @@
 // --file-size sets RLIMIT_FSIZE to BYTES with SIGXFSZ ignored, so a write
 // past the limit fails with EFBIG instead of ending the program; the ignored
 // signal and the limit both carry over into the program. --open-files sets
-// RLIMIT_NOFILE, so that no descriptor from N on can be opened. --memory
+// RLIMIT_NOFILE, so that no descriptor from N on can be opened, after
+// closing every descriptor but standard input, output and error, which the
+// program would otherwise inherit from whoever started the test. --memory
 // sets RLIMIT_AS, the address space the program may map (programs built
 // with AddressSanitizer cannot start under it). --fail-call makes every
 // call of that system call fail with EPERM, through a seccomp filter. --user
@@ -96,6 +98,7 @@ int main(int argc, char** argv)
             std::signal(SIGXFSZ, SIG_IGN);
             set_limit(RLIMIT_FSIZE, value, "cannot set the file size limit");
         } else if (std::strcmp(option, "--open-files") == 0) {
+            close_range(3, ~0U, 0);
             set_limit(RLIMIT_NOFILE, value, "cannot set the limit of open files");
         } else if (std::strcmp(option, "--memory") == 0) {
             set_limit(RLIMIT_AS, value, "cannot set the address space limit");
