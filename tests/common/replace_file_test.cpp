@@ -122,4 +122,47 @@ TEST(ReplaceFile, RefusesWhatItCannotReplace)
     }
 }
 
+// A file of two names keeps both: it is rewritten in place, and the stream
+// then belongs to it, standing at its end. Nothing else is left.
+TEST(ReplaceFile, AFileOfTwoNamesIsRewrittenInPlace)
+{
+    ScratchDir dir;
+    const std::string target = dir.file("A.DAT");
+    write_text(target, "the old contents, longer than the new");
+    ASSERT_EQ(link(target.c_str(), dir.file("B.DAT").c_str()), 0);
+    struct stat before {};
+    stat(target.c_str(), &before);
+
+    ReplaceFile file;
+    ASSERT_EQ(begin_replace(target, file), ReplaceResult::ok);
+    std::fputs("new", file.stream);
+    EXPECT_EQ(text_of(target), "the old contents, longer than the new");
+    ASSERT_EQ(commit_replace(file), ReplaceResult::ok);
+    EXPECT_EQ(text_of(target), "new");
+    EXPECT_EQ(text_of(dir.file("B.DAT")), "new");
+    struct stat after {};
+    stat(target.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(entries_in(dir.path()), 2u);
+    EXPECT_EQ(file.kept_copy, "");
+    EXPECT_EQ(std::ftell(file.stream), 3);
+}
+
+// A name the program made up is replaced whatever stands there: the link
+// goes, and the file it led to is not touched.
+TEST(ReplaceFile, AMadeUpNameReplacesTheLinkStandingThere)
+{
+    ScratchDir dir;
+    write_text(dir.file("elsewhere"), "not to be written");
+    symlink("elsewhere", dir.file("helmet-07.png").c_str());
+    ReplaceFile file;
+    ASSERT_EQ(begin_replace(dir.file("helmet-07.png"), file, ReplaceName::made_up),
+              ReplaceResult::ok);
+    std::fputs("picture", file.stream);
+    ASSERT_EQ(commit_replace(file, ReplaceSync::atomic_only), ReplaceResult::ok);
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("helmet-07.png")));
+    EXPECT_EQ(text_of(dir.file("helmet-07.png")), "picture");
+    EXPECT_EQ(text_of(dir.file("elsewhere")), "not to be written");
+}
+
 }  // namespace
