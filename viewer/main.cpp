@@ -13,6 +13,7 @@
 #include <new>
 
 #include "common/file_handle.h"
+#include "common/file_system.h"
 #include "common/frame_reader.h"
 #include "common/palette.h"
 #include "common/program_info.h"
@@ -97,7 +98,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const FileHandle file(std::fopen(file_name, "rb"));
+    // A named pipe is refused rather than waited on.
+    OpenFailure failure = OpenFailure::none;
+    const FileHandle file(open_existing(file_name, "rb", failure));
     if (!file) {
         std::fprintf(stderr, "%s: cannot open %s for reading\n", program, file_name);
         return 1;
