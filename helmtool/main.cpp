@@ -117,23 +117,6 @@ int fail_to_open(const char* path)
     return fail("%s: cannot open %s for reading\n", path);
 }
 
-// Whole decimal numbers min..max, nothing else: no sign, space or suffix.
-bool parse_number(const char* text, int min, int max, int& value)
-{
-    if (text[0] == '\0' || std::strlen(text) > 6)
-        return false;
-    int number = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9')
-            return false;
-        number = 10 * number + (*c - '0');
-    }
-    if (number < min || number > max)
-        return false;
-    value = number;
-    return true;
-}
-
 bool ends_with(const std::string& text, const char* ending)
 {
     const std::size_t length = std::strlen(ending);
@@ -468,7 +451,7 @@ bool transparent_option(const ImportOptions& import, std::optional<std::uint8_t>
     if (!option.given)
         return true;
     int value = 0;
-    if (!parse_number(option.value, 0, PALETTE_COLOURS - 1, value)) {
+    if (!parse_whole_number(option.value, 0, PALETTE_COLOURS - 1, value)) {
         fail("%s: colour index %s is not 0 to 255\n", option.value);
         return false;
     }
@@ -546,7 +529,7 @@ int run_import(int argc, char** argv)
         return usage(IMPORT_USAGE);
     const char* dat_path = words[0];
     int number = 0;
-    if (!parse_number(words[1], 1, HELMET_COUNT, number))
+    if (!parse_whole_number(words[1], 1, HELMET_COUNT, number))
         return fail("%s: helmet number %s is not 1 to 40\n", words[1]);
     std::optional<std::uint8_t> transparent_index;
     if (!transparent_option(import, transparent_index))
@@ -625,7 +608,7 @@ int run_palette(int argc, char** argv)
     if (scale_text != nullptr) {
         if (!swatch)
             return fail("%s: %s: --scale is for .png swatches only\n", path.c_str());
-        if (!parse_number(scale_text, 1, SWATCH_MAX_SCALE, scale))
+        if (!parse_whole_number(scale_text, 1, SWATCH_MAX_SCALE, scale))
             return fail("%s: scale %s is not 1 to 256\n", scale_text);
     }
 

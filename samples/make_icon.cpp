@@ -16,7 +16,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,28 +23,12 @@
 #include "common/file_handle.h"
 #include "common/helmet_set.h"
 #include "common/palette.h"
+#include "common/program_info.h"
 #include "png/indexed_png.h"
 
 namespace {
 
 constexpr int SIDE_MAX = 4096;
-
-// Whole decimal numbers min..max, nothing else.
-bool parse_number(const char* text, int min, int max, int& value)
-{
-    if (text[0] == '\0' || std::strlen(text) > 5)
-        return false;
-    int number = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9')
-            return false;
-        number = 10 * number + (*c - '0');
-    }
-    if (number < min || number > max)
-        return false;
-    value = number;
-    return true;
-}
 
 // The background of the helmet: true for each pixel of the top-left
 // pixel's colour that reaches the edge through pixels of that colour.
@@ -104,8 +87,8 @@ int main(int argc, char** argv)
     const char* program = argc > 0 ? argv[0] : "make_icon";
     int number = 0;
     int side = 0;
-    if (argc != 5 || !parse_number(argv[2], 1, HELMET_COUNT, number) ||
-        !parse_number(argv[3], FRAME_SIDE, SIDE_MAX, side)) {
+    if (argc != 5 || !parse_whole_number(argv[2], 1, HELMET_COUNT, number) ||
+        !parse_whole_number(argv[3], FRAME_SIDE, SIDE_MAX, side)) {
         std::fprintf(stderr, "usage: %s dat-file n side out.png (n 1..40, side 48..4096)\n",
                      program);
         return 1;

@@ -122,8 +122,19 @@ void expect_desktop_files(const std::string& prefix)
               std::string::npos);
 }
 
+// The install makes the desktop's indexes with these; the tests check with
+// desktop-file-validate.
+void expect_desktop_tools()
+{
+    for (const char* tool :
+         {"update-mime-database", "update-desktop-database", "desktop-file-validate"})
+        ASSERT_FALSE(test_support::find_tool(tool).empty())
+            << tool << " is missing (Debian packages shared-mime-info, desktop-file-utils)";
+}
+
 TEST(Install, PutsEverythingInAndUninstallLeavesThePrefixAsItWas)
 {
+    ASSERT_NO_FATAL_FAILURE(expect_desktop_tools());
     ScratchDir scratch;
     const std::string prefix = scratch.file("prefix");
     // Folders that were there before stay, also when the uninstall empties
@@ -148,6 +159,7 @@ TEST(Install, PutsEverythingInAndUninstallLeavesThePrefixAsItWas)
 
 TEST(Install, UninstallRemakesTheIndexesOfWhatOthersInstalled)
 {
+    ASSERT_NO_FATAL_FAILURE(expect_desktop_tools());
     ScratchDir scratch;
     const std::string prefix = scratch.file("prefix");
     const std::string share = prefix + "/share";

@@ -112,17 +112,28 @@ void PrintTo(const KindCase& c, std::ostream* out)
 
 class PngKinds : public ::testing::TestWithParam<KindCase> {};
 
+// The layout written to a scratch file and read back by read_png as a 48 x
+// 48 picture, which must work.
+PngPicture written_and_read(const PngLayout& layout)
+{
+    ScratchDir dir;
+    PngPicture picture;
+    EXPECT_TRUE(write_png(dir.file("picture.png"), layout));
+    std::FILE* file = std::fopen(dir.file("picture.png").c_str(), "rb");
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr)
+        return picture;
+    std::string why;
+    EXPECT_EQ(read_png(file, 48, 48, picture, why), PngReadResult::ok) << why;
+    std::fclose(file);
+    return picture;
+}
+
 TEST_P(PngKinds, MapToTheExpectedGameColours)
 {
     const KindCase& c = GetParam();
-    ScratchDir dir;
-    ASSERT_TRUE(write_png(dir.file("picture.png"), c.layout()));
-    std::FILE* file = std::fopen(dir.file("picture.png").c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    PngPicture picture;
-    std::string why;
-    ASSERT_EQ(read_png(file, 48, 48, picture, why), PngReadResult::ok) << why;
-    std::fclose(file);
+    const PngPicture picture = written_and_read(c.layout());
+    ASSERT_EQ(picture.pixels.size(), c.kind == PngKind::indexed ? 2304u : 6912u);
     EXPECT_EQ(picture.kind, c.kind);
 
     FrameImage helmet{};
@@ -223,15 +234,8 @@ class PngAlpha : public ::testing::TestWithParam<AlphaCase> {};
 TEST_P(PngAlpha, ComesBesideTheStoredColour)
 {
     const AlphaCase& c = GetParam();
-    ScratchDir dir;
-    ASSERT_TRUE(write_png(dir.file("picture.png"), c.layout()));
-    std::FILE* file = std::fopen(dir.file("picture.png").c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    PngPicture picture;
-    std::string why;
-    ASSERT_EQ(read_png(file, 48, 48, picture, why), PngReadResult::ok) << why;
-    std::fclose(file);
-    EXPECT_EQ(picture.pixels.size(), picture.kind == PngKind::indexed ? 2304u : 6912u);
+    const PngPicture picture = written_and_read(c.layout());
+    ASSERT_EQ(picture.pixels.size(), picture.kind == PngKind::indexed ? 2304u : 6912u);
     EXPECT_EQ(picture.pixels[0], c.colour_pixel_0);
     if (c.alpha == nullptr) {
         EXPECT_TRUE(picture.alpha.empty());
