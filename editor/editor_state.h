@@ -15,6 +15,7 @@
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/helmet_set.h"
+#include "history.h"
 
 inline constexpr int DRIVER_NAME_BYTES = 24;
 inline constexpr std::size_t DRIVER_NAMES_BYTES = DRIVER_NAME_BYTES * HELMET_COUNT;  // 960
@@ -51,6 +52,11 @@ struct EditorState {
     std::uint8_t saved_video_mode = 3;
     bool mouse_present = false;
     std::uint32_t last_feedback_ticks = 0;
+
+    // Undo steps of the current file's helmets; emptied by every load.
+    History history;
+    bool stroke_open = false;         // the paint stroke under way has recorded its step
+    bool hold_until_release = false;  // the mouse does nothing until every button is up
 };
 
 // Start-up: checks the command line, allocates, opens the files, reads the
@@ -58,8 +64,8 @@ struct EditorState {
 // message and status 1 on every failure; nothing touches the screen.
 void start_up(EditorState& state, int argc, char** argv);
 
-// Reads the current file into the 40 helmets and clears modified. Prints
-// nothing and does not end the program.
+// Reads the current file into the 40 helmets, clears modified and starts a
+// fresh undo history. Prints nothing and does not end the program.
 LoadResult load_helmets(EditorState& state);
 
 // Restores the saved video mode, prints the failure's message naming

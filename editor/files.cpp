@@ -86,6 +86,8 @@ LoadResult load_helmets(EditorState& state)
                         helmet_pointers(state), *state.coded_buffer, *state.decode_buffer);
     if (result == LoadResult::ok)
         state.modified = false;
+    // Steps of the file that was there before must not reach these helmets.
+    clear_history(state.history);
     return result;
 }
 

@@ -29,9 +29,14 @@ constexpr const char* CREDITS_LINE =
 // What the loop does after a command or a mouse action.
 enum class Next { pass, redraw };
 
+FrameImage& helmet_at(EditorState& state, int k)
+{
+    return *state.helmets[static_cast<std::size_t>(k)];
+}
+
 FrameImage& current_helmet(EditorState& state)
 {
-    return *state.helmets[static_cast<std::size_t>(state.current_helmet)];
+    return helmet_at(state, state.current_helmet);
 }
 
 void hide_pointer(const EditorState& state)
@@ -124,8 +129,84 @@ void rotate_helmet(FrameImage& helmet, bool up)
         std::rotate(helmet.begin(), helmet.end() - row_bytes, helmet.end());
 }
 
+// One key: an extended key is read whole as 256 + its scan code, and keys
+// typed ahead behind it are dropped, so a held key builds no backlog.
+int read_command_key()
+{
+    int key = read_key();
+    if (key == 0)
+        key = EXTENDED_KEY + read_key();
+    while (key_available())
+        read_key();
+    return key;
+}
+
+// Keeps the helmet as it is now as the step that undoes the change about to
+// be made to it.
+void record_change(EditorState& state)
+{
+    record_step(state.history, state.current_helmet, current_helmet(state));
+}
+
+// Undo (or redo): the step's helmet gets its other version and becomes the
+// current helmet. Nothing happens when there is no step to take.
+Next take_step(EditorState& state, HistoryStep* step)
+{
+    if (step == nullptr)
+        return Next::pass;
+    std::swap(step->picture, helmet_at(state, step->helmet));
+    state.current_helmet = step->helmet;
+    state.modified = true;  // whatever was saved, memory and file may now differ
+    return redraw(state);
+}
+
+// A press of any button since the last call, for each of the three buttons.
+bool mouse_pressed(const EditorState& state)
+{
+    if (!state.mouse_present)
+        return false;
+    bool pressed = false;
+    for (std::uint16_t button = 0; button < 3; ++button)
+        if (mouse_press_info(button).count > 0)
+            pressed = true;
+    return pressed;
+}
+
+Next run_command(EditorState& state, Command command);
+
+// The help box until a key or a click; then the view comes back over it.
+// The key or click does nothing else; a request to close the window while
+// it shows is the Quit command, as everywhere else.
+Next show_help(EditorState& state)
+{
+    hide_pointer(state);
+    draw_help_box();
+    show_pointer(state);
+    mouse_pressed(state);  // presses made before the box do not close it
+    for (;;) {
+        if (take_close_request()) {
+            hide_pointer(state);
+            draw_helmet_view(state);
+            show_pointer(state);
+            return run_command(state, Command::quit);
+        }
+        if (key_available()) {
+            read_command_key();
+            break;
+        }
+        if (mouse_pressed(state)) {
+            // The button that closed the box is still down, or was: it must
+            // not paint or pick when the loop polls it.
+            state.hold_until_release = true;
+            break;
+        }
+    }
+    return redraw(state);
+}
+
 Next run_command(EditorState& state, Command command)
 {
+    state.stroke_open = false;  // a command ends the paint stroke
     switch (command) {
     case Command::copy:
         press_feedback(state, command);
@@ -136,6 +217,7 @@ Next run_command(EditorState& state, Command command)
         return Next::pass;
     case Command::paste:
         press_feedback(state, command);
+        record_change(state);
         current_helmet(state) = *state.clipboard;
         state.modified = true;  // even when the helmet held the same picture
         return redraw(state);
@@ -172,29 +254,45 @@ Next run_command(EditorState& state, Command command)
         return Next::redraw;
     case Command::rotate_up:
     case Command::rotate_down:
+        record_change(state);
         rotate_helmet(current_helmet(state), command == Command::rotate_up);
         state.modified = true;
         return redraw(state);
+    case Command::undo:
+        return take_step(state, undo_step(state.history));
+    case Command::redo:
+        return take_step(state, redo_step(state.history));
+    case Command::help:
+        return show_help(state);
     }
     return Next::pass;
 }
 
 Next dispatch_key(EditorState& state, int key)
 {
-    for (const KeyBinding& binding : KEY_BINDINGS)
-        if (binding.key == key)
-            return run_command(state, binding.command);
+    for (const KeyBinding& binding : KEY_BINDINGS) {
+        if (binding.key != key)
+            continue;
+        if (binding.command == Command::undo && (shift_state() & (SHIFT_RIGHT | SHIFT_LEFT)))
+            return run_command(state, Command::redo);  // Ctrl+Shift+Z
+        return run_command(state, binding.command);
+    }
     return Next::pass;  // every other key does nothing at all
 }
 
 // Paints one cell of the magnified view; a cell that holds the colour
 // already is left alone, so a held button redraws nothing it passes twice.
+// The first cell that a stroke changes records the stroke's undo step.
 void paint_cell(EditorState& state, int row, int column, std::uint8_t colour)
 {
     std::uint8_t& pixel =
         current_helmet(state)[static_cast<std::size_t>(FRAME_SIDE * row + column)];
     if (pixel == colour)
         return;
+    if (!state.stroke_open) {
+        record_change(state);
+        state.stroke_open = true;
+    }
     hide_pointer(state);
     draw_helmet_cell(row, column, colour);
     show_pointer(state);
@@ -243,7 +341,13 @@ Next handle_mouse(EditorState& state)
 {
     const MouseStatus status = mouse_status();
     std::uint16_t buttons = status.buttons & (MOUSE_LEFT | MOUSE_RIGHT | MOUSE_MIDDLE);
-    if (buttons == 0)
+    if (buttons == 0) {
+        // Every button is up: the stroke is over.
+        state.stroke_open = false;
+        state.hold_until_release = false;
+        return Next::pass;
+    }
+    if (state.hold_until_release)
         return Next::pass;
     if (shift_state() & (SHIFT_RIGHT | SHIFT_LEFT))
         buttons = MOUSE_MIDDLE;
@@ -280,18 +384,6 @@ Next handle_mouse(EditorState& state)
     if (!command)
         return Next::pass;
     return run_command(state, *command);
-}
-
-// One key: an extended key is read whole as 256 + its scan code, and keys
-// typed ahead behind it are dropped, so a held key builds no backlog.
-int read_command_key()
-{
-    int key = read_key();
-    if (key == 0)
-        key = EXTENDED_KEY + read_key();
-    while (key_available())
-        read_key();
-    return key;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <string>
 
 #include "common/palette.h"
 #include "display/display.h"
@@ -248,18 +249,61 @@ void flip_button(int number)
     }
 }
 
-void draw_discard_dialog()
+void draw_text_box(int column, int row, int inner_width, std::span<const std::string_view> lines)
 {
     // Code page 437: 0xDA 0xBF 0xC0 0xD9 the corners, 0xC4 and 0xB3 the lines.
-    static constexpr std::array<const char*, DIALOG_LINES> DIALOG_TEXT = {
-        "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
-        "\xB3 Unsaved changes -  \xB3",
-        "\xB3 Are you sure?(Y/N) \xB3",
-        "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9",
+    assert(column >= 0 && column + inner_width + 2 <= TEXT_COLUMNS);
+    assert(row >= 0 && row + static_cast<int>(lines.size()) + 2 <= TEXT_ROWS);
+    const std::string rule(static_cast<std::size_t>(inner_width), '\xC4');
+    auto put_line = [&](int line_row, const std::string& text) {
+        set_text_cursor(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(line_row));
+        screen_print("%s", text.c_str());
     };
-    for (int i = 0; i < DIALOG_LINES; ++i) {
-        assert(std::strlen(DIALOG_TEXT[static_cast<std::size_t>(i)]) == DIALOG_WIDTH);
-        set_text_cursor(DIALOG_COLUMN, static_cast<std::uint8_t>(DIALOG_ROW + i));
-        screen_print("%s", DIALOG_TEXT[static_cast<std::size_t>(i)]);
+    put_line(row, "\xDA" + rule + "\xBF");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        assert(lines[i].size() <= static_cast<std::size_t>(inner_width));
+        std::string text(lines[i].substr(0, static_cast<std::size_t>(inner_width)));
+        text.resize(static_cast<std::size_t>(inner_width), ' ');
+        put_line(row + 1 + static_cast<int>(i), "\xB3" + text + "\xB3");
     }
+    put_line(row + 1 + static_cast<int>(lines.size()), "\xC0" + rule + "\xD9");
+}
+
+void draw_discard_dialog()
+{
+    static constexpr std::array<std::string_view, DIALOG_LINES - 2> DIALOG_TEXT = {
+        " Unsaved changes -  ",
+        " Are you sure?(Y/N) ",
+    };
+    draw_text_box(DIALOG_COLUMN, DIALOG_ROW, DIALOG_WIDTH - 2, DIALOG_TEXT);
+}
+
+void draw_help_box()
+{
+    // Every key and mouse action, 22 characters at most to the line.
+    static constexpr std::array<std::string_view, HELP_LINES - 2> HELP_TEXT = {
+        " Keys",
+        " C copy     P paste",
+        " S save     Q quit",
+        " A the other file",
+        " - + Left Right  step",
+        " Up Down    rotate",
+        " Ctrl+Z     undo",
+        " Ctrl+Y     redo",
+        " Ctrl+Shift+Z  redo",
+        " F1         this help",
+        "",
+        "",
+        "",
+        "",
+        " Mouse in the view",
+        " left     paint",
+        " right    pick colour",
+        " middle   restore from",
+        " or Shift  clipboard",
+        " Palette: any button",
+        "          picks colour",
+        " A key or click closes",
+    };
+    draw_text_box(HELP_COLUMN, HELP_ROW, HELP_WIDTH - 2, HELP_TEXT);
 }

@@ -121,6 +121,8 @@ void start_up(EditorState& state, int argc, char** argv)
     state.coded_buffer = allocate<CodedBuffer>(NEAR_MESSAGE, state);
     state.frame_table = allocate<FrameTable>(NEAR_MESSAGE, state);
     state.driver_names = allocate<std::array<char, DRIVER_NAMES_BYTES>>(NEAR_MESSAGE, state);
+    if (!allocate_history(state.history))
+        fail(NEAR_MESSAGE, state, "");
 
     OpenedFile current = open_helmet_file(state, argv[1]);
     state.current_file = std::move(current.stream);
