@@ -17,6 +17,10 @@ enum class Command {
     undo,
     redo,
     help,
+    mirror,
+    fill,
+    replace,
+    recolour,
 };
 
 // Key codes: a character code 0..255, or 256 + the scan code of a key that
@@ -38,7 +42,7 @@ struct KeyBinding {
 // Every key that means something; all others are ignored. Ctrl+Z with
 // Shift held redoes (the dispatch looks at the shift flags).
 // clang-format off
-inline constexpr std::array<KeyBinding, 19> KEY_BINDINGS = {{
+inline constexpr std::array<KeyBinding, 27> KEY_BINDINGS = {{
     {'C', Command::copy},       {'c', Command::copy},
     {'P', Command::paste},      {'p', Command::paste},
     {'S', Command::save},       {'s', Command::save},
@@ -49,5 +53,9 @@ inline constexpr std::array<KeyBinding, 19> KEY_BINDINGS = {{
     {KEY_UP, Command::rotate_up}, {KEY_DOWN, Command::rotate_down},
     {KEY_CTRL_Z, Command::undo}, {KEY_CTRL_Y, Command::redo},
     {KEY_F1, Command::help},
+    {'M', Command::mirror},     {'m', Command::mirror},
+    {'F', Command::fill},       {'f', Command::fill},
+    {'R', Command::replace},    {'r', Command::replace},
+    {'T', Command::recolour},   {'t', Command::recolour},
 }};
 // clang-format on

@@ -21,6 +21,9 @@ inline constexpr int DRIVER_NAME_BYTES = 24;
 inline constexpr std::size_t DRIVER_NAMES_BYTES = DRIVER_NAME_BYTES * HELMET_COUNT;  // 960
 inline constexpr std::uint16_t START_COLOUR = 220;  // painting colour and clipboard fill
 
+// A tool that waits for its left click in the magnified view.
+enum class Tool { none, fill, replace, recolour };
+
 struct EditorState {
     std::string program_name;  // argv[0], first word of every message
 
@@ -57,7 +60,20 @@ struct EditorState {
     History history;
     bool stroke_open = false;         // the paint stroke under way has recorded its step
     bool hold_until_release = false;  // the mouse does nothing until every button is up
+
+    bool mirror = false;      // painting also paints the mirrored column
+    Tool tool = Tool::none;   // the tool waiting for its click
+    int pointed_colour = -1;  // colour of the view cell under the pointer, or -1
+
+    // The window title says "saved" after a save that worked, until the
+    // next change or step away from saved_helmet.
+    bool saved_shown = false;
+    std::int16_t saved_helmet = 0;
+    std::string window_title;  // as last set
 };
+
+// The part of a path after its last "/" or "\", or all of it.
+std::string last_component(const std::string& path);
 
 // Start-up: checks the command line, allocates, opens the files, reads the
 // driver names and sets the initial state. Ends the program with its

@@ -22,9 +22,9 @@ struct HistoryStep {
 // At least 1,000 steps, and as many as 4 MiB of slots hold when that is more.
 inline constexpr std::size_t HISTORY_BYTES = 4u << 20;
 inline constexpr std::size_t HISTORY_MIN_STEPS = 1000;
-inline constexpr std::size_t HISTORY_STEPS =
-    HISTORY_BYTES / sizeof(HistoryStep) > HISTORY_MIN_STEPS ? HISTORY_BYTES / sizeof(HistoryStep)
-                                                            : HISTORY_MIN_STEPS;
+inline constexpr std::size_t HISTORY_STEPS = HISTORY_BYTES / sizeof(HistoryStep) > HISTORY_MIN_STEPS
+                                                 ? HISTORY_BYTES / sizeof(HistoryStep)
+                                                 : HISTORY_MIN_STEPS;
 
 struct History {
     std::unique_ptr<HistoryStep[]> steps;  // HISTORY_STEPS slots, a ring

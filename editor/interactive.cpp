@@ -16,9 +16,12 @@
 
 #include "commands.h"
 #include "common/palette.h"
+#include "common/palette_ramp.h"
 #include "display/display.h"
 #include "screen.h"
 #include "screen_layout.h"
+#include "title.h"
+#include "tools.h"
 
 namespace {
 
@@ -204,9 +207,25 @@ Next show_help(EditorState& state)
     return redraw(state);
 }
 
+// The tool that a command makes wait for its click, or none.
+Tool tool_of(Command command)
+{
+    switch (command) {
+    case Command::fill:
+        return Tool::fill;
+    case Command::replace:
+        return Tool::replace;
+    case Command::recolour:
+        return Tool::recolour;
+    default:
+        return Tool::none;
+    }
+}
+
 Next run_command(EditorState& state, Command command)
 {
     state.stroke_open = false;  // a command ends the paint stroke
+    state.tool = Tool::none;    // and the wait of a tool for its click
     switch (command) {
     case Command::copy:
         press_feedback(state, command);
@@ -224,6 +243,8 @@ Next run_command(EditorState& state, Command command)
     case Command::save:
         press_feedback(state, command);
         save_helmets(state);
+        state.saved_shown = true;
+        state.saved_helmet = state.current_helmet;
         return Next::pass;
     case Command::quit:
         press_feedback(state, command);
@@ -251,6 +272,7 @@ Next run_command(EditorState& state, Command command)
         if (state.modified && !confirm_discard(state))
             return redraw(state);
         switch_file(state);  // hides the pointer, loads, shows the new name
+        state.saved_shown = false;
         return Next::redraw;
     case Command::rotate_up:
     case Command::rotate_down:
@@ -264,20 +286,66 @@ Next run_command(EditorState& state, Command command)
         return take_step(state, redo_step(state.history));
     case Command::help:
         return show_help(state);
+    case Command::mirror:
+        state.mirror = !state.mirror;
+        return Next::pass;
+    case Command::fill:
+    case Command::replace:
+    case Command::recolour:
+        state.tool = tool_of(command);
+        return Next::pass;
     }
     return Next::pass;
 }
 
 Next dispatch_key(EditorState& state, int key)
 {
+    // Every key ends a tool's wait for its click; the tool's own key does
+    // only that, the others then do what they always do.
+    const Tool waiting = std::exchange(state.tool, Tool::none);
     for (const KeyBinding& binding : KEY_BINDINGS) {
         if (binding.key != key)
             continue;
-        if (binding.command == Command::undo && (shift_state() & (SHIFT_RIGHT | SHIFT_LEFT)))
-            return run_command(state, Command::redo);  // Ctrl+Shift+Z
-        return run_command(state, binding.command);
+        Command command = binding.command;
+        if (command == Command::undo && (shift_state() & (SHIFT_RIGHT | SHIFT_LEFT)))
+            command = Command::redo;  // Ctrl+Shift+Z
+        if (waiting != Tool::none && tool_of(command) == waiting)
+            return Next::pass;
+        return run_command(state, command);
     }
     return Next::pass;  // every other key does nothing at all
+}
+
+// The waiting tool's click on cell (row, column): fill, replace or
+// recolour with the current colour, as one undo step. The button stays
+// down after the click; it paints nothing until it is let go.
+Next use_tool(EditorState& state, int row, int column)
+{
+    const Tool tool = std::exchange(state.tool, Tool::none);
+    state.hold_until_release = true;
+    FrameImage& helmet = current_helmet(state);
+    const FrameImage before = helmet;
+    const std::uint8_t clicked = helmet[static_cast<std::size_t>(FRAME_SIDE * row + column)];
+    const auto colour = static_cast<std::uint8_t>(state.current_colour);
+    bool changed = false;
+    switch (tool) {
+    case Tool::none:
+        break;
+    case Tool::fill:
+        changed = fill_area(helmet, row, column, colour, state.mirror);
+        break;
+    case Tool::replace:
+        changed = replace_colour(helmet, clicked, colour);
+        break;
+    case Tool::recolour:
+        changed = recolour_ramp(helmet, palette_grid_row(clicked), palette_grid_row(colour)) > 0;
+        break;
+    }
+    if (!changed)
+        return Next::pass;
+    record_step(state.history, state.current_helmet, before);
+    state.modified = true;
+    return redraw(state);
 }
 
 // Paints one cell of the magnified view; a cell that holds the colour
@@ -340,6 +408,16 @@ std::optional<Command> button_at(const EditorState& state, int h, int v)
 Next handle_mouse(EditorState& state)
 {
     const MouseStatus status = mouse_status();
+    // The driver promises 0..639 and 0..199; anything beyond is taken as the
+    // edge, so no position addresses a cell past row or column 47.
+    const int h = std::min<int>(status.horizontal, MOUSE_H_MAX);
+    const int v = std::min<int>(status.vertical, MOUSE_V_MAX);
+    const bool in_view = h > MOUSE_VIEW_H && v >= VIEW_TOP;
+    const int column = (h - MOUSE_VIEW_H) / MOUSE_VIEW_CELL_H;
+    const int row = (v - VIEW_TOP) / VIEW_SCALE;
+    const auto index = static_cast<std::size_t>(FRAME_SIDE * row + column);
+    state.pointed_colour = in_view ? current_helmet(state)[index] : -1;
+
     std::uint16_t buttons = status.buttons & (MOUSE_LEFT | MOUSE_RIGHT | MOUSE_MIDDLE);
     if (buttons == 0) {
         // Every button is up: the stroke is over.
@@ -352,21 +430,25 @@ Next handle_mouse(EditorState& state)
     if (shift_state() & (SHIFT_RIGHT | SHIFT_LEFT))
         buttons = MOUSE_MIDDLE;
 
-    // The driver promises 0..639 and 0..199; anything beyond is taken as the
-    // edge, so no position addresses a cell past row or column 47.
-    const int h = std::min<int>(status.horizontal, MOUSE_H_MAX);
-    const int v = std::min<int>(status.vertical, MOUSE_V_MAX);
-
-    if (h > MOUSE_VIEW_H && v >= VIEW_TOP) {
-        const int column = (h - MOUSE_VIEW_H) / MOUSE_VIEW_CELL_H;
-        const int row = (v - VIEW_TOP) / VIEW_SCALE;
-        const auto index = static_cast<std::size_t>(FRAME_SIDE * row + column);
-        if (buttons & MOUSE_MIDDLE)
-            paint_cell(state, row, column, (*state.clipboard)[index]);
-        else if (buttons & MOUSE_RIGHT)
+    if (in_view) {
+        if (buttons & MOUSE_RIGHT && !(buttons & MOUSE_MIDDLE)) {
             pick_colour(state, current_helmet(state)[index]);
-        else
-            paint_cell(state, row, column, static_cast<std::uint8_t>(state.current_colour));
+            return Next::pass;
+        }
+        if (!(buttons & MOUSE_MIDDLE) && state.tool != Tool::none)
+            return use_tool(state, row, column);
+        // Middle restores from the clipboard, left paints; with mirror
+        // painting the cell across the centre line goes with it.
+        const bool restore = (buttons & MOUSE_MIDDLE) != 0;
+        const auto paint = [&](int c) {
+            const std::uint8_t colour =
+                restore ? (*state.clipboard)[static_cast<std::size_t>(FRAME_SIDE * row + c)]
+                        : static_cast<std::uint8_t>(state.current_colour);
+            paint_cell(state, row, c, colour);
+        };
+        paint(column);
+        if (state.mirror)
+            paint(mirrored_column(column));
         return Next::pass;
     }
     if (h < MOUSE_VIEW_H && v >= MOUSE_GRID_V_FIRST && v <= MOUSE_GRID_V_LAST) {
@@ -383,7 +465,7 @@ Next handle_mouse(EditorState& state)
     const std::optional<Command> command = button_at(state, press.horizontal, press.vertical);
     if (!command)
         return Next::pass;
-    return run_command(state, *command);
+    return run_command(state, *command);  // as its key, it ends a tool's wait
 }
 
 }  // namespace

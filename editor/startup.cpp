@@ -41,13 +41,6 @@ std::string upper_case(const std::string& text)
     return upper;
 }
 
-// The part after the last "/" or "\", or all of it.
-std::string last_component(const std::string& path)
-{
-    const auto separator = path.find_last_of("/\\");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
 struct OpenedFile {
     FileHandle stream;
     std::string argument;
@@ -100,6 +93,12 @@ void read_driver_names(EditorState& state)
 }
 
 }  // namespace
+
+std::string last_component(const std::string& path)
+{
+    const auto separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
 
 void start_up(EditorState& state, int argc, char** argv)
 {

@@ -11,30 +11,14 @@ using namespace editor_ui;
 
 // The box as the text dump shows it: text columns 16..39, rows 1..24.
 const std::vector<std::string> HELP_BOX = {
-    "┌──────────────────────┐",
-    "│ Keys                 │",
-    "│ C copy     P paste   │",
-    "│ S save     Q quit    │",
-    "│ A the other file     │",
-    "│ - + Left Right  step │",
-    "│ Up Down    rotate    │",
-    "│ Ctrl+Z     undo      │",
-    "│ Ctrl+Y     redo      │",
-    "│ Ctrl+Shift+Z  redo   │",
-    "│ F1         this help │",
-    "│                      │",
-    "│                      │",
-    "│                      │",
-    "│                      │",
-    "│ Mouse in the view    │",
-    "│ left     paint       │",
-    "│ right    pick colour │",
-    "│ middle   restore from│",
-    "│ or Shift  clipboard  │",
-    "│ Palette: any button  │",
-    "│          picks colour│",
-    "│ A key or click closes│",
-    "└──────────────────────┘",
+    "┌──────────────────────┐", "│ Keys                 │", "│ C copy     P paste   │",
+    "│ S save     Q quit    │", "│ A the other file     │", "│ - + Left Right  step │",
+    "│ Up Down    rotate    │", "│ Ctrl+Z     undo      │", "│ Ctrl+Y     redo      │",
+    "│ Ctrl+Shift+Z  redo   │", "│ F1         this help │", "│ M mirror painting    │",
+    "│ F fill     R replace │", "│ T recolour the shades│", "│   F R T: then a click│",
+    "│ Mouse in the view    │", "│ left     paint       │", "│ right    pick colour │",
+    "│ middle   restore from│", "│ or Shift  clipboard  │", "│ Palette: any button  │",
+    "│          picks colour│", "│ A key or click closes│", "└──────────────────────┘",
 };
 
 // The magnified view: x 128..319, y 8..199.
@@ -88,10 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Closing{"rotate_key_read_whole", "key Down\n"},
                       Closing{"undo_key", "key 26\n"},
                       Closing{"left_click_in_the_view", "click left " + at_view(5, 5) + "\n"},
-                      Closing{"held_and_dragged_in_the_view", "move " + at_view(5, 5) +
-                                                                  "\npress left\nmove " +
-                                                                  at_view(5, 9) + "\nwait 10\n" +
-                                                                  "release left\n"},
+                      Closing{"held_and_dragged_in_the_view",
+                              "move " + at_view(5, 5) + "\npress left\nmove " + at_view(5, 9) +
+                                  "\nwait 10\n" + "release left\n"},
                       Closing{"right_click_on_the_palette", "click right " + at_grid(2, 2) + "\n"},
                       Closing{"middle_click_in_the_view", "click middle " + at_view(1, 1) + "\n"},
                       Closing{"click_on_copy", "click left " + at_button_row(0) + "\n"}),
@@ -114,7 +97,8 @@ TEST_F(EditorRun, HelpOverAChangedHelmetBringsItBack)
 
 TEST_F(EditorRun, HelpWithoutAMouseGoesWithAKey)
 {
-    const RunResult result = run("no-mouse\nkey F1\ndump help\nkey x\nwait 6\ndump closed\nkey q\n");
+    const RunResult result =
+        run("no-mouse\nkey F1\ndump help\nkey x\nwait 6\ndump closed\nkey q\n");
     expect_quit_cleanly(result);
     const Pixels before = expected_pixels(first_screen(picture(0)));
     expect_help_shown(dump("help"), before);
