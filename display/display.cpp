@@ -20,6 +20,7 @@
 
 #include "display/display_internal.h"
 #include "display/font.h"
+#include "display/utf8.h"
 
 namespace display_detail {
 
@@ -33,6 +34,18 @@ bool pointer_visible()
 {
     const Machine& m = machine();
     return m.mouse_driver && m.mouse_was_reset && m.hide_count == 0;
+}
+
+bool push_drop(std::string_view path)
+{
+    DropQueue& drops = machine().drops;
+    if (drops.count == DROP_SLOTS || path.size() >= DROP_PATH_BYTES)
+        return false;
+    const std::size_t slot = (drops.first + drops.count) % DROP_SLOTS;
+    std::copy(path.begin(), path.end(), drops.paths[slot].begin());
+    drops.lengths[slot] = path.size();
+    ++drops.count;
+    return true;
 }
 
 }  // namespace display_detail
@@ -116,12 +129,44 @@ void put_cell(int column, int row, std::uint8_t character)
     m.cell_char[cell] = character;
 }
 
+// Stores a title as well-formed UTF-8 without control characters, cut at
+// the last whole character that fits.
+void store_title(std::string_view title)
+{
+    auto& stored = machine().title;
+    std::size_t used = 0;
+    for (std::size_t pos = 0; pos < title.size();) {
+        char32_t code = next_utf8_character(title, pos);
+        if (code < 0x20 || code == 0x7F)
+            code = REPLACEMENT_CHARACTER;
+        std::array<char, 4> bytes{};
+        const std::size_t length = encode_utf8(code, bytes);
+        if (used + length >= stored.size())
+            break;
+        std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length),
+                  stored.begin() + static_cast<std::ptrdiff_t>(used));
+        used += length;
+    }
+    stored[used] = '\0';
+}
+
+// The program's name as the window's first title: the part after the last
+// slash, or "helmet" when that is empty.
+void store_first_title(std::string_view program_name)
+{
+    const std::size_t slash = program_name.find_last_of('/');
+    if (slash != std::string_view::npos)
+        program_name.remove_prefix(slash + 1);
+    store_title(program_name.empty() ? std::string_view("helmet") : program_name);
+}
+
 }  // namespace
 
 void display_start(const char* program_name)
 {
     Machine& m = machine();
     m.program_name = program_name != nullptr ? program_name : "";
+    store_first_title(m.program_name);
     const char* script = std::getenv("HELMET_SCRIPT");
     if (script != nullptr && script[0] != '\0') {
         m.driver = Driver::script;
@@ -311,4 +356,22 @@ bool take_close_request()
     const bool pending = m.close_pending;
     m.close_pending = false;
     return pending;
+}
+
+void set_window_title(const char* title)
+{
+    store_title(title != nullptr ? title : "");
+    if (machine().driver == Driver::window)
+        display_detail::window_show_title();
+}
+
+bool take_dropped_file(std::string& path)
+{
+    display_detail::DropQueue& drops = machine().drops;
+    if (drops.count == 0)
+        return false;
+    path.assign(drops.paths[drops.first].data(), drops.lengths[drops.first]);
+    drops.first = (drops.first + 1) % display_detail::DROP_SLOTS;
+    --drops.count;
+    return true;
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 inline constexpr int SCREEN_WIDTH = 320;
 inline constexpr int SCREEN_HEIGHT = 200;
@@ -79,10 +80,22 @@ std::uint8_t shift_state();
 std::uint32_t read_ticks();  // about 18.2 a second since midnight
 bool key_available();
 // Waits for the next key and gives it; a key without a character code of
-// its own comes as 0, then its scan code. Also returns, with 0, when a close
-// request is pending and no key is waiting (see take_close_request).
+// its own comes as 0, then its scan code; Ctrl+A..Ctrl+Z give 1..26, with
+// or without Shift. Also returns, with 0, when a close request is pending
+// and no key is waiting (see take_close_request).
 std::uint8_t read_key();
 
 // A request to close the window (its close button, or the script's close
 // step). True once per request; the request stays pending until taken.
 bool take_close_request();
+
+// The window's title, UTF-8. Until a program sets one, the title is the
+// program's name (the base name of what display_start was given). Bytes
+// that are not UTF-8, and control characters, show as U+FFFD.
+void set_window_title(const char* title);
+
+// A file dropped on the window (the script's drop step): true once per
+// dropped file, with its path in path. Drops wait in order until taken.
+// A drop is not a key: read_key does not return for it, so a program that
+// wants drops asks for them in its polling loop.
+bool take_dropped_file(std::string& path);

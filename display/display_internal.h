@@ -25,6 +25,24 @@ struct ButtonPresses {
     std::uint16_t vertical = 0;
 };
 
+// Room for the window's title, its ending zero included; a longer title
+// is cut at the last whole character that fits.
+inline constexpr std::size_t TITLE_BYTES = 1024;
+
+// Files dropped on the window and not yet taken, oldest first. A path has
+// at most DROP_PATH_BYTES - 1 bytes (the system's longest path); a drop
+// that finds the queue full, or a longer path, is lost, as a key is when
+// the keyboard buffer is full.
+inline constexpr std::size_t DROP_PATH_BYTES = 4096;
+inline constexpr std::size_t DROP_SLOTS = 16;
+
+struct DropQueue {
+    std::array<std::array<char, DROP_PATH_BYTES>, DROP_SLOTS> paths{};
+    std::array<std::size_t, DROP_SLOTS> lengths{};
+    std::size_t first = 0;  // slot of the oldest drop
+    std::size_t count = 0;
+};
+
 struct Machine {
     Driver driver = Driver::window;
     std::string program_name;
@@ -54,11 +72,19 @@ struct Machine {
     std::uint8_t shift_flags = 0;
     std::deque<std::uint8_t> keys;
     bool close_pending = false;
+
+    // The window's title, well-formed UTF-8 ending in a zero byte.
+    std::array<char, TITLE_BYTES> title{};
+
+    DropQueue drops;
 };
 
 Machine& machine();
 
 bool pointer_visible();
+
+// Queues a dropped file; false when it is lost (see DropQueue).
+bool push_drop(std::string_view path);
 
 // Window driver (window_driver.cpp).
 bool window_open();   // on the switch to mode 0x13; false when no window can be had
@@ -69,6 +95,7 @@ void window_close();  // on the switch back
 // polling loop does not burn a core. Shows frame buffer changes.
 void window_poll(bool wait_for_input);
 std::uint32_t window_ticks();
+void window_show_title();  // gives machine().title to the open window
 
 // Script driver (script_driver.cpp).
 void script_load(const char* path);  // exits 2 on a bad script

@@ -10,24 +10,11 @@
 
 #include "display/display_internal.h"
 #include "display/font.h"
+#include "display/utf8.h"
 
 namespace {
 
 using display_detail::machine;
-
-void append_utf8(std::string& out, char32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // True when text cell `cell` still holds exactly the pixels its character wrote.
 bool cell_intact(std::size_t cell)
@@ -95,6 +82,17 @@ bool write_text(const std::string& path)
     return std::fflush(file.get()) == 0;
 }
 
+// NAME.title: the title and a newline.
+bool write_title(const std::string& path)
+{
+    const FileHandle file(std::fopen(path.c_str(), "wb"));
+    if (!file)
+        return false;
+    const char* title = machine().title.data();
+    return std::fputs(title, file.get()) >= 0 && std::fputc('\n', file.get()) != EOF &&
+           std::fflush(file.get()) == 0;
+}
+
 }  // namespace
 
 std::string screen_text()
@@ -127,6 +125,12 @@ bool write_screen_dump(const std::string& name, std::string* failed_path)
     if (!write_text(text_path)) {
         if (failed_path != nullptr)
             *failed_path = text_path;
+        return false;
+    }
+    const std::string title_path = name + ".title";
+    if (!write_title(title_path)) {
+        if (failed_path != nullptr)
+            *failed_path = title_path;
         return false;
     }
     return true;

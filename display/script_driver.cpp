@@ -36,7 +36,11 @@
 //     gap MS       moments after it follow each other MS ms apart (200 at
 //                  first; 0 allowed)
 //     close        a request to close the window
-//     dump NAME    writes NAME.png and NAME.txt, NAME (one word, no ';')
+//     drop PATH    a file dropped on the window: every byte after "drop "
+//                  up to the end of the line, ';' and blanks included, is
+//                  its path (at most 4,095 bytes, no zero byte)
+//     dump NAME    writes NAME.png, NAME.txt and NAME.title (the window's
+//                  title and a newline), NAME (one word, no ';')
 //                  relative to the current folder, folders included; a dump
 //                  that cannot be written ends the program with
 //                  status 2, so that no test mistakes a missing dump for a pass
@@ -82,7 +86,7 @@ constexpr std::uint32_t TICKS_PER_DAY = 1573040;
 constexpr std::int64_t TICK_HZ_NUMERATOR = 1193180;  // ticks per 65,536 s
 constexpr std::int64_t TICK_MS_DENOMINATOR = 65536LL * 1000;
 
-enum class StepKind { keys, move, press, release, shift, ticks, close, dump };
+enum class StepKind { keys, move, press, release, shift, ticks, close, drop, dump };
 
 struct Step {
     StepKind kind = StepKind::keys;
@@ -92,7 +96,7 @@ struct Step {
     std::size_t button = 0;   // press, release: 0 left, 1 right, 2 middle
     bool on = false;          // shift
     std::uint32_t ticks = 0;  // ticks
-    std::string name;         // dump
+    std::string name;         // dump; drop: the path
 };
 
 struct Moment {
@@ -360,6 +364,23 @@ bool read_line(Script& s, Schedule& schedule, std::string_view text, std::string
             if (!parse_number(in.word(), 86400000, ms))
                 return fail("gap needs milliseconds");
             schedule.gap_ms = static_cast<std::int64_t>(ms);
+        } else if (word == "drop") {
+            // The rest of the line after one separating blank, as written.
+            if (in.pos < text.size())
+                ++in.pos;
+            const std::string_view rest = text.substr(std::min(in.pos, text.size()));
+            if (rest.empty())
+                return fail("drop needs a path");
+            if (rest.find('\0') != std::string_view::npos)
+                return fail("a path has no zero byte");
+            if (rest.size() >= DROP_PATH_BYTES)
+                return fail("drop path longer than " + std::to_string(DROP_PATH_BYTES - 1) +
+                            " bytes");
+            step.kind = StepKind::drop;
+            step.name = std::string(rest);
+            add_step(s, schedule, std::move(step));
+            in.pos = text.size();
+            continue;
         } else if (word == "close") {
             step.kind = StepKind::close;
             add_step(s, schedule, std::move(step));
@@ -421,6 +442,9 @@ void apply_step(const Step& step)
         break;
     case StepKind::close:
         m.close_pending = true;
+        break;
+    case StepKind::drop:
+        push_drop(step.name);
         break;
     case StepKind::dump: {
         std::string failed;

@@ -15,10 +15,12 @@
 // state. Mouse positions are window coordinates mapped back through the
 // picture rectangle to driver units (horizontal 0..639 = 2 x column,
 // vertical 0..199), clamped over the bars. Typed characters come from text
-// events; cursor, editing and function keys, and the one-byte control keys,
-// come from key-down events. Key-downs of printable keys give nothing, so
+// events; cursor, editing and function keys, the one-byte control keys and
+// Ctrl+A..Ctrl+Z (1..26; SDL sends no text for control characters) come
+// from key-down events. Key-downs of printable keys give nothing, so
 // a character is never delivered twice; a keypad digit key gives its cursor
-// code only when no text follows its key-down. The keyboard buffer holds
+// code only when no text follows its key-down. Files dropped on the window
+// go into the machine's drop queue. The keyboard buffer holds
 // KEY_BUFFER_LIMIT bytes, like the PC's, so a held key stops soon after it
 // is let go even when the program is slow to read.
 //
@@ -198,9 +200,29 @@ constexpr std::array<ControlKey, 5> CONTROL_KEYS{{
     {SDLK_TAB, 9},
 }};
 
+// Ctrl+A..Ctrl+Z give 1..26, as in a DOS console, with or without Shift;
+// 0 for any other key. The letter is the layout's; on a layout whose keys
+// give no Latin letters, the key's place on a US keyboard. Ctrl with Alt
+// (AltGr on some systems) types characters of its own and gives no code.
+std::uint8_t control_letter(const SDL_Keysym& key)
+{
+    if ((key.mod & KMOD_CTRL) == 0 || (key.mod & KMOD_ALT) != 0)
+        return 0;
+    if (key.sym >= SDLK_a && key.sym <= SDLK_z)
+        return static_cast<std::uint8_t>(key.sym - SDLK_a + 1);
+    if (key.sym >= 0x80 && (key.sym & SDLK_SCANCODE_MASK) == 0 && key.scancode >= SDL_SCANCODE_A &&
+        key.scancode <= SDL_SCANCODE_Z)
+        return static_cast<std::uint8_t>(key.scancode - SDL_SCANCODE_A + 1);
+    return 0;
+}
+
 void key_down(const SDL_Keysym& key)
 {
     win.left_alt_down = (key.mod & KMOD_LALT) != 0;
+    if (const std::uint8_t code = control_letter(key); code != 0) {
+        push_keys({code});
+        return;
+    }
     for (const ControlKey& control : CONTROL_KEYS) {
         if (control.sym == key.sym) {
             push_keys({control.code});
@@ -332,6 +354,13 @@ bool handle_event(const SDL_Event& event)
     case SDL_TEXTINPUT:
         text_input(event.text.text);
         return true;
+    case SDL_DROPFILE:
+        push_drop(event.drop.file);
+        SDL_free(event.drop.file);
+        return true;
+    case SDL_DROPTEXT:  // text dragged from another program: not a file
+        SDL_free(event.drop.file);
+        return false;
     default:
         return false;
     }
@@ -497,14 +526,6 @@ void first_size(int* width, int* height)
     *height = unit_h * scale;
 }
 
-std::string window_title()
-{
-    const std::string& name = machine().program_name;
-    const std::size_t slash = name.find_last_of('/');
-    std::string title = slash == std::string::npos ? name : name.substr(slash + 1);
-    return title.empty() ? std::string("helmet") : title;
-}
-
 void destroy_window()
 {
     if (win.scaled != nullptr)
@@ -550,9 +571,11 @@ bool window_open()
     int width = 0;
     int height = 0;
     first_size(&width, &height);
-    const std::string title = window_title();
-    win.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  width, height, SDL_WINDOW_RESIZABLE);
+    // Files dropped on the window come as SDL_DROPFILE; the window must be
+    // made after this so that it takes drops.
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    win.window = SDL_CreateWindow(machine().title.data(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
     if (win.window != nullptr) {
         SDL_SetWindowMinimumSize(win.window, SCREEN_WIDTH, win.square ? SCREEN_HEIGHT : 240);
         win.renderer = SDL_CreateRenderer(win.window, -1, 0);
@@ -571,6 +594,12 @@ bool window_open()
     win.present_due = true;
     update_cursor();
     return true;
+}
+
+void window_show_title()
+{
+    if (win.window != nullptr)
+        SDL_SetWindowTitle(win.window, machine().title.data());
 }
 
 void window_close()

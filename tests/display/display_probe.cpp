@@ -16,6 +16,9 @@
 //   poll N                 N calls of key_available, printing nothing
 //   until-key              key_available until a key waits; prints the calls
 //   close                  take_close_request
+//   title TEXT             set_window_title(TEXT)
+//   drops                  take_dropped_file until it gives false: one line
+//                          "drop PATH" a file, then "drops end"
 //   idle                   key_available for ever; the call count is printed
 //                          when the program is ended (by the script driver)
 #include <cstdio>
@@ -136,6 +139,13 @@ int main(int argc, char** argv)
             std::printf("polls %lu\n", polls);
         } else if (command == "close") {
             std::printf("close %d\n", take_close_request() ? 1 : 0);
+        } else if (command == "title") {
+            set_window_title(++i < argc ? argv[i] : "");
+        } else if (command == "drops") {
+            std::string path;
+            while (take_dropped_file(path))
+                std::printf("drop %s\n", path.c_str());
+            std::printf("drops end\n");
         } else if (command == "idle") {
             std::atexit(print_idle_polls);
             for (;;) {

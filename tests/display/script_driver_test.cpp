@@ -294,6 +294,131 @@ TEST(ScriptClose, CloseMakesReadKeyGiveZeroAfterTheWaitingKeys)
     EXPECT_EQ(r.lines, (Lines{"key 97", "key 0", "key 0", "close 1", "close 0", "key 98"}));
 }
 
+// ---- window title and dropped files ------------------------------------------------
+
+// The title each dump wrote, without its newline; "" when the file is
+// missing or does not end in one.
+std::string dumped_title(const ScratchDir& dir, const std::string& name)
+{
+    const auto bytes = test_support::read_file(dir.file(name + ".title"));
+    if (bytes.empty() || bytes.back() != '\n')
+        return "";
+    return std::string(bytes.begin(), bytes.end() - 1);
+}
+
+TEST(ScriptTitle, EachDumpWritesTheTitleOfThatMoment)
+{
+    ScratchDir dir;
+    test_support::write_text(dir.file("test.script"), "dump first\ndump second\ndump third\n");
+    test_support::RunOptions options;
+    options.cwd = dir.path();
+    options.env["HELMET_SCRIPT"] = dir.file("test.script");
+    // Until the program sets a title, it is the program's name without its
+    // folders. Set titles are kept as UTF-8.
+    const auto r = test_support::run_program(
+        "display_probe",
+        {"some/folder/probe", "poll", "200", "title", "* HÉLMETS.DAT - helmet 6 - helmed", "poll",
+         "200", "title", "one", "title", "h\xC3\xA9lmets.dat - saved - helmed", "poll", "200"},
+        options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dumped_title(dir, "first"), "probe");
+    EXPECT_EQ(dumped_title(dir, "second"), "* HÉLMETS.DAT - helmet 6 - helmed");
+    EXPECT_EQ(dumped_title(dir, "third"), "hélmets.dat - saved - helmed");
+}
+
+struct TitleCase {
+    const char* name;
+    std::string set;
+    std::string shown;
+};
+void PrintTo(const TitleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TitleText : public testing::TestWithParam<TitleCase> {};
+
+TEST_P(TitleText, IsKeptAsOneLineOfWellFormedUtf8)
+{
+    ScratchDir dir;
+    const auto r = run(dir, "dump shot\n", {"title", GetParam().set, "poll", "200"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(dumped_title(dir, "shot"), GetParam().shown);
+}
+
+const std::string U_FFFD = "\xEF\xBF\xBD";
+
+INSTANTIATE_TEST_SUITE_P(
+    Script, TitleText,
+    testing::Values(
+        TitleCase{"Empty", "", ""},
+        // A line break or another control character would break the line.
+        TitleCase{"ControlCharacters", "a\nb\tc\x7F", "a" + U_FFFD + "b" + U_FFFD + "c" + U_FFFD},
+        // Each byte that is not part of a character shows as U+FFFD: a Latin-1
+        // e acute, a cut-off two-byte form, an overlong '/', a surrogate.
+        TitleCase{"MalformedBytes", "\xE9t\xC3 \xC0\xAF\xED\xA0\x80",
+                  U_FFFD + "t" + U_FFFD + " " + U_FFFD + U_FFFD + U_FFFD + U_FFFD + U_FFFD},
+        TitleCase{"FourByteCharacter", "\xF0\x9F\x8F\x81 flag", "\xF0\x9F\x8F\x81 flag"},
+        // 1,023 bytes of room: 511 two-byte characters fit, the 512th would
+        // reach byte 1,024.
+        TitleCase{"LongTitleCutAtACharacter",
+                  [] {
+                      std::string t;
+                      for (int i = 0; i < 600; ++i)
+                          t += "é";
+                      return t;
+                  }(),
+                  [] {
+                      std::string t;
+                      for (int i = 0; i < 511; ++i)
+                          t += "é";
+                      return t;
+                  }()}),
+    [](const testing::TestParamInfo<TitleCase>& info) { return std::string(info.param.name); });
+
+TEST(ScriptDrop, DroppedPathsWaitInOrderAsWrittenAndAreTakenOnce)
+{
+    ScratchDir dir;
+    // The path is the rest of the line after one blank: blanks and ';'
+    // belong to it. Steps before a drop on its line happen with it.
+    const auto r = run(dir, "drop  two  blanks.dat\nkey a; drop h\xC3\xA9;x.dat # not a comment\n",
+                       {"drops", "until-key", "drops", "drops"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(r.lines, (Lines{"drops end", "polls 400", "drop  two  blanks.dat",
+                              "drop h\xC3\xA9;x.dat # not a comment", "drops end", "drops end"}));
+}
+
+TEST(ScriptDrop, ReadKeyDoesNotReturnForADrop)
+{
+    ScratchDir dir;
+    const auto r = run(dir, "drop a.dat\nkey b\n", {"key", "drops"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(r.lines, (Lines{"key 98", "drop a.dat", "drops end"}));
+}
+
+TEST(ScriptDrop, PathOfTheSystemsLongestLengthIsTakenOneLongerIsABadLine)
+{
+    ScratchDir dir;
+    const std::string longest = "/" + std::string(4094, 'p');  // 4,095 bytes
+    const auto fits = run(dir, "drop " + longest + "\n", {"poll", "200", "drops"});
+    ASSERT_EQ(fits.result.status, 0) << fits.result.err;
+    EXPECT_EQ(fits.lines, (Lines{"drop " + longest, "drops end"}));
+
+    const auto too_long = run(dir, "key a\ndrop " + longest + "p\n", {"drops"});
+    EXPECT_EQ(too_long.result.status, 2);
+    EXPECT_TRUE(too_long.lines.empty());
+    EXPECT_EQ(too_long.result.err,
+              "probe: " + dir.file("test.script") + ":2: drop path longer than 4095 bytes\n");
+}
+
+TEST(ScriptDrop, PathWithAZeroByteIsABadLine)
+{
+    ScratchDir dir;
+    const auto r = run(dir, std::string("drop a\0b.dat\n", 14), {"drops"});
+    EXPECT_EQ(r.result.status, 2);
+    EXPECT_EQ(r.result.err, "probe: " + dir.file("test.script") + ":1: a path has no zero byte\n");
+}
+
 // ---- bad scripts ------------------------------------------------------------------
 
 struct BadLine {
@@ -329,8 +454,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"click left 1"}, BadLine{"click 1 2"}, BadLine{"shift"},
                     BadLine{"shift yes"}, BadLine{"ticks 1573040"}, BadLine{"ticks"},
                     BadLine{"wait"}, BadLine{"wait -1"}, BadLine{"wait 1.5"}, BadLine{"gap x"},
-                    BadLine{"dump"}, BadLine{"close now"}, BadLine{"no-vga please"},
-                    BadLine{"key a; jump"}, BadLine{"move 1 2; ;x"}),
+                    BadLine{"dump"}, BadLine{"drop"}, BadLine{"drop "}, BadLine{"close now"},
+                    BadLine{"no-vga please"}, BadLine{"key a; jump"}, BadLine{"move 1 2; ;x"}),
     [](const testing::TestParamInfo<BadLine>& info) {
         return case_name(info.index, info.param.line);
     });

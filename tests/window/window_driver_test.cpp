@@ -526,7 +526,14 @@ TEST_F(WindowDriver, KeysArriveWithTheirCodes)
         {"79", {0, 0x47}},  // keypad 7: Home
         {"91", {0, 0x53}},  // keypad .: Delete
         {"alt+q", {}},      // a command chord, not a character
-        {"ctrl+c", {}},
+        // Ctrl+A..Ctrl+Z give 1..26 once, with Shift too; with Alt, nothing.
+        {"ctrl+a", {1}},
+        {"ctrl+c", {3}},
+        {"ctrl+y", {25}},
+        {"ctrl+z", {26}},
+        {"ctrl+shift+z", {26}},
+        {"Control_R+q", {17}},
+        {"ctrl+alt+z", {}},
         {"77 80 shift+80 77", {'8', 0, 0x48}},  // Num Lock on: 8; Shift: Up again
     };
     start_probe();
@@ -575,6 +582,24 @@ TEST_F(WindowDriver, HeldKeyRepeats)
     EXPECT_GT(ups, 1);
 }
 
+TEST_F(WindowDriver, CtrlShiftZGivesTwentySixWithTheShiftFlagShowingShift)
+{
+    start_probe();
+    move_to(300, 300);
+    expect_line("mouse 0 200 83");
+    // Keycodes of Xvfb's keymap: 37 left Ctrl, 50 left Shift, 52 z.
+    ASSERT_EQ(xdotool({"keydown", "37", "keydown", "50"}).status, 0);
+    expect_line("shift 2");
+    ASSERT_EQ(xdotool({"key", "52"}).status, 0);
+    std::string line;
+    ASSERT_TRUE(probe.next_line(line));
+    EXPECT_EQ(line, "key 26");
+    ASSERT_EQ(xdotool({"keyup", "50", "keyup", "37", "key", "z"}).status, 0);
+    expect_line("shift 0");
+    ASSERT_TRUE(probe.next_line(line));
+    EXPECT_EQ(line, "key 122");  // and no second 26 before it
+}
+
 // Keys typed while the program does not read wait in order, up to 32
 // bytes; the rest are dropped, as a full BIOS buffer drops them, so that a
 // held key does not run on long after it is let go.
@@ -618,6 +643,69 @@ TEST_F(WindowDriver, ShiftFlagsFollowTheKeyboard)
     expect_line("shift 1");
     xdotool({"keyup", "62"});
     expect_line("shift 0");
+}
+
+// ---------------------------------------------------------------------------
+// The title, and files dropped on the window by the X drag-and-drop
+// protocol, as a file manager drops them (xdnd_source).
+
+TEST_F(WindowDriver, TitleIsTheProgramsNameUntilTheProgramSetsOne)
+{
+    start_probe();  // found by its title, window_probe
+    const std::string title = "* h\xC3\xA9lmets.dat - helmet 6 - window_probe";
+    probe.send("title " + title);
+    expect_line("titled");
+    std::string shown;
+    for (int waited = 0; waited < PATIENCE_MS; waited += 20) {
+        shown = xdotool({"getwindowname", window_id}).out;
+        if (shown == title + "\n")
+            break;
+        pause_ms(20);
+    }
+    EXPECT_EQ(shown, title + "\n");
+}
+
+class WindowDrop : public WindowDriver {
+protected:
+    RunResult drop(const std::vector<std::string>& paths)
+    {
+        RunOptions options;
+        options.env = {{"DISPLAY", x.display}};
+        options.timeout_seconds = PATIENCE_MS / 1000 + 5;
+        std::vector<std::string> argv = {"xdnd_source", window_id};
+        argv.insert(argv.end(), paths.begin(), paths.end());
+        return test_support::run_program("xdnd_source", argv, options);
+    }
+};
+
+TEST_F(WindowDrop, DroppedFilesReachTheProgramInOrderWithTheirPaths)
+{
+    start_probe();
+    // Blanks, ';', '%' and a two-byte character travel %-coded in the URI.
+    const std::string first = "/tmp/two words/h\xC3\xA9lmets;1%.dat";
+    const std::string second = "/tmp/second.dat";
+    const RunResult r = drop({first, second});
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_line("drop " + first);
+    std::string line;
+    ASSERT_TRUE(probe.next_line(line));
+    EXPECT_EQ(line, "drop " + second);
+}
+
+TEST_F(WindowDrop, ReadKeyDoesNotReturnForADrop)
+{
+    start_probe();
+    move_to(300, 300);
+    expect_line("mouse 0 200 83");
+    probe.send("fill-and-wait 4");
+    expect_line("waiting");
+    const RunResult r = drop({"/tmp/dropped.dat"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(xdotool({"key", "z"}).status, 0);
+    std::string line;
+    ASSERT_TRUE(probe.next_line(line));
+    EXPECT_EQ(line, "key 122");
+    expect_line("drop /tmp/dropped.dat");
 }
 
 // ---------------------------------------------------------------------------

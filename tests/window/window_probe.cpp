@@ -8,13 +8,16 @@
 //   press B COUNT H V     mouse_press_info(B) for B = 0, 1, 2 on "presses"
 //   ticks N               read_ticks on "ticks"
 //   stopped               on "stop"
+//   titled                on "title TEXT", once set_window_title(TEXT) is done
+//   drop PATH             each file take_dropped_file gives
 //   close                 a close request; then it ends with status 0
 // Commands on standard input, one a line: "presses", "ticks",
 // "fill C" (paints the centre block with colour C), "fill-and-wait C" (the
 // same, then waits in read_key as the viewer does), "fill-and-wait C D"
 // (C, one poll, D, then read_key), "stop" and "go" (stop
 // and go on reading keys, so that they pile up in the keyboard buffer),
-// "quit". End of input ends it too.
+// "title TEXT" (the rest of the line as the window's title), "quit". End
+// of input ends it too.
 //
 // The picture: four quadrants of colours 1..4, a centre block of colour 5
 // (pixels 140..179, rows 80..119), and colour 0 nowhere.
@@ -140,6 +143,9 @@ int main(int, char** argv)
             }
             std::printf("waiting\n");
             std::printf("key %u\n", unsigned{read_key()});
+        } else if (line.rfind("title ", 0) == 0) {
+            set_window_title(line.c_str() + 6);
+            std::printf("titled\n");
         } else if (line == "stop") {
             reading_keys = false;
             std::printf("stopped\n");
@@ -149,6 +155,8 @@ int main(int, char** argv)
 
         while (reading_keys && key_available())
             std::printf("key %u\n", unsigned{read_key()});
+        for (std::string path; take_dropped_file(path);)
+            std::printf("drop %s\n", path.c_str());
         const MouseStatus mouse = mouse_status();
         if (mouse.buttons != last_mouse.buttons || mouse.horizontal != last_mouse.horizontal ||
             mouse.vertical != last_mouse.vertical) {
