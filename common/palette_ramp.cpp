@@ -40,8 +40,8 @@ int recolour_ramp(FrameImage& image, int from_row, int to_row)
         const int g = grid_position()[pixel];
         if (g / PALETTE_GRID_ROWS != from_row)
             continue;
-        const auto colour = static_cast<std::uint8_t>(
-            PaletteOrder[static_cast<std::size_t>(PALETTE_GRID_ROWS * to_row + g % PALETTE_GRID_ROWS)]);
+        const auto colour = static_cast<std::uint8_t>(PaletteOrder[static_cast<std::size_t>(
+            PALETTE_GRID_ROWS * to_row + g % PALETTE_GRID_ROWS)]);
         if (colour != pixel) {
             pixel = colour;
             ++changed;

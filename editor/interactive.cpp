@@ -468,6 +468,20 @@ Next handle_mouse(EditorState& state)
     return run_command(state, *command);  // as its key, it ends a tool's wait
 }
 
+// Sets the window's title when what it tells has changed. A save's "saved"
+// lasts until the next change or step.
+void update_window_title(EditorState& state)
+{
+    if (state.saved_shown && (state.modified || state.current_helmet != state.saved_helmet))
+        state.saved_shown = false;
+    std::string title;
+    build_window_title(state, title);
+    if (title != state.window_title) {
+        set_window_title(title.c_str());
+        state.window_title = std::move(title);
+    }
+}
+
 }  // namespace
 
 void run_interactive_phase(EditorState& state)
@@ -494,6 +508,7 @@ void run_interactive_phase(EditorState& state)
             draw_helmet_view(state);
             show_pointer(state);
         }
+        update_window_title(state);
         if (state.pending_button != -1) {
             animate_button(state, state.pending_button);
             state.pending_button = -1;

@@ -21,14 +21,14 @@ TEST(PaletteGridRow, OfTellingColours)
 TEST(RecolourRamp, TakesTheColourOfTheSameColumnInTheOtherRow)
 {
     FrameImage image{};
-    image.fill(0);  // grid row 0: not recoloured
-    image[0] = 85;    // row 4, column 0 -> 213
-    image[1] = 16;    // column 2 -> 34
-    image[2] = 22;    // column 8 -> 219
-    image[3] = 252;   // column 9, a magenta -> 220
-    image[4] = 43;    // column 15 -> 207
-    image[5] = 220;   // row 3 already: stays
-    image[47] = 16;   // another pixel of column 2
+    image.fill(0);   // grid row 0: not recoloured
+    image[0] = 85;   // row 4, column 0 -> 213
+    image[1] = 16;   // column 2 -> 34
+    image[2] = 22;   // column 8 -> 219
+    image[3] = 252;  // column 9, a magenta -> 220
+    image[4] = 43;   // column 15 -> 207
+    image[5] = 220;  // row 3 already: stays
+    image[47] = 16;  // another pixel of column 2
     EXPECT_EQ(recolour_ramp(image, 4, 3), 6);
     EXPECT_EQ(image[0], 213);
     EXPECT_EQ(image[1], 34);

@@ -376,6 +376,17 @@ protected:
         return screen;
     }
 
+    // The window title at dump NAME, without its closing newline.
+    std::string title(const std::string& name)
+    {
+        const Bytes bytes = test_support::read_file(dir.file(name + ".title"));
+        std::string text(bytes.begin(), bytes.end());
+        EXPECT_TRUE(!text.empty() && text.back() == '\n') << name << ".title: " << text;
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
+    }
+
     Bytes file(const std::string& name) { return test_support::read_file(dir.file(name)); }
 };
 

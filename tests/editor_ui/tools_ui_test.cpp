@@ -219,14 +219,14 @@ TEST_P(ToolCancelled, ByAnyKeyAndTheClickThenPaintsOneCell)
     EXPECT_EQ(file(first), saved_file(saved));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ToolCancelled,
-    ::testing::Values(CancelCase{"Escape", "key Escape\n", 1},
-                      CancelCase{"ignored_key", "key x\n", 1},
-                      CancelCase{"the_tool_key_again", "key f\n", 1},
-                      CancelCase{"next_helmet", "key +\n", 2},
-                      CancelCase{"replace_key_then_its_own_key", "key r\nkey R\n", 1}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Keys, ToolCancelled,
+                         ::testing::Values(CancelCase{"Escape", "key Escape\n", 1},
+                                           CancelCase{"ignored_key", "key x\n", 1},
+                                           CancelCase{"the_tool_key_again", "key f\n", 1},
+                                           CancelCase{"next_helmet", "key +\n", 2},
+                                           CancelCase{"replace_key_then_its_own_key",
+                                                      "key r\nkey R\n", 1}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // ------------------------------------------------------------ replace
 
@@ -262,8 +262,8 @@ TEST_F(EditorRun, ReplaceChangesEveryCellOfTheClickedColourInTheHelmet)
 // Grid row 5 (from 1) and grid row 4 of the palette grid, read off the
 // grid: the reds and then magentas and greys, and the blues and then
 // yellows.
-constexpr std::array<std::uint8_t, 16> ROW_5 = {85,  88,  16,  17,  18,  19, 20, 21,
-                                                22,  252, 255, 253, 251, 254, 12, 43};
+constexpr std::array<std::uint8_t, 16> ROW_5 = {85, 88,  16,  17,  18,  19,  20, 21,
+                                                22, 252, 255, 253, 251, 254, 12, 43};
 constexpr std::array<std::uint8_t, 16> ROW_4 = {213, 98,  34,  99,  214, 215, 216, 217,
                                                 219, 220, 206, 209, 25,  205, 192, 207};
 // And grid row 2, the greens.
@@ -293,9 +293,9 @@ TEST_F(EditorRun, RecolourMapsOneRampOntoAnotherShadeForShade)
     helmets[0] = two_ramps;
     test_support::write_file(dir.file(first), literal_file(helmets));
 
-    const RunResult result = run("click left " + at_grid(3, 4) + "\nkey t\nclick left " +
-                                 at_view(5, 5) + "\ndump recoloured\n" + UNDO + "dump undone\n" +
-                                 REDO + "dump redone\nkey s\nkey q\n");
+    const RunResult result =
+        run("click left " + at_grid(3, 4) + "\nkey t\nclick left " + at_view(5, 5) +
+            "\ndump recoloured\n" + UNDO + "dump undone\n" + REDO + "dump redone\nkey s\nkey q\n");
     expect_quit_cleanly(result);
     FrameImage recoloured = two_ramps;
     for (int row = 0; row < 24; ++row)
