@@ -75,6 +75,10 @@ struct EditorState {
 // The part of a path after its last "/" or "\", or all of it.
 std::string last_component(const std::string& path);
 
+// The text with every letter a..z in upper case, as the editor names files
+// in its messages and on the screen; every other byte as it was.
+std::string upper_case(const std::string& text);
+
 // Start-up: checks the command line, allocates, opens the files, reads the
 // driver names and sets the initial state. Ends the program with its
 // message and status 1 on every failure; nothing touches the screen.
@@ -84,6 +88,9 @@ void start_up(EditorState& state, int argc, char** argv);
 // fresh undo history. Prints nothing and does not end the program.
 LoadResult load_helmets(EditorState& state);
 
+// The message of a load failure: program name, then the path.
+const char* load_failure_format(LoadResult result);
+
 // Restores the saved video mode, prints the failure's message naming
 // current_path and ends the program with status 1.
 [[noreturn]] void fail_load(const EditorState& state, LoadResult result);
@@ -92,6 +99,17 @@ LoadResult load_helmets(EditorState& state);
 // complete save; a write failure restores the video mode, prints its
 // message and ends the program.
 void save_helmets(EditorState& state);
+
+// A file dropped on the window: opens it for update and reads it through as
+// a helmet file, changing nothing of the state. On success `file` holds it,
+// rewound; otherwise `message` says why, as one line that begins with the
+// program's name, without the newline.
+bool open_dropped_file(EditorState& state, const std::string& path, FileHandle& file,
+                       std::string& message);
+
+// Makes the file opened from path the other file, the one Altfile switches
+// to; the other file before it, if any, is closed.
+void make_other_file(EditorState& state, FileHandle file, const std::string& path);
 
 // Altfile: exchanges the current and the other file, hides the pointer,
 // loads the new current file and shows its name. A load failure ends the

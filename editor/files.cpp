@@ -10,6 +10,8 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "common/replace_file.h"
@@ -91,21 +93,23 @@ LoadResult load_helmets(EditorState& state)
     return result;
 }
 
-void fail_load(const EditorState& state, LoadResult result)
+const char* load_failure_format(LoadResult result)
 {
-    const char* format = "%s: error reading %s\n";
     switch (result) {
     case LoadResult::header_unreadable:
-        format = "%s: error reading %s header\n";
-        break;
+        return "%s: error reading %s header\n";
     case LoadResult::bad_format:
-        format = "%s: %s: bad format\n";
-        break;
+        return "%s: %s: bad format\n";
     case LoadResult::frame_unreadable:
     case LoadResult::ok:
         break;
     }
-    fail_with(state, format, state.current_path);
+    return "%s: error reading %s\n";
+}
+
+void fail_load(const EditorState& state, LoadResult result)
+{
+    fail_with(state, load_failure_format(result), state.current_path);
 }
 
 void save_helmets(EditorState& state)
@@ -142,6 +146,68 @@ void save_helmets(EditorState& state)
         fail_save(state, SaveResult::header_failed);
     }
     state.modified = false;
+}
+
+namespace {
+
+// Reads the file through as load_helmets reads it, header, table and every
+// frame, into scratch room only; the helmets and the header stay as they
+// are. The stream stands at the start again after ok.
+LoadResult check_helmet_file(EditorState& state, std::FILE* stream)
+{
+    AnimHeader header;
+    FrameTable table{};
+    switch (read_anim_header(stream, header, table)) {
+    case HeaderResult::ok:
+        break;
+    case HeaderResult::short_read:
+        return LoadResult::header_unreadable;
+    case HeaderResult::bad_format:
+        return LoadResult::bad_format;
+    }
+    for (int i = 0; i < header.frame_count; ++i)
+        if (read_coded_frame(stream, *state.coded_buffer) != FrameReadResult::ok)
+            return LoadResult::frame_unreadable;
+    std::rewind(stream);
+    return LoadResult::ok;
+}
+
+std::string message_line(const EditorState& state, const char* format, const std::string& subject)
+{
+    const int length =
+        std::snprintf(nullptr, 0, format, state.program_name.c_str(), subject.c_str());
+    std::string line(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
+    std::snprintf(line.data(), line.size(), format, state.program_name.c_str(), subject.c_str());
+    while (!line.empty() && (line.back() == '\0' || line.back() == '\n'))
+        line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+bool open_dropped_file(EditorState& state, const std::string& path, FileHandle& file,
+                       std::string& message)
+{
+    FileHandle opened(std::fopen(path.c_str(), "rb+"));
+    if (!opened) {
+        message = message_line(state, "%s: cannot open %s for update\n", path);
+        return false;
+    }
+    const LoadResult result = check_helmet_file(state, opened.get());
+    if (result != LoadResult::ok) {
+        message = message_line(state, load_failure_format(result), upper_case(path));
+        return false;
+    }
+    file = std::move(opened);
+    return true;
+}
+
+void make_other_file(EditorState& state, FileHandle file, const std::string& path)
+{
+    state.other_file = std::move(file);  // the one before, if any, is closed
+    state.other_argument = path;
+    state.other_path = upper_case(path);
+    state.other_name = last_component(state.other_path);
 }
 
 void switch_file(EditorState& state)

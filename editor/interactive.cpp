@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "commands.h"
@@ -177,14 +179,11 @@ bool mouse_pressed(const EditorState& state)
 
 Next run_command(EditorState& state, Command command);
 
-// The help box until a key or a click; then the view comes back over it.
-// The key or click does nothing else; a request to close the window while
-// it shows is the Quit command, as everywhere else.
-Next show_help(EditorState& state)
+// A box over the view stays until a key or a click, which does nothing
+// else; then the view comes back over it. A request to close the window
+// while it shows is the Quit command, as everywhere else.
+Next close_box_on_input(EditorState& state)
 {
-    hide_pointer(state);
-    draw_help_box();
-    show_pointer(state);
     mouse_pressed(state);  // presses made before the box do not close it
     for (;;) {
         if (take_close_request()) {
@@ -205,6 +204,55 @@ Next show_help(EditorState& state)
         }
     }
     return redraw(state);
+}
+
+Next show_help(EditorState& state)
+{
+    hide_pointer(state);
+    draw_help_box();
+    show_pointer(state);
+    return close_box_on_input(state);
+}
+
+// A failure that the editor lives through: its message on standard error
+// as ever, and in a box on the screen until a key or a click.
+Next show_failure(EditorState& state, std::string_view heading, const std::string& message)
+{
+    std::fprintf(stderr, "%s\n", message.c_str());
+    // On the screen without the program's name in front.
+    std::string_view text = message;
+    const std::string prefix = state.program_name + ": ";
+    if (text.starts_with(prefix))
+        text.remove_prefix(prefix.size());
+    hide_pointer(state);
+    draw_message_box(heading, text);
+    show_pointer(state);
+    return close_box_on_input(state);
+}
+
+// A file dropped on the window becomes the other file, and the editor
+// switches to it as Altfile does: asking first when there are unsaved
+// changes, keeping the helmet number, the colour and the clipboard. A file
+// that cannot be opened or is no helmet file changes nothing.
+Next drop_file(EditorState& state, const std::string& path)
+{
+    state.stroke_open = false;
+    state.tool = Tool::none;
+    FileHandle file;
+    std::string message;
+    if (!open_dropped_file(state, path, file, message))
+        return show_failure(state, "Dropped file:", message);
+    if (state.modified && !confirm_discard(state))
+        return redraw(state);
+    if (!state.other_file) {
+        hide_pointer(state);
+        draw_altfile_button();
+        show_pointer(state);
+    }
+    make_other_file(state, std::move(file), path);
+    switch_file(state);  // hides the pointer, loads, shows the new name
+    state.saved_shown = false;
+    return Next::redraw;
 }
 
 // The tool that a command makes wait for its click, or none.
@@ -503,6 +551,7 @@ void run_interactive_phase(EditorState& state)
 
     // The pointer is hidden here: not yet shown after the reset.
     Next next = Next::redraw;
+    std::string dropped;  // the path of a file dropped on the window
     for (;;) {
         if (next == Next::redraw) {
             draw_helmet_view(state);
@@ -515,6 +564,8 @@ void run_interactive_phase(EditorState& state)
         }
         if (take_close_request())
             next = run_command(state, Command::quit);  // asks first when modified
+        else if (take_dropped_file(dropped))
+            next = drop_file(state, dropped);
         else if (key_available())
             next = dispatch_key(state, read_command_key());
         else if (state.mouse_present)

@@ -13,6 +13,7 @@
 #include <cassert>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/palette.h"
 #include "display/display.h"
@@ -165,6 +166,15 @@ void draw_editor_screen(bool with_altfile)
             draw_split_edges(button);
 }
 
+void draw_altfile_button()
+{
+    const Button& altfile = BUTTONS[static_cast<std::size_t>(button_number(Command::altfile))];
+    draw_button_row(altfile.row);
+    for (const Button& button : BUTTONS)
+        if (button.row == altfile.row)
+            draw_split_edges(button);
+}
+
 void draw_palette_cursor(std::uint16_t colour, std::uint8_t pen)
 {
     const auto cell = std::find(PaletteOrder.begin(), PaletteOrder.end(), colour);
@@ -306,4 +316,59 @@ void draw_help_box()
         " A key or click closes",
     };
     draw_text_box(HELP_COLUMN, HELP_ROW, HELP_WIDTH - 2, HELP_TEXT);
+}
+
+void draw_message_box(std::string_view heading, std::string_view message)
+{
+    // The message wrapped at blanks into lines of MESSAGE_TEXT_WIDTH, a word
+    // longer than a line cut across lines; the last line that fits ends in
+    // "~" when there is more.
+    constexpr std::size_t width = MESSAGE_TEXT_WIDTH;
+    constexpr std::size_t most_lines = HELP_LINES - 2 - 3;  // box edges, heading, gap, prompt
+    std::vector<std::string> wrapped;
+    std::string line;
+    std::size_t pos = 0;
+    while (pos < message.size()) {
+        const std::size_t blank = message.find(' ', pos);
+        std::string_view word = message.substr(
+            pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos);
+        pos = blank == std::string_view::npos ? message.size() : blank + 1;
+        while (!word.empty()) {
+            const std::size_t room = line.empty()               ? width
+                                     : line.size() + 1 >= width ? 0
+                                                                : width - line.size() - 1;
+            if (word.size() <= room) {
+                if (!line.empty())
+                    line += ' ';
+                line += word;
+                break;
+            }
+            if (line.empty()) {
+                // A word longer than a whole line: as much as fits.
+                line = word.substr(0, width);
+                word.remove_prefix(width);
+            }
+            wrapped.push_back(std::move(line));
+            line.clear();
+        }
+    }
+    if (!line.empty())
+        wrapped.push_back(std::move(line));
+    if (wrapped.size() > most_lines) {
+        wrapped.resize(most_lines);
+        std::string& last = wrapped.back();
+        last.resize(std::min(last.size(), width - 1));
+        last += '~';
+    }
+
+    std::vector<std::string> lines;
+    lines.push_back(" " + std::string(heading));
+    for (const std::string& text : wrapped)
+        lines.push_back(" " + text);
+    lines.emplace_back();
+    lines.emplace_back(" press a key");
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    const int rows = static_cast<int>(lines.size()) + 2;
+    const int top = std::max(VIEW_FIRST_ROW, MESSAGE_CENTRE_ROW - rows / 2);
+    draw_text_box(MESSAGE_COLUMN, top, MESSAGE_TEXT_WIDTH + 2, views);
 }

@@ -32,3 +32,10 @@ void draw_discard_dialog();
 
 // Every key and mouse action, in a box over the whole magnified view.
 void draw_help_box();
+
+// A message in a box inside the magnified view: the heading, the message
+// wrapped into lines (cut with "~" when it does not fit), and "press a key".
+void draw_message_box(std::string_view heading, std::string_view message);
+
+// The Altfile button row, for a second file that comes after start-up.
+void draw_altfile_button();

@@ -124,6 +124,13 @@ inline constexpr int DIALOG_ROW = 11;
 inline constexpr int DIALOG_LINES = 4;
 inline constexpr int DIALOG_WIDTH = 22;
 
+// Message boxes (a failed save, a dropped file that cannot be opened): at
+// the dialog's columns, 18 characters of text to the line between one blank
+// on either side, as many lines as the message needs, around row 12.
+inline constexpr int MESSAGE_COLUMN = DIALOG_COLUMN;
+inline constexpr int MESSAGE_TEXT_WIDTH = DIALOG_WIDTH - 4;
+inline constexpr int MESSAGE_CENTRE_ROW = 12;
+
 // The help box: the whole view, 24 x 24 cells.
 inline constexpr int HELP_COLUMN = VIEW_FIRST_COLUMN;
 inline constexpr int HELP_ROW = VIEW_FIRST_ROW;

@@ -32,15 +32,6 @@ std::unique_ptr<T> allocate(const char* message, const EditorState& state)
     return buffer;
 }
 
-std::string upper_case(const std::string& text)
-{
-    std::string upper = text;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-}
-
 struct OpenedFile {
     FileHandle stream;
     std::string argument;
@@ -93,6 +84,15 @@ void read_driver_names(EditorState& state)
 }
 
 }  // namespace
+
+std::string upper_case(const std::string& text)
+{
+    std::string upper = text;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
 
 std::string last_component(const std::string& path)
 {

@@ -94,10 +94,11 @@ TEST_F(EditorRun, TitleShowsTheToolsInUse)
     Helmets helmets = file_pictures(0);
     cell(helmets[0], 4, 4) = 16;
     test_support::write_file(dir.file(first), literal_file(helmets));
-    const std::string script = "key m\ndump mirror\nkey f\ndump fill\nkey Escape\ndump cancelled\n" +
-                               std::string("key M\nkey r\ndump replace\nkey t\nmove ") +
-                               at_view(4, 4) + "\ndump recolour\nmove " + at_grid(0, 0) +
-                               "\ndump recolour_off_the_helmet\nkey T\ndump none\nkey q\n";
+    const std::string script =
+        "key m\ndump mirror\nkey f\ndump fill\nkey Escape\ndump cancelled\n" +
+        std::string("key M\nkey r\ndump replace\nkey t\nmove ") + at_view(4, 4) +
+        "\ndump recolour\nmove " + at_grid(0, 0) +
+        "\ndump recolour_off_the_helmet\nkey T\ndump none\nkey q\n";
     const RunResult result = run(script);
     expect_quit_cleanly(result);
     EXPECT_EQ(title("mirror"), "helm1.dat - helmet 1 - mirror - helmed");

@@ -474,3 +474,19 @@ TEST(ViewerTitle, IsTheNameAfterTheLastSlashInItsOwnCase)
     EXPECT_EQ(std::string(title.begin(), title.end()),
               "Team Helmets.Dat - frames 1-3 of 3 - helmview\n");
 }
+
+TEST(ViewerDrop, IsIgnored)
+{
+    // A file dropped on the window neither counts as the key nor changes
+    // the sheet: the program still waits for its one key.
+    Viewer viewer;
+    test_support::write_file(viewer.dir.file("other.dat"), helmet_file(3));
+    const RunResult result = viewer.run(
+        helmet_file(2), "drop " + viewer.dir.file("other.dat") + "\ndump after_drop\nkey Space\n");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(first_difference(viewer.dump("after_drop"), expected_sheet(0, 2)), "");
+    const Bytes title = test_support::read_file(viewer.dir.file("after_drop.title"));
+    EXPECT_EQ(std::string(title.begin(), title.end()),
+              "helmets.dat - frames 1-2 of 2 - helmview\n");
+}
