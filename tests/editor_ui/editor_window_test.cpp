@@ -118,7 +118,7 @@ protected:
             _exit(127);
         }
         window = shell("DISPLAY=" + x.display +
-                       " timeout 20 xdotool search --sync --onlyvisible --name '^helmed$' "
+                       " timeout 20 xdotool search --sync --onlyvisible --name 'helmed$' "
                        "2>/dev/null | head -n 1");
     }
 
