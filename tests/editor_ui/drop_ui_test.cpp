@@ -82,8 +82,7 @@ TEST_F(DropRun, AsksFirstWhenThereAreUnsavedChanges)
     EXPECT_EQ(differences(declined, expected_pixels(first_screen(rotated(picture(0), 1)))), "");
     EXPECT_EQ(declined.text[0], row0(1, "HELM1.DAT"));
     EXPECT_EQ(title("declined"), "*helm1.dat - helmet 1 - helmed");
-    EXPECT_EQ(differences(dump("switched"), expected_pixels(first_screen(picture(200), true))),
-              "");
+    EXPECT_EQ(differences(dump("switched"), expected_pixels(first_screen(picture(200), true))), "");
     EXPECT_EQ(file(first), literal_file(file_pictures(0)));  // the edit was given up
 }
 
@@ -134,8 +133,9 @@ TEST_P(BadDropRun, ShowsItsMessageInABoxAndChangesNothing)
         std::filesystem::create_directory(path);
     else if (!p.bytes.empty())
         test_support::write_file(path, p.bytes);
-    const RunResult result = run("key Up\nwait 6\ndrop " + path + "\ndump box\nkey Escape\nwait 6\n" +
-                                 "dump after\nkey q\ndump asked\nkey y\n");
+    const RunResult result =
+        run("key Up\nwait 6\ndrop " + path + "\ndump box\nkey Escape\nwait 6\n" +
+            "dump after\nkey q\ndump asked\nkey y\n");
     EXPECT_EQ(result.status, 0);
     std::string message = p.message;
     std::string shown_path = p.message.find("cannot open") == 0 ? path : upper_case(path);
@@ -191,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadDrop{"not_a_helmet_file", "picture.png", Bytes(300, 0x89), false, "@: bad format"},
         BadDrop{"cut_in_its_table", "cut.dat", cut(literal_file(file_pictures(0, 3)), 30), false,
                 "error reading @ header"},
-        BadDrop{"cut_in_a_frame", "short.dat", cut(literal_file(file_pictures(0, 3)), 2000),
-                false, "error reading @"}),
+        BadDrop{"cut_in_a_frame", "short.dat", cut(literal_file(file_pictures(0, 3)), 2000), false,
+                "error reading @"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

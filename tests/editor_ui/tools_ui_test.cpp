@@ -105,6 +105,22 @@ FrameImage diagonal_helmet()
     return image;
 }
 
+// The diagonal helmet with its corner triangle (row + column < 20) in
+// colour, and with mirror, the triangle's mirror image in the top right
+// corner too.
+FrameImage corner_filled(int colour, bool mirror)
+{
+    FrameImage image = diagonal_helmet();
+    for (int row = 0; row < 48; ++row)
+        for (int column = 0; column < 48; ++column)
+            if (row + column < 20) {
+                cell(image, row, column) = static_cast<std::uint8_t>(colour);
+                if (mirror)
+                    cell(image, row, 47 - column) = static_cast<std::uint8_t>(colour);
+            }
+    return image;
+}
+
 class FillRun : public EditorRun {
 protected:
     void SetUp() override
@@ -128,14 +144,10 @@ TEST_F(FillRun, StopsAtADiagonalAndIsOneStep)
     const RunResult result = run(script);
     expect_quit_cleanly(result);
 
-    FrameImage filled = diagonal_helmet();
+    const FrameImage filled = corner_filled(colour, false);
     int cells = 0;
-    for (int row = 0; row < 48; ++row)
-        for (int column = 0; column < 48; ++column)
-            if (row + column < 20) {
-                cell(filled, row, column) = static_cast<std::uint8_t>(colour);
-                ++cells;
-            }
+    for (std::size_t i = 0; i < FRAME_BYTES; ++i)
+        cells += filled[i] != diagonal_helmet()[i];
     ASSERT_EQ(cells, 210);
     ExpectedScreen screen = first_screen(filled);
     screen.colour = colour;
@@ -159,13 +171,7 @@ TEST_F(FillRun, WithMirrorFillsTheMirroredAreaToo)
     const RunResult result =
         run("key m\nkey F\nclick left " + at_view(0, 0) + "\ndump filled\nkey s\nkey q\n");
     expect_quit_cleanly(result);
-    FrameImage filled = diagonal_helmet();
-    for (int row = 0; row < 48; ++row)
-        for (int column = 0; column < 48; ++column)
-            if (row + column < 20) {
-                cell(filled, row, column) = START_COLOUR;
-                cell(filled, row, 47 - column) = START_COLOUR;
-            }
+    const FrameImage filled = corner_filled(START_COLOUR, true);
     EXPECT_EQ(differences(dump("filled"), expected_pixels(first_screen(filled))), "");
     Helmets saved = file_pictures(0);
     saved[0] = filled;
