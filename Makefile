@@ -60,3 +60,41 @@ install: deps
 
 clean:
 	rm -rf $(BUILD) build-release build-fuzz
+
+# The cross builds. Each installs its packages, builds the libraries that
+# Debian ships for Linux only (SDL2, libpng, zlib, GoogleTest) from Debian's
+# sources into DIR/deps once, then configures and builds DIR:
+#   make windows   build-windows/bin/*.exe (MinGW-w64; the tests run under Wine)
+#   make web       build-web/bin/*.js and *.wasm (emscripten; run under node)
+WINDOWS_BUILD ?= build-windows
+WEB_BUILD ?= build-web
+
+.PHONY: windows windows-deps web web-deps clean-cross
+
+windows-deps:
+	@scripts/install-deps.sh windows
+	scripts/build-cross-libs.sh mingw $(WINDOWS_BUILD)/deps
+
+$(WINDOWS_BUILD)/CMakeCache.txt: | windows-deps
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	    -DHELMET_DEPS=$(abspath $(WINDOWS_BUILD))/deps -DCMAKE_BUILD_TYPE=Release
+
+# The build lists each test program's tests by running it under Wine, so
+# Wine's prefix is made first, once.
+windows: windows-deps $(WINDOWS_BUILD)/CMakeCache.txt
+	scripts/wine-run.sh --prefix $(WINDOWS_BUILD)/wine
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+web-deps:
+	@scripts/install-deps.sh web
+	scripts/build-cross-libs.sh emscripten $(WEB_BUILD)/deps
+
+$(WEB_BUILD)/CMakeCache.txt: | web-deps
+	cmake -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake \
+	    -DHELMET_DEPS=$(abspath $(WEB_BUILD))/deps -DCMAKE_BUILD_TYPE=Release
+
+web: web-deps $(WEB_BUILD)/CMakeCache.txt
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+clean-cross:
+	rm -rf $(WINDOWS_BUILD) $(WEB_BUILD)

@@ -1,16 +1,14 @@
-#include "common/file_handle.h"
-#include "common/palette.h"
 #include "display/screen_dump.h"
 
-#include <png.h>
-
-#include <csetjmp>
 #include <cstdio>
 #include <memory>
 
+#include "common/file_handle.h"
+#include "common/palette.h"
 #include "display/display_internal.h"
 #include "display/font.h"
 #include "display/utf8.h"
+#include "png/indexed_png.h"
 
 namespace {
 
@@ -37,38 +35,14 @@ bool write_png(const std::string& path)
     const FileHandle file(std::fopen(path.c_str(), "wb"));
     if (!file)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    // libpng reports its errors by longjmp; nothing with a destructor is
-    // created between here and the end of the write.
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, SCREEN_WIDTH, SCREEN_HEIGHT, 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::array<png_color, 256> colours{};
+    PngPalette colours{};
     const auto& palette = machine().palette;
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        colours[i].red = widen_component(palette[3 * i]);
-        colours[i].green = widen_component(palette[3 * i + 1]);
-        colours[i].blue = widen_component(palette[3 * i + 2]);
-    }
-    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
-    png_write_info(png, info);
-    auto& frame = machine().frame;
-    for (int y = 0; y < SCREEN_HEIGHT; ++y)
-        png_write_row(png, frame.data() + static_cast<std::size_t>(y) * SCREEN_WIDTH);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = widen_component(palette[i]);
+    std::string why;
+    return write_indexed_png(file.get(), SCREEN_WIDTH, SCREEN_HEIGHT, machine().frame, colours,
+                             PngDeflateMemory::standard, why) == PngWriteResult::ok &&
+           std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
 }
 
 bool write_text(const std::string& path)

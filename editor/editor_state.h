@@ -27,12 +27,12 @@ enum class Tool { none, fill, replace, recolour };
 struct EditorState {
     std::string program_name;  // argv[0], first word of every message
 
-    // helmets[k] is shown to the user as number k + 1.
-    std::array<std::unique_ptr<FrameImage>, HELMET_COUNT> helmets;
+    // Helmet k is shown to the user as number k + 1; loading decodes the
+    // file's frames straight into them.
+    std::unique_ptr<HelmetSet> helmets;
     AnimHeader header;
     std::unique_ptr<FrameTable> frame_table;
     std::unique_ptr<CodedBuffer> coded_buffer;   // what read_coded_frame copies
-    std::unique_ptr<FrameImage> decode_buffer;   // what decode_frame gives
     std::unique_ptr<CodedBuffer> encode_buffer;  // what encode_frame gives, for Save
     std::unique_ptr<FrameImage> clipboard;
     // Name k belongs to helmet k: text up to its first zero byte, at most 24.
@@ -87,9 +87,6 @@ void start_up(EditorState& state, int argc, char** argv);
 // Reads the current file into the 40 helmets, clears modified and starts a
 // fresh undo history. Prints nothing and does not end the program.
 LoadResult load_helmets(EditorState& state);
-
-// The message of a load failure: program name, then the path.
-const char* load_failure_format(LoadResult result);
 
 // Restores the saved video mode, prints the failure's message naming
 // current_path and ends the program with status 1.

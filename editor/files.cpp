@@ -14,28 +14,13 @@
 #include <string>
 #include <utility>
 
+#include "common/frame_reader.h"
 #include "common/replace_file.h"
 #include "display/display.h"
 #include "editor_state.h"
 #include "screen.h"
 
 namespace {
-
-std::array<FrameImage*, HELMET_COUNT> helmet_pointers(EditorState& state)
-{
-    std::array<FrameImage*, HELMET_COUNT> pointers{};
-    for (int i = 0; i < HELMET_COUNT; ++i)
-        pointers[i] = state.helmets[i].get();
-    return pointers;
-}
-
-std::array<const FrameImage*, HELMET_COUNT> helmet_pointers(const EditorState& state)
-{
-    std::array<const FrameImage*, HELMET_COUNT> pointers{};
-    for (int i = 0; i < HELMET_COUNT; ++i)
-        pointers[i] = state.helmets[i].get();
-    return pointers;
-}
 
 // Back to text mode, the message naming current_path, status 1.
 [[noreturn]] void fail_with(const EditorState& state, const char* format,
@@ -56,8 +41,8 @@ std::array<const FrameImage*, HELMET_COUNT> helmet_pointers(const EditorState& s
 
 SaveResult write_set(EditorState& state, std::FILE* stream)
 {
-    return write_helmet_set(stream, state.header.magic, *state.frame_table,
-                            helmet_pointers(std::as_const(state)), *state.encode_buffer);
+    return write_helmet_set(stream, state.header.magic, *state.frame_table, *state.helmets,
+                            *state.encode_buffer);
 }
 
 // The fallback: the file is written from its start through current_file and
@@ -84,8 +69,8 @@ void rewrite_in_place(EditorState& state)
 LoadResult load_helmets(EditorState& state)
 {
     const LoadResult result =
-        read_helmet_set(state.current_file.get(), state.header, *state.frame_table,
-                        helmet_pointers(state), *state.coded_buffer, *state.decode_buffer);
+        read_helmet_set(state.current_file.get(), state.header, *state.frame_table, *state.helmets,
+                        *state.coded_buffer);
     if (result == LoadResult::ok)
         state.modified = false;
     // Steps of the file that was there before must not reach these helmets.
@@ -93,31 +78,16 @@ LoadResult load_helmets(EditorState& state)
     return result;
 }
 
-const char* load_failure_format(LoadResult result)
-{
-    switch (result) {
-    case LoadResult::header_unreadable:
-        return "%s: error reading %s header\n";
-    case LoadResult::bad_format:
-        return "%s: %s: bad format\n";
-    case LoadResult::frame_unreadable:
-    case LoadResult::ok:
-        break;
-    }
-    return "%s: error reading %s\n";
-}
-
 void fail_load(const EditorState& state, LoadResult result)
 {
-    fail_with(state, load_failure_format(result), state.current_path);
+    fail_with(state, load_message(result), state.current_path);
 }
 
 void save_helmets(EditorState& state)
 {
     // The table goes in front of the frames, so every frame is coded once
     // here for its length and once more as it is written.
-    build_save_records(helmet_pointers(std::as_const(state)), *state.encode_buffer,
-                       *state.frame_table);
+    build_save_records(*state.helmets, *state.encode_buffer, *state.frame_table);
     state.header.frame_count = HELMET_COUNT;
 
     ReplaceFile replacement;
@@ -151,25 +121,20 @@ void save_helmets(EditorState& state)
 namespace {
 
 // Reads the file through as load_helmets reads it, header, table and every
-// frame, into scratch room only; the helmets and the header stay as they
+// frame, into scratch room only (one picture on the stack); the helmets and the header stay as they
 // are. The stream stands at the start again after ok.
 LoadResult check_helmet_file(EditorState& state, std::FILE* stream)
 {
     AnimHeader header;
     FrameTable table{};
-    switch (read_anim_header(stream, header, table)) {
-    case HeaderResult::ok:
-        break;
-    case HeaderResult::short_read:
-        return LoadResult::header_unreadable;
-    case HeaderResult::bad_format:
-        return LoadResult::bad_format;
-    }
-    for (int i = 0; i < header.frame_count; ++i)
-        if (read_coded_frame(stream, *state.coded_buffer) != FrameReadResult::ok)
-            return LoadResult::frame_unreadable;
-    std::rewind(stream);
-    return LoadResult::ok;
+    FrameImage picture{};
+    FrameReader reader;
+    LoadResult result = start_frames(reader, stream, header, table);
+    while (result == LoadResult::ok && frames_left(reader))
+        result = read_next_frame(reader, *state.coded_buffer, picture);
+    if (result == LoadResult::ok)
+        std::rewind(stream);
+    return result;
 }
 
 std::string message_line(const EditorState& state, const char* format, const std::string& subject)
@@ -195,7 +160,7 @@ bool open_dropped_file(EditorState& state, const std::string& path, FileHandle& 
     }
     const LoadResult result = check_helmet_file(state, opened.get());
     if (result != LoadResult::ok) {
-        message = message_line(state, load_failure_format(result), upper_case(path));
+        message = message_line(state, load_message(result), upper_case(path));
         return false;
     }
     file = std::move(opened);

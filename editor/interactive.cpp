@@ -36,7 +36,7 @@ enum class Next { pass, redraw };
 
 FrameImage& helmet_at(EditorState& state, int k)
 {
-    return *state.helmets[static_cast<std::size_t>(k)];
+    return (*state.helmets)[static_cast<std::size_t>(k)];
 }
 
 FrameImage& current_helmet(EditorState& state)

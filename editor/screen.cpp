@@ -199,7 +199,7 @@ void draw_palette_cursor(std::uint16_t colour, std::uint8_t pen)
 
 void draw_helmet_view(const EditorState& state)
 {
-    const FrameImage& helmet = *state.helmets[static_cast<std::size_t>(state.current_helmet)];
+    const FrameImage& helmet = (*state.helmets)[static_cast<std::size_t>(state.current_helmet)];
     for (int i = 0; i < FRAME_SIDE; ++i)
         for (int j = 0; j < FRAME_SIDE; ++j)
             draw_helmet_cell(i, j, helmet[static_cast<std::size_t>(FRAME_SIDE * i + j)]);

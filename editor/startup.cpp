@@ -110,12 +110,10 @@ void start_up(EditorState& state, int argc, char** argv)
     }
 
     constexpr const char* FAR_MESSAGE = "%s: not enough far memory\n";
-    for (auto& helmet : state.helmets)
-        helmet = allocate<FrameImage>(FAR_MESSAGE, state);
+    state.helmets = allocate<HelmetSet>(FAR_MESSAGE, state);
 
     constexpr const char* NEAR_MESSAGE = "%s: not enough near memory\n";
     state.clipboard = allocate<FrameImage>(NEAR_MESSAGE, state);
-    state.decode_buffer = allocate<FrameImage>(NEAR_MESSAGE, state);
     state.encode_buffer = allocate<CodedBuffer>(NEAR_MESSAGE, state);
     state.coded_buffer = allocate<CodedBuffer>(NEAR_MESSAGE, state);
     state.frame_table = allocate<FrameTable>(NEAR_MESSAGE, state);

@@ -21,7 +21,7 @@ std::string header_problem(const FileReport& report)
 {
     const std::uint64_t table_end =
         ANIM_HEADER_BYTES + FRAME_RECORD_BYTES * std::uint64_t{report.anim.frame_count};
-    if (report.header == HeaderResult::short_read) {
+    if (report.header == LoadResult::header_unreadable) {
         if (report.file_bytes < ANIM_HEADER_BYTES)
             return "the file ends inside the 10-byte header";
         return "the file ends inside the frame table, which needs " + std::to_string(table_end) +
@@ -89,8 +89,7 @@ const char* failure_text(FrameFailure failure)
 }
 
 // What Save would write for these helmets, compared with the file's bytes.
-void compare_with_save(std::FILE* stream, std::span<FrameImage* const, HELMET_COUNT> helmets,
-                       FileReport& report)
+void compare_with_save(std::FILE* stream, const HelmetSet& helmets, FileReport& report)
 {
     CodedBuffer scratch{};
     FrameTable records{};
@@ -121,7 +120,7 @@ void compare_with_save(std::FILE* stream, std::span<FrameImage* const, HELMET_CO
 
 bool readers_accept(const FileReport& report)
 {
-    return report.header == HeaderResult::ok && report.failure == FrameFailure::none;
+    return report.header == LoadResult::ok && report.failure == FrameFailure::none;
 }
 
 bool analyse_helmet_file(std::FILE* stream, FileReport& report)
@@ -136,42 +135,39 @@ bool analyse_helmet_file(std::FILE* stream, FileReport& report)
 
     std::rewind(stream);
     FrameTable table{};
-    report.header = read_anim_header(stream, report.anim, table);
+    FrameReader reader;
+    report.header = start_frames(reader, stream, report.anim, table);
     for (int i = 0; i < HELMET_COUNT; ++i)
         report.frames[i].record = table[i];
-    if (report.header != HeaderResult::ok) {
+    if (report.header != LoadResult::ok) {
         report.header_problem = header_problem(report);
         return true;
     }
 
-    std::vector<FrameImage> images(HELMET_COUNT, FrameImage{});
-    std::array<FrameImage*, HELMET_COUNT> helmets{};
-    for (int i = 0; i < HELMET_COUNT; ++i)
-        helmets[i] = &images[i];
+    const auto helmets = std::make_unique<HelmetSet>();
     CodedBuffer coded{};
     CodedBuffer recoded{};
-    for (int i = 0; i < report.anim.frame_count; ++i) {
+    while (frames_left(reader)) {
+        const int i = reader.frames_read;
         FrameFacts& frame = report.frames[i];
         frame.at = static_cast<std::uint32_t>(std::ftell(stream));
-        if (read_coded_frame(stream, coded) != FrameReadResult::ok) {
+        if (read_next_frame(reader, coded, (*helmets)[i]) != LoadResult::ok) {
             report.failure = std::ferror(stream) ? FrameFailure::read_error
                              : std::feof(stream) ? FrameFailure::file_ends
                                                  : FrameFailure::run_overrun;
             return true;
         }
         frame.coded_length = static_cast<std::uint32_t>(std::ftell(stream)) - frame.at;
-        decode_frame(coded, images[i]);
-        frame.editor_length = encode_frame(images[i], recoded);
-        ++report.frames_read;
+        frame.editor_length = encode_frame((*helmets)[i], recoded);
+        report.frames_read = reader.frames_read;
     }
     const long end = std::ftell(stream);
     report.bytes_behind = report.file_bytes - static_cast<std::uint64_t>(end);
 
-    // The editor's loading fills the helmets that the file lacks.
-    report.fill_colour = images[0][0];
-    for (int i = report.frames_read; i < HELMET_COUNT; ++i)
-        images[i].fill(report.fill_colour);
-    compare_with_save(stream, helmets, report);
+    // The helmets as the editor's loading leaves them.
+    fill_missing_helmets(*helmets, report.frames_read);
+    report.fill_colour = (*helmets)[0][0];
+    compare_with_save(stream, *helmets, report);
     return true;
 }
 
@@ -183,7 +179,7 @@ void print_file_report(std::FILE* out, const char* name, const FileReport& repor
                      report.anim.frame_count, report.anim.frame_count == 1 ? "frame" : "frames");
 
     const bool accepted = readers_accept(report);
-    if (report.header == HeaderResult::ok) {
+    if (report.header == LoadResult::ok) {
         std::fprintf(out, "frame      at   coded  record offset    size  editor offset    size\n");
         int differing = 0;
         int recoded = 0;
@@ -225,7 +221,7 @@ void print_file_report(std::FILE* out, const char* name, const FileReport& repor
     }
 
     if (!accepted) {
-        const std::string why = report.header != HeaderResult::ok
+        const std::string why = report.header != LoadResult::ok
                                     ? report.header_problem
                                     : "frame " + std::to_string(report.frames_read + 1) +
                                           " is unreadable: " + failure_text(report.failure);

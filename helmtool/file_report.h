@@ -1,10 +1,10 @@
 // What the readers of this toolset make of a helmet file, frame by frame,
 // and how its records compare with those the editor's Save writes.
 //
-// The editor and the viewer accept a file when read_anim_header gives ok
-// and read_coded_frame reads each of its frames in turn behind the table;
-// the game's own readers are taken to follow the same rules. The editor
-// also needs to open the file for update.
+// The editor and the viewer accept a file when the frame reader
+// (common/frame_reader.h) reads its header and each of its frames in turn
+// behind the table; the game's own readers are taken to follow the same
+// rules. The editor also needs to open the file for update.
 #pragma once
 
 #include <array>
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/anim_file.h"
+#include "common/frame_reader.h"
 
 enum class FrameFailure {
     none,
@@ -31,7 +32,7 @@ struct FrameFacts {
 
 struct FileReport {
     std::uint64_t file_bytes = 0;
-    HeaderResult header = HeaderResult::ok;
+    LoadResult header = LoadResult::ok;         // ok, header_unreadable or bad_format
     AnimHeader anim{};                          // as far as the file holds it
     std::string header_problem;                 // why the header is refused, when it is
     int frames_read = 0;                        // frames read whole, in order

@@ -76,16 +76,6 @@ constexpr const char* HELP_TEXT =
 
 const char* program_name = "helmtool";
 
-struct HelmetSet {
-    std::array<FrameImage, HELMET_COUNT> images{};
-    std::array<FrameImage*, HELMET_COUNT> helmets{};
-    HelmetSet()
-    {
-        for (int i = 0; i < HELMET_COUNT; ++i)
-            helmets[i] = &images[i];
-    }
-};
-
 int usage(const char* line)
 {
     std::fprintf(stderr, line, program_name);
@@ -137,7 +127,7 @@ bool load_set(const char* path, bool create_missing, HelmetSet& set)
     struct stat info {};
     if (stat(path, &info) != 0) {
         if (errno == ENOENT && create_missing) {
-            for (FrameImage& image : set.images)
+            for (FrameImage& image : set)
                 image.fill(0);
             return true;
         }
@@ -156,21 +146,12 @@ bool load_set(const char* path, bool create_missing, HelmetSet& set)
     AnimHeader header;
     FrameTable table{};
     CodedBuffer coded{};
-    FrameImage decoded{};
-    switch (read_helmet_set(file.get(), header, table, set.helmets, coded, decoded)) {
-    case LoadResult::ok:
-        return true;
-    case LoadResult::header_unreadable:
-        fail("%s: error reading %s header\n", path);
-        return false;
-    case LoadResult::bad_format:
-        fail("%s: %s: bad format\n", path);
-        return false;
-    case LoadResult::frame_unreadable:
-        fail("%s: error reading %s\n", path);
+    const LoadResult result = read_helmet_set(file.get(), header, table, set, coded);
+    if (result != LoadResult::ok) {
+        fail(load_message(result), path);
         return false;
     }
-    return false;
+    return true;
 }
 
 // Opens the temporary file that will replace path; prints the message.
@@ -207,15 +188,15 @@ bool commit_output(ReplaceFile& file, const std::string& path,
 }
 
 // Writes the 40 helmets as the editor's Save does, replacing path whole.
-bool save_set(const std::string& path, HelmetSet& set)
+bool save_set(const std::string& path, const HelmetSet& set)
 {
     ReplaceFile file;
     if (!begin_output(path, file))
         return false;
     CodedBuffer scratch{};
     FrameTable records{};
-    build_save_records(set.helmets, scratch, records);
-    switch (write_helmet_set(file.stream, ANIM_MAGIC, records, set.helmets, scratch)) {
+    build_save_records(set, scratch, records);
+    switch (write_helmet_set(file.stream, ANIM_MAGIC, records, set, scratch)) {
     case SaveResult::ok:
         break;
     case SaveResult::header_failed:
@@ -232,8 +213,8 @@ bool write_png_output(ReplaceFile& file, const std::string& path, std::uint32_t 
                       std::uint32_t height, std::span<const std::uint8_t> pixels)
 {
     std::string why;
-    if (write_indexed_png(file.stream, width, height, pixels, game_palette_8bit(), why) !=
-        PngWriteResult::ok) {
+    if (write_indexed_png(file.stream, width, height, pixels, game_palette_8bit(),
+                          PngDeflateMemory::small, why) != PngWriteResult::ok) {
         fail("%s: error writing %s\n", path.c_str());
         return false;
     }
@@ -364,12 +345,11 @@ int run_export(int argc, char** argv)
         std::snprintf(name.data(), name.size(), "helmet-%02d.png", k + 1);
         paths[k] = prefix + name.data();
         written = begin_output(paths[k], outputs[k]) &&
-                  write_png_output(outputs[k], paths[k], FRAME_SIDE, FRAME_SIDE, *set->helmets[k]);
+                  write_png_output(outputs[k], paths[k], FRAME_SIDE, FRAME_SIDE, (*set)[k]);
     }
     if (written && sheet_path != nullptr) {
         std::vector<std::uint8_t> sheet(SHEET_PIXELS, 0);
-        compose_sheet(set->helmets,
-                      std::span<std::uint8_t, SHEET_PIXELS>(sheet.data(), SHEET_PIXELS));
+        compose_sheet(*set, std::span<std::uint8_t, SHEET_PIXELS>(sheet.data(), SHEET_PIXELS));
         written = begin_output(sheet_path, sheet_output) &&
                   write_png_output(sheet_output, sheet_path, SHEET_WIDTH, SHEET_HEIGHT, sheet);
     }
@@ -402,7 +382,7 @@ int run_import(int argc, char** argv)
     FrameImage picture{};
     if (!load_set(dat_path, true, *set) || !read_helmet_picture(argv[4], picture))
         return 1;
-    set->images[number - 1] = picture;
+    (*set)[number - 1] = picture;
     return save_set(dat_path, *set) ? 0 : 1;
 }
 
@@ -424,8 +404,7 @@ int run_import_sheet(int argc, char** argv)
     std::vector<std::uint8_t> sheet(SHEET_PIXELS, 0);
     if (!read_png_picture(file.get(), sheet_path, SHEET_WIDTH, SHEET_HEIGHT, sheet))
         return 1;
-    cut_sheet(std::span<const std::uint8_t, SHEET_PIXELS>(sheet.data(), SHEET_PIXELS),
-              set->helmets);
+    cut_sheet(std::span<const std::uint8_t, SHEET_PIXELS>(sheet.data(), SHEET_PIXELS), *set);
     return save_set(dat_path, *set) ? 0 : 1;
 }
 
@@ -461,8 +440,8 @@ int run_palette(int argc, char** argv)
         const std::vector<std::uint8_t> pixels = swatch_pixels(scale);
         const auto side = static_cast<std::uint32_t>(16 * scale);
         std::string why;
-        written = write_indexed_png(file.stream, side, side, pixels, game_palette_8bit(), why) ==
-                  PngWriteResult::ok;
+        written = write_indexed_png(file.stream, side, side, pixels, game_palette_8bit(),
+                                    PngDeflateMemory::small, why) == PngWriteResult::ok;
     }
     if (!written)
         return fail("%s: error writing %s\n", path.c_str());

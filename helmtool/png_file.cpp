@@ -5,62 +5,9 @@
 #include <csetjmp>
 #include <cstring>
 
-// libpng reports a failure by calling the error function given at creation,
-// which must not return: it keeps the reason and jumps back to the setjmp
-// of the routine that drove libpng. Everything such a routine changes after
-// its setjmp lives in a job structure owned by the caller's frame, so the
-// jump loses nothing, and no C++ object with a destructor is skipped.
+#include "png/libpng_errors.h"
 
 namespace {
-
-struct PngErrorText {
-    std::array<char, 200> text{};
-};
-
-void on_png_error(png_structp png, png_const_charp text)
-{
-    auto* error = static_cast<PngErrorText*>(png_get_error_ptr(png));
-    if (error != nullptr) {
-        std::strncpy(error->text.data(), text != nullptr ? text : "unknown error",
-                     error->text.size() - 1);
-        error->text.back() = '\0';
-    }
-    png_longjmp(png, 1);
-}
-
-// Warnings (a bad ancillary chunk, an unknown profile) do not stop reading.
-void on_png_warning(png_structp, png_const_charp) {}
-
-struct WriteJob {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    std::FILE* stream = nullptr;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    const std::uint8_t* pixels = nullptr;
-    const PngPalette* palette = nullptr;
-    std::array<png_color, PNG_PALETTE_ENTRIES> colours{};
-    std::vector<png_bytep> rows;
-    PngErrorText error{};
-};
-
-bool run_write(WriteJob& job)
-{
-    if (setjmp(png_jmpbuf(job.png)))
-        return false;
-    png_init_io(job.png, job.stream);
-    png_set_IHDR(job.png, job.info, job.width, job.height, 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(job.png, job.info, job.colours.data(), PNG_PALETTE_ENTRIES);
-    // A small deflate hash table compresses pictures of this size as well
-    // and spares most of zlib's quarter megabyte of fresh memory per picture
-    // (libpng already fits the window to the picture's size).
-    png_set_compression_mem_level(job.png, 4);
-    png_write_info(job.png, job.info);
-    png_write_image(job.png, job.rows.data());
-    png_write_end(job.png, nullptr);
-    return true;
-}
 
 struct ReadJob {
     png_structp png = nullptr;
@@ -147,42 +94,6 @@ bool run_read(ReadJob& job)
 }
 
 }  // namespace
-
-PngWriteResult write_indexed_png(std::FILE* stream, std::uint32_t width, std::uint32_t height,
-                                 std::span<const std::uint8_t> pixels, const PngPalette& palette,
-                                 std::string& message)
-{
-    message.clear();
-    if (width == 0 || height == 0 || pixels.size() != static_cast<std::size_t>(width) * height) {
-        message = "picture size and pixel count differ";
-        return PngWriteResult::failed;
-    }
-    WriteJob job;
-    job.stream = stream;
-    job.width = width;
-    job.height = height;
-    job.pixels = pixels.data();
-    job.palette = &palette;
-    for (std::size_t i = 0; i < job.colours.size(); ++i)
-        job.colours[i] = png_color{palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
-    job.rows.resize(height);
-    for (std::uint32_t y = 0; y < height; ++y)
-        // libpng takes non-const row pointers but only reads them when writing.
-        job.rows[y] = const_cast<png_bytep>(pixels.data() + static_cast<std::size_t>(width) * y);
-
-    job.png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, &job.error, on_png_error, on_png_warning);
-    if (job.png == nullptr) {
-        message = "out of memory";
-        return PngWriteResult::failed;
-    }
-    job.info = png_create_info_struct(job.png);
-    const bool written = job.info != nullptr && run_write(job);
-    if (!written)
-        message = job.info == nullptr ? "out of memory" : job.error.text.data();
-    png_destroy_write_struct(&job.png, job.info != nullptr ? &job.info : nullptr);
-    return written ? PngWriteResult::ok : PngWriteResult::failed;
-}
 
 bool is_png_stream(std::FILE* stream)
 {

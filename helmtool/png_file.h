@@ -1,6 +1,6 @@
-// PNG pictures through libpng: writing 8-bit palette pictures, and reading
-// any PNG of a known size as either palette indices with their palette or
-// full-colour red, green, blue pixels.
+// Reading PNG pictures through libpng: any PNG of a known size, as either
+// palette indices with their palette or full-colour red, green, blue
+// pixels. Writing is png/indexed_png.h's.
 #pragma once
 
 #include <array>
@@ -10,19 +10,7 @@
 #include <string>
 #include <vector>
 
-inline constexpr int PNG_PALETTE_ENTRIES = 256;
-
-// 256 entries of red, green, blue, 8 bits each.
-using PngPalette = std::array<std::uint8_t, 3 * PNG_PALETTE_ENTRIES>;
-
-enum class PngWriteResult { ok, failed };
-
-// Writes a width x height picture of 8-bit palette indices (pixels row by
-// row, width * height bytes) with all 256 palette entries, to the stream
-// from its position. message receives libpng's reason on failure.
-PngWriteResult write_indexed_png(std::FILE* stream, std::uint32_t width, std::uint32_t height,
-                                 std::span<const std::uint8_t> pixels, const PngPalette& palette,
-                                 std::string& message);
+#include "png/indexed_png.h"
 
 enum class PngKind {
     indexed,      // a palette picture: one index per pixel, and its palette

@@ -13,29 +13,27 @@ std::size_t cell_start(int helmet)
 
 }  // namespace
 
-void compose_sheet(std::span<const FrameImage* const, HELMET_COUNT> helmets,
-                   std::span<std::uint8_t, SHEET_PIXELS> sheet)
+void compose_sheet(const HelmetSet& helmets, std::span<std::uint8_t, SHEET_PIXELS> sheet)
 {
     std::fill(sheet.begin(), sheet.end(), 0);
     for (int k = 0; k < HELMET_COUNT; ++k) {
         const std::size_t start = cell_start(k);
         for (int row = 0; row < FRAME_SIDE; ++row) {
-            const auto from = helmets[k]->begin() + FRAME_SIDE * row;
+            const auto from = helmets[k].begin() + FRAME_SIDE * row;
             std::copy(from, from + FRAME_SIDE,
                       sheet.begin() + static_cast<std::ptrdiff_t>(start + SHEET_WIDTH * row));
         }
     }
 }
 
-void cut_sheet(std::span<const std::uint8_t, SHEET_PIXELS> sheet,
-               std::span<FrameImage* const, HELMET_COUNT> helmets)
+void cut_sheet(std::span<const std::uint8_t, SHEET_PIXELS> sheet, HelmetSet& helmets)
 {
     for (int k = 0; k < HELMET_COUNT; ++k) {
         const std::size_t start = cell_start(k);
         for (int row = 0; row < FRAME_SIDE; ++row) {
             const auto from =
                 sheet.begin() + static_cast<std::ptrdiff_t>(start + SHEET_WIDTH * row);
-            std::copy(from, from + FRAME_SIDE, helmets[k]->begin() + FRAME_SIDE * row);
+            std::copy(from, from + FRAME_SIDE, helmets[k].begin() + FRAME_SIDE * row);
         }
     }
 }

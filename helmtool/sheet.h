@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "common/anim_file.h"
+#include "common/helmet_set.h"
 
 inline constexpr int SHEET_COLUMNS = 8;
 inline constexpr int SHEET_ROWS = 5;
@@ -21,9 +21,7 @@ static_assert(SHEET_COLUMNS * SHEET_ROWS == HELMET_COUNT);
 
 // Lays the helmets out on sheet (SHEET_PIXELS indices, row by row); the
 // gaps become colour 0.
-void compose_sheet(std::span<const FrameImage* const, HELMET_COUNT> helmets,
-                   std::span<std::uint8_t, SHEET_PIXELS> sheet);
+void compose_sheet(const HelmetSet& helmets, std::span<std::uint8_t, SHEET_PIXELS> sheet);
 
 // Takes each helmet back from its cell; the gaps are not looked at.
-void cut_sheet(std::span<const std::uint8_t, SHEET_PIXELS> sheet,
-               std::span<FrameImage* const, HELMET_COUNT> helmets);
+void cut_sheet(std::span<const std::uint8_t, SHEET_PIXELS> sheet, HelmetSet& helmets);

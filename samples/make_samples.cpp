@@ -18,10 +18,9 @@
 // drawn last, crisp, in palette colours. The output is the same on every
 // run and every machine: no clock, no random numbers, integer-exact maths
 // where it reaches the files.
-#include <png.h>
-
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +34,7 @@
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/palette.h"
+#include "png/indexed_png.h"
 
 namespace {
 
@@ -720,53 +720,46 @@ std::vector<std::uint8_t> prefs_bytes()
 }
 
 // A sheet of all pictures, eight to a row, each magnified three times and
-// framed by a grey border, for looking at the designs.
+// framed by a grey border, for looking at the designs. It is a palette
+// picture in the game's colours; the grey border takes entry 1, whose black
+// is entry 0's as well, so pixels of colour 1 are written as 0.
 bool write_preview(const std::string& path, std::span<const FrameImage> pictures)
 {
     constexpr int SCALE = 3;
     constexpr int CELL = FRAME_SIDE * SCALE + 4;
     constexpr int COLUMNS = 8;
+    constexpr std::uint8_t BORDER = 1;
+    constexpr std::uint8_t BORDER_GREY = 60;
+    assert(std::equal(GamePalette.begin(), GamePalette.begin() + 3, GamePalette.begin() + 3));
     const int rows = (static_cast<int>(pictures.size()) + COLUMNS - 1) / COLUMNS;
     const int width = COLUMNS * CELL;
     const int height = rows * CELL;
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height * 3), 60);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height), BORDER);
     for (std::size_t k = 0; k < pictures.size(); ++k) {
         const int x0 = static_cast<int>(k % COLUMNS) * CELL + 2;
         const int y0 = static_cast<int>(k / COLUMNS) * CELL + 2;
         for (int y = 0; y < FRAME_SIDE * SCALE; ++y)
             for (int x = 0; x < FRAME_SIDE * SCALE; ++x) {
-                const int index =
+                const std::uint8_t index =
                     pictures[k][static_cast<std::size_t>((y / SCALE) * FRAME_SIDE + x / SCALE)];
-                const std::size_t at = static_cast<std::size_t>(((y0 + y) * width + x0 + x) * 3);
-                for (int c = 0; c < 3; ++c) {
-                    rgb[at + static_cast<std::size_t>(c)] =
-                        widen_component(GamePalette[static_cast<std::size_t>(3 * index + c)]);
-                }
+                pixels[static_cast<std::size_t>((y0 + y) * width + x0 + x)] =
+                    index == BORDER ? 0 : index;
             }
     }
+    PngPalette palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        palette[i] = widen_component(GamePalette[i]);
+    for (std::size_t c = 0; c < 3; ++c)
+        palette[3 * BORDER + c] = BORDER_GREY;
+
     FileHandle file(std::fopen(path.c_str(), "wb"));
     if (!file)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (png == nullptr || info == nullptr) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, rgb.data() + static_cast<std::size_t>(y * width * 3));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file.release()) == 0;
+    std::string why;
+    return write_indexed_png(file.get(), static_cast<std::uint32_t>(width),
+                             static_cast<std::uint32_t>(height), pixels, palette,
+                             PngDeflateMemory::standard, why) == PngWriteResult::ok &&
+           std::fclose(file.release()) == 0;
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ if ! command -v "$formatter" >/dev/null 2>&1; then
     echo "format: $formatter is missing (Debian package clang-format)" >&2
     exit 1
 fi
-mapfile -t files < <(git ls-files -- '*.cpp' '*.h' 2>/dev/null || find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' 2>/dev/null || find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
 if [ "${1:-}" = "--check" ]; then
     drift=()
     for file in "${files[@]}"; do

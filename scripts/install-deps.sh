@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing the toolset need,
 # only those that are missing. Uses sudo when not run as root.
+#   scripts/install-deps.sh           the Linux build and its tests
+#   scripts/install-deps.sh windows   the Windows cross build (make windows)
+#   scripts/install-deps.sh web       the WebAssembly build (make web)
 set -euo pipefail
 
+case ${1:-linux} in
+linux)
 packages=(
     cmake g++ make pkg-config       # the build
     clang-format                    # the layout check of make test
@@ -12,6 +17,28 @@ packages=(
     clang libclang-rt-14-dev        # the fuzzers (libFuzzer)
     python3-pil                     # pictures made by another tool, for the tests
 )
+;;
+windows)
+packages=(
+    cmake make pkg-config
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix  # the cross compiler, POSIX threads
+    mingw-w64-tools libz-mingw-w64-dev                      # zlib for Windows
+    dpkg-dev googletest             # SDL2 and libpng from Debian's sources; GoogleTest's sources
+    wine wine64                     # the tests run the .exe files under Wine
+)
+;;
+web)
+packages=(
+    cmake make pkg-config
+    emscripten nodejs               # the compiler; the programs run under node
+    dpkg-dev googletest             # SDL2, libpng and zlib from Debian's sources; GoogleTest's sources
+)
+;;
+*)
+    echo "usage: $0 [linux|windows|web]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -14,8 +14,7 @@
 #include <string>
 
 #include "common/file_handle.h"
-#include "common/anim_file.h"
-#include "common/frame_codec.h"
+#include "common/frame_reader.h"
 #include "common/palette.h"
 #include "common/program_info.h"
 #include "display/display.h"
@@ -130,29 +129,16 @@ int main(int argc, char** argv)
     load_palette(GamePalette);
     clear_sheet();
 
-    AnimHeader header;
-    switch (read_anim_header(file.get(), header, *records)) {
-    case HeaderResult::ok:
-        break;
-    case HeaderResult::short_read:
-        set_video_mode(saved_mode);
-        std::fprintf(stderr, "%s: error reading %s header\n", program, file_name);
-        return 1;
-    case HeaderResult::bad_format:
-        set_video_mode(saved_mode);
-        std::fprintf(stderr, "%s: %s: bad format\n", program, file_name);
-        return 1;
-    }
-
     // The frames follow the table one behind the other; the records' offsets
     // and sizes are not needed to find them.
-    for (int index = 0; index < header.frame_count; ++index) {
-        if (read_coded_frame(file.get(), *coded) != FrameReadResult::ok) {
-            set_video_mode(saved_mode);
-            std::fprintf(stderr, "%s: error reading %s\n", program, file_name);
-            return 1;
-        }
-        decode_frame(*coded, *decoded);
+    AnimHeader header;
+    FrameReader reader;
+    LoadResult result = start_frames(reader, file.get(), header, *records);
+    while (result == LoadResult::ok && frames_left(reader)) {
+        const int index = reader.frames_read;
+        result = read_next_frame(reader, *coded, *decoded);
+        if (result != LoadResult::ok)
+            break;
         if (index == FRAMES_PER_SHEET) {
             if (wait_for_key() == Wait::close) {
                 set_video_mode(saved_mode);
@@ -163,6 +149,11 @@ int main(int argc, char** argv)
         if (index % FRAMES_PER_SHEET == 0)
             show_sheet_title(file_name, index, header.frame_count);
         draw_frame(index, *decoded);
+    }
+    if (result != LoadResult::ok) {
+        set_video_mode(saved_mode);
+        std::fprintf(stderr, load_message(result), program, file_name);
+        return 1;
     }
 
     wait_for_key();

@@ -12,6 +12,7 @@
 
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
+#include "test_support.h"
 
 namespace {
 
@@ -152,15 +153,6 @@ TEST(ReadAnimHeader, FillsRecordsAndStopsAtFrameZero)
     }
 }
 
-Bytes read_all(std::FILE* file)
-{
-    std::rewind(file);
-    Bytes bytes;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
-        bytes.push_back(static_cast<std::uint8_t>(c));
-    return bytes;
-}
-
 TEST(WriteAnimHeader, WritesTheExactBytes)
 {
     std::FILE* file = std::tmpfile();
@@ -170,7 +162,7 @@ TEST(WriteAnimHeader, WritesTheExactBytes)
     const Bytes expected = {'k',  'v',  'p', 'c',  'a',  'n', 'i', 'm', 2, 0,  0xEE, 0x06, 38,
                             0,    0,    0,   0x00, 0x09, 0,   0,   48,  0, 48, 0,    0x34, 0x12,
                             0xFF, 0xFF, 1,   0,    2,    0,   3,   0,   4, 0,  5,    0};
-    EXPECT_EQ(read_all(file), expected);
+    EXPECT_EQ(test_support::stream_bytes(file), expected);
     std::fclose(file);
 }
 

@@ -8,27 +8,9 @@
 #include <vector>
 
 #include "common/helmet_set.h"
+#include "test_support.h"
 
 namespace {
-
-struct Set {
-    std::array<FrameImage, HELMET_COUNT> images{};
-    std::array<FrameImage*, HELMET_COUNT> pointers{};
-    Set()
-    {
-        for (int i = 0; i < HELMET_COUNT; ++i)
-            pointers[i] = &images[i];
-    }
-};
-
-std::vector<std::uint8_t> contents(std::FILE* file)
-{
-    std::rewind(file);
-    std::vector<std::uint8_t> bytes;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
-        bytes.push_back(static_cast<std::uint8_t>(c));
-    return bytes;
-}
 
 std::uint16_t word_at(const std::vector<std::uint8_t>& bytes, std::size_t at)
 {
@@ -37,15 +19,15 @@ std::uint16_t word_at(const std::vector<std::uint8_t>& bytes, std::size_t at)
 
 TEST(HelmetSet, FortyOneColourHelmetsGiveTheSmallestFile)
 {
-    Set set;
+    HelmetSet set{};
     for (int i = 0; i < HELMET_COUNT; ++i)
-        set.images[i].fill(static_cast<std::uint8_t>(i));
+        set[i].fill(static_cast<std::uint8_t>(i));
     CodedBuffer scratch{};
     FrameTable records{};
-    build_save_records(set.pointers, scratch, records);
+    build_save_records(set, scratch, records);
     std::FILE* file = std::tmpfile();
-    ASSERT_EQ(write_helmet_set(file, ANIM_MAGIC, records, set.pointers, scratch), SaveResult::ok);
-    const auto bytes = contents(file);
+    ASSERT_EQ(write_helmet_set(file, ANIM_MAGIC, records, set, scratch), SaveResult::ok);
+    const auto bytes = test_support::stream_bytes(file);
     ASSERT_EQ(bytes.size(), 4410u);
     EXPECT_EQ(word_at(bytes, 8), 40);
     for (int i = 0; i < HELMET_COUNT; ++i) {
@@ -57,26 +39,24 @@ TEST(HelmetSet, FortyOneColourHelmetsGiveTheSmallestFile)
         EXPECT_EQ(word_at(bytes, record + 12), 48);
     }
 
-    Set back;
+    HelmetSet back{};
     AnimHeader header;
     FrameTable table{};
-    FrameImage decoded{};
-    ASSERT_EQ(read_helmet_set(file, header, table, back.pointers, scratch, decoded),
-              LoadResult::ok);
-    EXPECT_EQ(back.images, set.images);
+    ASSERT_EQ(read_helmet_set(file, header, table, back, scratch), LoadResult::ok);
+    EXPECT_EQ(back, set);
     std::fclose(file);
 }
 
 TEST(HelmetSet, OffsetsWrapPastSixteenBits)
 {
     // Rows of 1, 2, 2: every frame takes the longest coding, 3,072 bytes.
-    Set set;
-    for (auto& image : set.images)
+    HelmetSet set{};
+    for (auto& image : set)
         for (std::size_t p = 0; p < FRAME_BYTES; ++p)
             image[p] = (p % 3 == 0) ? 1 : 2;
     CodedBuffer scratch{};
     FrameTable records{};
-    build_save_records(set.pointers, scratch, records);
+    build_save_records(set, scratch, records);
     EXPECT_EQ(records[21].data_offset, 570 + 3072 * 21);
     EXPECT_EQ(records[22].data_offset, (570 + 3072 * 22) % 65536);
     EXPECT_EQ(records[39].data_size, 3072);
@@ -84,32 +64,30 @@ TEST(HelmetSet, OffsetsWrapPastSixteenBits)
 
 TEST(HelmetSet, AShortFileIsFilledWithTheFirstPixel)
 {
-    Set set;
-    for (auto& image : set.images)
+    HelmetSet set{};
+    for (auto& image : set)
         image.fill(9);
-    set.images[0][0] = 77;
+    set[0][0] = 77;
     CodedBuffer scratch{};
     FrameTable records{};
-    build_save_records(set.pointers, scratch, records);
+    build_save_records(set, scratch, records);
     std::FILE* file = std::tmpfile();
     // A one-frame file: the header, one record, one frame.
     ASSERT_EQ(write_anim_header(file, ANIM_MAGIC, 1, std::span(records).first(1)), WriteResult::ok);
-    const std::uint16_t length = encode_frame(set.images[0], scratch);
+    const std::uint16_t length = encode_frame(set[0], scratch);
     std::fwrite(scratch.data(), 1, length, file);
 
-    Set back;
-    for (auto& image : back.images)
+    HelmetSet back{};
+    for (auto& image : back)
         image.fill(200);
     AnimHeader header;
     FrameTable table{};
-    FrameImage decoded{};
-    ASSERT_EQ(read_helmet_set(file, header, table, back.pointers, scratch, decoded),
-              LoadResult::ok);
-    EXPECT_EQ(back.images[0], set.images[0]);
+    ASSERT_EQ(read_helmet_set(file, header, table, back, scratch), LoadResult::ok);
+    EXPECT_EQ(back[0], set[0]);
     for (int i = 1; i < HELMET_COUNT; ++i) {
         FrameImage plain{};
         plain.fill(77);
-        EXPECT_EQ(back.images[i], plain) << "helmet " << i;
+        EXPECT_EQ(back[i], plain) << "helmet " << i;
     }
     std::fclose(file);
 }
@@ -117,10 +95,10 @@ TEST(HelmetSet, AShortFileIsFilledWithTheFirstPixel)
 TEST(HelmetSet, ReportsWhereAWriteFailed)
 {
     std::signal(SIGXFSZ, SIG_IGN);
-    Set set;
+    HelmetSet set{};
     CodedBuffer scratch{};
     FrameTable records{};
-    build_save_records(set.pointers, scratch, records);
+    build_save_records(set, scratch, records);
     struct Case {
         rlim_t limit;
         SaveResult expected;
@@ -133,8 +111,7 @@ TEST(HelmetSet, ReportsWhereAWriteFailed)
         rlimit small = old;
         small.rlim_cur = c.limit;
         setrlimit(RLIMIT_FSIZE, &small);
-        const SaveResult result =
-            write_helmet_set(file, ANIM_MAGIC, records, set.pointers, scratch);
+        const SaveResult result = write_helmet_set(file, ANIM_MAGIC, records, set, scratch);
         setrlimit(RLIMIT_FSIZE, &old);
         std::fclose(file);
         EXPECT_EQ(result, c.expected) << "limit " << c.limit;

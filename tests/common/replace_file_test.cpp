@@ -14,6 +14,7 @@
 namespace {
 
 using test_support::read_file;
+using test_support::read_text;
 using test_support::ScratchDir;
 using test_support::write_text;
 
@@ -32,12 +33,6 @@ mode_t mode_of(const std::string& path)
     return info.st_mode & 07777;
 }
 
-std::string text_of(const std::string& path)
-{
-    const auto bytes = read_file(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 TEST(ReplaceFile, TargetChangesOnlyAtCommitAndKeepsItsMode)
 {
     ScratchDir dir;
@@ -47,9 +42,9 @@ TEST(ReplaceFile, TargetChangesOnlyAtCommitAndKeepsItsMode)
     ReplaceFile file;
     ASSERT_EQ(begin_replace(target, file), ReplaceResult::ok);
     std::fputs("new contents", file.stream);
-    EXPECT_EQ(text_of(target), "old");
+    EXPECT_EQ(read_text(target), "old");
     ASSERT_EQ(commit_replace(file), ReplaceResult::ok);
-    EXPECT_EQ(text_of(target), "new contents");
+    EXPECT_EQ(read_text(target), "new contents");
     EXPECT_EQ(mode_of(target), 0640u);
     EXPECT_EQ(entries_in(dir.path()), 1u);
 
@@ -80,7 +75,7 @@ TEST(ReplaceFile, AbandonLeavesTheTargetAndNoTemporaryFile)
         std::fputs("half", file.stream);
         // Going out of scope abandons it.
     }
-    EXPECT_EQ(text_of(target), "old");
+    EXPECT_EQ(read_text(target), "old");
     EXPECT_EQ(entries_in(dir.path()), 1u);
 
     ReplaceFile again;
@@ -101,7 +96,7 @@ TEST(ReplaceFile, ALinkStaysALinkAndItsTargetIsReplaced)
     std::fputs("new", file.stream);
     ASSERT_EQ(commit_replace(file), ReplaceResult::ok);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.dat")));
-    EXPECT_EQ(text_of(dir.file("real/HELMETS.DAT")), "new");
+    EXPECT_EQ(read_text(dir.file("real/HELMETS.DAT")), "new");
     EXPECT_EQ(entries_in(dir.file("real")), 1u);
 }
 

@@ -1,6 +1,7 @@
 // Nearest-colour matching of a PCX palette onto the game palette.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 
 #include "common/palette.h"
@@ -85,24 +86,44 @@ TEST(BuildColourMap, AgreesWithTheNearestOverAllGameColours)
     std::copy(tail.begin() + 1, tail.end(), palette.begin());
     ColourMap map{};
     build_colour_map(palette, map);
-    for (int i = 0; i < 256; ++i) {
-        const int red = palette[3 * i] / 4, green = palette[3 * i + 1] / 4,
-                  blue = palette[3 * i + 2] / 4;
-        auto distance = [&](int j) {
-            return std::abs(red - GamePalette[3 * j]) + std::abs(green - GamePalette[3 * j + 1]) +
-                   std::abs(blue - GamePalette[3 * j + 2]);
-        };
-        int nearest = 189;
-        for (int j = 0; j < 256; ++j)
-            nearest = std::min(nearest, distance(j));
-        const int chosen = map[i];
-        EXPECT_EQ(distance(chosen), nearest) << "index " << i;
-        if (distance(i) == nearest)
-            EXPECT_EQ(chosen, i);
-        else
-            for (int j = 0; j < chosen; ++j)
-                EXPECT_GT(distance(j), nearest) << "index " << i << " game " << j;
-    }
+
+    // What each entry must map to, worked out apart from the toolset (a
+    // separate script over the game palette's 768 numbers). Some of them
+    // by hand, with the components at 6 bits:
+    //   0 (0, 63, 21): 241 (29, 63, 0) is 29 + 0 + 21 = 50 away, nothing nearer.
+    //   4 (1, 62, 20): 239 (23, 56, 0) is 22 + 6 + 20 = 48 away, 240
+    //     (26, 59, 0) 25 + 3 + 20 = 48 too; the lower wins.
+    //   44 (11, 52, 30): 5 (12, 20, 28) 1 + 32 + 2 = 35, 6 (16, 24, 32)
+    //     5 + 28 + 2 = 35.
+    //   195 (48, 15, 37): its own 195 (48, 19, 21), 0 + 4 + 16 = 20, the
+    //     only one that near.
+    //   200 (50, 13, 39): 125 (50, 37, 41) 0 + 24 + 2 = 26, and 195 (48,
+    //     19, 21) 2 + 6 + 18 = 26.
+    //   224 (56, 7, 45): the five magentas 251..255 (63, 0, 63), 7 + 7 + 18
+    //     = 32; the lowest wins.
+    //   253 (63, 0, 42): the magentas 21 away; its own index is one of them.
+    // clang-format off
+    const std::array<int, 256> expected = {
+        241, 241, 241, 241, 239, 239, 239, 239, 239, 239, 239, 239, 239, 239, 239, 239,
+        239, 239, 239, 239, 239, 239, 239, 239, 239, 239, 239, 239, 239, 239, 239, 239,
+          5,   5,   5,   5,   5,   5,   5,   5,   6,   6,   6,   6,   5,   5,   5,   5,
+        228, 228, 228, 228, 228, 228, 228, 228, 228, 228, 228, 228, 228, 228, 228, 228,
+        237, 237, 237, 237, 237, 237, 237, 237, 237, 237, 237, 237, 237, 237, 237, 237,
+        237, 237, 237, 237, 235, 235, 235, 235, 235, 235, 235, 235, 235, 235, 235, 235,
+        156, 156, 156, 156, 156, 156, 156, 156, 156, 156, 156, 156, 156, 156, 156, 156,
+        156, 156, 156, 156, 156, 156, 156, 156, 139, 139, 139, 139, 157, 157, 157, 157,
+        223, 223, 223, 223, 223, 223, 223, 223, 223, 223, 223, 223, 223, 223, 223, 223,
+        182, 182, 182, 182, 182, 182, 182, 182, 182, 182, 182, 182, 182, 182, 182, 182,
+        223, 223, 223, 223, 223, 223, 223, 223, 223, 223, 223, 223, 224, 224, 224, 224,
+         35,  35,  35,  35,  35,  35,  35,  35,  35,  35,  35,  35,  35,  35,  35,  35,
+        195, 195, 195, 195, 195, 195, 195, 195, 125, 125, 125, 125, 124, 124, 124, 124,
+        195, 195, 195, 195, 195, 195, 195, 195, 124, 124, 124, 124, 124, 124, 124, 124,
+        251, 251, 251, 251, 251, 251, 251, 251, 251, 251, 251, 251, 251, 251, 251, 251,
+        251, 251, 251, 251, 251, 251, 251, 251, 251, 251, 251, 251, 252, 253, 254, 255,
+    };
+    // clang-format on
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(map[i], expected[i]) << "index " << i;
 }
 
 TEST(ColourDistance, DropsTheTwoLowBitsOfEveryComponentAndSumsTheDifferences)

@@ -42,8 +42,8 @@ protected:
     std::vector<FrameImage> helmets() const
     {
         std::vector<FrameImage> images;
-        for (const auto& helmet : state.helmets)
-            images.push_back(*helmet);
+        for (const auto& helmet : *state.helmets)
+            images.push_back(helmet);
         return images;
     }
 

@@ -46,9 +46,9 @@ TEST_F(EditorFiles, OneFrameGivesHelmetOneAndThirtyNineOfItsTopLeftColour)
     ASSERT_EQ(load_helmets(state), LoadResult::ok);
     EXPECT_FALSE(state.modified);
     EXPECT_EQ(state.header.frame_count, 1);
-    EXPECT_EQ(*state.helmets[0], picture(3));
+    EXPECT_EQ((*state.helmets)[0], picture(3));
     for (int i = 1; i < HELMET_COUNT; ++i)
-        EXPECT_EQ(*state.helmets[i], plain(picture(3)[0])) << "helmet " << i;
+        EXPECT_EQ((*state.helmets)[i], plain(picture(3)[0])) << "helmet " << i;
 }
 
 TEST_F(EditorFiles, FortyFramesFillNothing)
@@ -68,10 +68,10 @@ TEST_F(EditorFiles, RecordsPointingElsewhereAndBytesBehindTheFramesAreIgnored)
 TEST_F(EditorFiles, ReloadReadsTheFileFromItsStartAgain)
 {
     load(helmet_file(pictures(2)));
-    state.helmets[0]->fill(1);
+    (*state.helmets)[0].fill(1);
     state.modified = true;
     ASSERT_EQ(load_helmets(state), LoadResult::ok);
-    EXPECT_EQ(*state.helmets[0], picture(0));
+    EXPECT_EQ((*state.helmets)[0], picture(0));
     EXPECT_FALSE(state.modified);
 }
 
@@ -166,7 +166,7 @@ TEST_F(EditorFiles, FortyOneColourHelmetsGiveTheSmallestFileAndCutALongerOne)
     std::vector<FrameImage> plains;
     for (int i = 0; i < HELMET_COUNT; ++i) {
         plains.push_back(plain(static_cast<std::uint8_t>(100 + i)));
-        *state.helmets[i] = plains.back();
+        (*state.helmets)[i] = plains.back();
     }
     state.modified = true;
     save_helmets(state);
@@ -187,13 +187,13 @@ TEST_F(EditorFiles, FortyOneColourHelmetsGiveTheSmallestFileAndCutALongerOne)
 TEST_F(EditorFiles, OneFrameFileBecomesFortyFramesThatLoadBackTheSame)
 {
     load(helmet_file({picture(5)}));
-    state.helmets[39]->fill(3);
+    (*state.helmets)[39].fill(3);
     const std::vector<FrameImage> before = helmets();
     save_helmets(state);
 
     EXPECT_EQ(read_file(FILE_NAME), helmet_file(before));
-    for (auto& helmet : state.helmets)
-        helmet->fill(0);
+    for (auto& helmet : *state.helmets)
+        helmet.fill(0);
     ASSERT_EQ(load_helmets(state), LoadResult::ok);
     EXPECT_EQ(state.header.frame_count, 40);
     EXPECT_EQ(helmets(), before);
@@ -265,7 +265,7 @@ TEST_F(EditorFilesDeathTest, AFolderThatTakesNoNewFileGetsTheFileRewrittenInPlac
     const ino_t old_inode = inode_of("locked/helmets.dat");
     start({"locked/helmets.dat"});
     ASSERT_EQ(load_helmets(state), LoadResult::ok);
-    *state.helmets[7] = plain(9);
+    (*state.helmets)[7] = plain(9);
     const std::vector<FrameImage> edited = helmets();
     ASSERT_EQ(chmod(".", 0755), 0);  // the ordinary user may look in
     ASSERT_EQ(chmod("locked", 0555), 0);
@@ -370,7 +370,7 @@ TEST_F(EditorFiles, AltfileSwapsTheFilesAndLoadsWhatASaveLeftOnDisk)
     ASSERT_EQ(load_helmets(state), LoadResult::ok);
     state.current_helmet = 7;
     state.clipboard->fill(4);
-    *state.helmets[3] = plain(9);
+    (*state.helmets)[3] = plain(9);
     save_helmets(state);
     const std::vector<FrameImage> saved = helmets();
 
@@ -381,20 +381,20 @@ TEST_F(EditorFiles, AltfileSwapsTheFilesAndLoadsWhatASaveLeftOnDisk)
     EXPECT_EQ(state.other_argument, "first.dat");
     EXPECT_EQ(state.other_path, "FIRST.DAT");
     EXPECT_EQ(state.other_name, "FIRST.DAT");
-    EXPECT_EQ(*state.helmets[0], picture(30));
-    EXPECT_EQ(*state.helmets[39], plain(picture(30)[0]));
+    EXPECT_EQ((*state.helmets)[0], picture(30));
+    EXPECT_EQ((*state.helmets)[39], plain(picture(30)[0]));
     EXPECT_EQ(state.current_helmet, 7);
     EXPECT_EQ(*state.clipboard, plain(4));
 
     // Edits that were not saved are given up by switching back.
-    *state.helmets[0] = plain(1);
+    (*state.helmets)[0] = plain(1);
     state.modified = true;
     switch_file(state);
     EXPECT_EQ(state.current_path, "FIRST.DAT");
     EXPECT_EQ(helmets(), saved);
     EXPECT_FALSE(state.modified);
     switch_file(state);
-    EXPECT_EQ(*state.helmets[0], picture(30));
+    EXPECT_EQ((*state.helmets)[0], picture(30));
 }
 
 TEST_F(EditorFiles, AltfileOnTheSameFileTwiceLoadsTheSavedHelmets)
@@ -402,12 +402,12 @@ TEST_F(EditorFiles, AltfileOnTheSameFileTwiceLoadsTheSavedHelmets)
     write_file(FILE_NAME, helmet_file({picture(0)}));
     start({FILE_NAME, FILE_NAME});
     ASSERT_EQ(load_helmets(state), LoadResult::ok);
-    *state.helmets[0] = plain(1);
-    *state.helmets[20] = picture(20);
+    (*state.helmets)[0] = plain(1);
+    (*state.helmets)[20] = picture(20);
     save_helmets(state);
     const std::vector<FrameImage> saved = helmets();
-    for (auto& helmet : state.helmets)
-        helmet->fill(0);
+    for (auto& helmet : *state.helmets)
+        helmet.fill(0);
 
     switch_file(state);
     EXPECT_EQ(helmets(), saved);

@@ -18,6 +18,7 @@
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/palette.h"
+#include "helmet_builder.h"
 #include "test_support.h"
 
 namespace editor_ui {
@@ -152,20 +153,7 @@ inline Bytes literal_file(const Helmets& helmets)
 inline Bytes saved_file(const Helmets& helmets)
 {
     EXPECT_EQ(helmets.size(), static_cast<std::size_t>(HELMET_COUNT));
-    Bytes header(ANIM_MAGIC.begin(), ANIM_MAGIC.end());
-    put_u16(header, HELMET_COUNT);
-    Bytes frames;
-    unsigned offset = 570;
-    for (const FrameImage& helmet : helmets) {
-        CodedBuffer coded{};
-        const unsigned length = encode_frame(helmet, coded);
-        for (unsigned word : {unsigned{FRAME_TAG}, offset & 0xFFFF, 0u, length, 0u, 48u, 48u})
-            put_u16(header, word);
-        offset += length;
-        frames.insert(frames.end(), coded.begin(), coded.begin() + length);
-    }
-    header.insert(header.end(), frames.begin(), frames.end());
-    return header;
+    return helmet_builder::helmet_file(helmets);
 }
 
 inline std::uint8_t& cell(FrameImage& image, int row, int column)

@@ -12,14 +12,30 @@ namespace {
 
 using namespace editor_ui;
 
+// An icon row as the program stores it: 7 bytes, bit k of byte m the pixel
+// x = 60 + 8m + k.
+std::array<int, 7> icon_bytes(const char* row)
+{
+    std::array<int, 7> bytes{};
+    for (int x = 0; x < 56; ++x)
+        if (row[x] == 'X')
+            bytes[static_cast<std::size_t>(x / 8)] |= 1 << (x % 8);
+    return bytes;
+}
+
 TEST(ButtonIconsTranscription, SpotRowsMatchTheirPictures)
 {
-    // A few rows checked against the lettering read off the buttons:
-    // the "C" of Copy, the stem of Paste's "t", the "+" cross, Altfile's foot.
-    EXPECT_STREQ(ICONS[0][0], "...............XXXXX....................................");
-    EXPECT_STREQ(ICONS[1][6], "............XX.....XXX.XX.XXXXX....XX...XXXX............");
-    EXPECT_STREQ(ICONS[4][3], "............XXXXXX......................XXXXXX..........");
-    EXPECT_STREQ(ICONS[5][6], "........XX..XX.XXXX...XX..XXXX...XXXX.XXXX..XXXX........");
+    // A few rows against their bytes worked out by hand from the lettering
+    // read off the buttons (pixel numbers from x = 60):
+    //   the "C" of Copy, pixels 15..19: byte 1 bit 7, byte 2 bits 0..3.
+    EXPECT_EQ(icon_bytes(ICONS[0][0]), (std::array<int, 7>{0x00, 0x80, 0x0F, 0, 0, 0, 0}));
+    //   Paste's foot, pixels 12 13, 19 20 21, 23 24, 26..30, 35 36, 40..43.
+    EXPECT_EQ(icon_bytes(ICONS[1][6]), (std::array<int, 7>{0x00, 0x30, 0xB8, 0x7D, 0x18, 0x0F, 0}));
+    //   the bars of "-" and "+", pixels 12..17 and 40..45.
+    EXPECT_EQ(icon_bytes(ICONS[4][3]), (std::array<int, 7>{0x00, 0xF0, 0x03, 0, 0, 0x3F, 0}));
+    //   Altfile's foot, pixels 8 9, 12 13, 15..18, 22 23, 26..29, 33..36,
+    //   38..41, 44..47.
+    EXPECT_EQ(icon_bytes(ICONS[5][6]), (std::array<int, 7>{0x00, 0xB3, 0xC7, 0x3C, 0xDE, 0xF3, 0}));
     for (const auto& icon : ICONS)
         for (const char* row : icon) {
             ASSERT_EQ(std::string(row).size(), 56u);

@@ -22,58 +22,28 @@
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/palette.h"
+#include "helmet_builder.h"
 #include "test_support.h"
 
 namespace {
 
 using test_support::Bytes;
+using test_support::Child;
+using test_support::ChildSpec;
+using test_support::ChildStream;
 using test_support::ScratchDir;
 using test_support::XServer;
-
-// Output of a shell command, trailing newline removed.
-std::string shell(const std::string& command)
-{
-    std::string out;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        std::array<char, 256> buffer{};
-        while (std::fgets(buffer.data(), buffer.size(), pipe))
-            out += buffer.data();
-        pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
 
 void pause_ms(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// A child process, killed and reaped when the object goes unless it ended.
-struct Child {
-    pid_t pid = -1;
-    ~Child()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    // Waits up to timeout_ms; the exit status, or -1 when it did not end.
-    int wait_exit(int timeout_ms)
-    {
-        for (int waited = 0; waited <= timeout_ms; waited += 10) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            pause_ms(10);
-        }
-        return -1;
-    }
-};
+// The text up to the end of its first line.
+std::string first_line(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
 
 struct Geometry {
     int width = 0, height = 0;
@@ -93,39 +63,35 @@ protected:
         ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
     }
 
-    std::string xdotool(const std::string& arguments)
+    // What xdotool printed.
+    std::string xdotool(const std::vector<std::string>& arguments)
     {
-        return shell("DISPLAY=" + x.display + " xdotool " + arguments + " 2>/dev/null");
+        return x.xdotool(arguments).out;
     }
 
     void start_editor(const std::string& file)
     {
-        editor.pid = fork();
-        if (editor.pid == 0) {
-            if (chdir(dir.path().c_str()) != 0)
-                _exit(126);
-            setenv("DISPLAY", x.display.c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "x11", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            unsetenv("HELMET_SCRIPT");
-            unsetenv("HELMET_ASPECT");
-            // SDL's and the X libraries' own allocations kept until exit.
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            std::freopen("out.txt", "w", stdout);
-            std::freopen("err.txt", "w", stderr);
-            const std::string program = std::string(HELMET_BIN) + "/helmed";
-            execl(program.c_str(), "helmed", file.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        window = shell("DISPLAY=" + x.display +
-                       " timeout 20 xdotool search --sync --onlyvisible --name 'helmed$' "
-                       "2>/dev/null | head -n 1");
+        ChildSpec spec;
+        spec.program = "helmed";
+        spec.args = {"helmed", file};
+        spec.cwd = dir.path();
+        // SDL's and the X libraries' own allocations are kept until exit.
+        spec.env = {{"DISPLAY", x.display},
+                    {"SDL_VIDEODRIVER", "x11"},
+                    {"SDL_AUDIODRIVER", "dummy"},
+                    {"ASAN_OPTIONS", "detect_leaks=0"}};
+        spec.unset_env = {"HELMET_SCRIPT", "HELMET_ASPECT"};
+        spec.output = {ChildStream::Kind::file, "out.txt"};
+        spec.error = {ChildStream::Kind::file, "err.txt"};
+        ASSERT_TRUE(editor.start(spec)) << editor.failure();
+        window = first_line(
+            x.xdotool({"search", "--sync", "--onlyvisible", "--name", "helmed$"}, 20).out);
     }
 
     Geometry geometry()
     {
         Geometry g;
-        const std::string text = xdotool("getwindowgeometry --shell " + window);
+        const std::string text = xdotool({"getwindowgeometry", "--shell", window});
         std::sscanf(text.substr(text.find("WIDTH=")).c_str(), "WIDTH=%d", &g.width);
         std::sscanf(text.substr(text.find("HEIGHT=")).c_str(), "HEIGHT=%d", &g.height);
         return g;
@@ -146,8 +112,8 @@ protected:
     void click(const Geometry& g, double x, double y)
     {
         const auto [wx, wy] = to_window(g, x, y);
-        xdotool("mousemove --window " + window + " " + std::to_string(wx) + " " +
-                std::to_string(wy) + " mousedown 1 sleep 0.15 mouseup 1 sleep 0.1");
+        xdotool({"mousemove", "--window", window, std::to_string(wx), std::to_string(wy),
+                 "mousedown", "1", "sleep", "0.15", "mouseup", "1", "sleep", "0.1"});
     }
 
     void click_grid(const Geometry& g, int r, int c) { click(g, 8 * c + 3, 8 + 8 * r + 3); }
@@ -165,37 +131,12 @@ FrameImage picture(int k)
     return image;
 }
 
-void put_u16(Bytes& bytes, unsigned value)
-{
-    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-// The 40 helmets as a file: coded as the editor's Save writes them.
-Bytes helmet_file(const std::vector<FrameImage>& helmets)
-{
-    Bytes bytes(ANIM_MAGIC.begin(), ANIM_MAGIC.end());
-    put_u16(bytes, HELMET_COUNT);
-    Bytes frames;
-    unsigned offset = 570;
-    for (const FrameImage& helmet : helmets) {
-        CodedBuffer coded{};
-        const unsigned length = encode_frame(helmet, coded);
-        for (unsigned word : {unsigned{FRAME_TAG}, offset & 0xFFFF, 0u, length, 0u, 48u, 48u})
-            put_u16(bytes, word);
-        offset += length;
-        frames.insert(frames.end(), coded.begin(), coded.begin() + length);
-    }
-    bytes.insert(bytes.end(), frames.begin(), frames.end());
-    return bytes;
-}
-
 TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
 {
     std::vector<FrameImage> helmets;
     for (int k = 0; k < HELMET_COUNT; ++k)
         helmets.push_back(picture(k));
-    test_support::write_file(dir.file("helmets.dat"), helmet_file(helmets));
+    test_support::write_file(dir.file("helmets.dat"), helmet_builder::helmet_file(helmets));
 
     const auto first_colour = static_cast<std::uint8_t>(PaletteOrder[16 * 5 + 2]);
     const auto second_colour = static_cast<std::uint8_t>(PaletteOrder[16 * 12 + 9]);
@@ -203,7 +144,7 @@ TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
     ASSERT_NE(helmets[0][FRAME_SIDE * 40 + 30], second_colour);
 
     start_editor("helmets.dat");
-    ASSERT_FALSE(window.empty()) << "no window; " << shell("cat " + dir.file("err.txt"));
+    ASSERT_FALSE(window.empty()) << "no window; " << test_support::read_text(dir.file("err.txt"));
     pause_ms(300);  // first frame shown
 
     // First size, as the driver chose it.
@@ -213,7 +154,7 @@ TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
     click_view(first, 10, 11);
 
     // A tall window: bars above and below the picture.
-    xdotool("windowsize " + window + " 700 800");
+    xdotool({"windowsize", window, "700", "800"});
     Geometry second;
     for (int tries = 0; tries < 100 && (second.width != 700 || second.height != 800); ++tries) {
         pause_ms(20);
@@ -226,14 +167,15 @@ TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
     click_view(second, 40, 30);
 
     // Keys typed ahead of a pass are dropped: give Save a pass of its own.
-    xdotool("key --window " + window + " s");
+    xdotool({"key", "--window", window, "s"});
     pause_ms(300);
-    xdotool("key --window " + window + " q");
-    ASSERT_EQ(editor.wait_exit(10000), 0) << shell("cat " + dir.file("err.txt"));
+    xdotool({"key", "--window", window, "q"});
+    ASSERT_EQ(editor.wait_exit(10000), 0) << test_support::read_text(dir.file("err.txt"));
 
     helmets[0][FRAME_SIDE * 10 + 11] = first_colour;
     helmets[0][FRAME_SIDE * 40 + 30] = second_colour;
-    EXPECT_EQ(test_support::read_file(dir.file("helmets.dat")), helmet_file(helmets));
+    EXPECT_EQ(test_support::read_file(dir.file("helmets.dat")),
+              helmet_builder::helmet_file(helmets));
     const Bytes out = test_support::read_file(dir.file("out.txt"));
     EXPECT_EQ(std::string(out.begin(), out.end()).substr(0, 13), "Torvane V0.2\n");
     EXPECT_EQ(test_support::read_file(dir.file("err.txt")), Bytes{});

@@ -15,32 +15,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (stream == nullptr)
         return 0;
 
-    static std::array<FrameImage, HELMET_COUNT> images;
-    std::array<FrameImage*, HELMET_COUNT> helmets{};
-    for (int i = 0; i < HELMET_COUNT; ++i)
-        helmets[i] = &images[i];
+    static HelmetSet helmets;
     AnimHeader header;
     FrameTable table{};
     CodedBuffer coded{};
     FrameImage decoded{};
-    if (read_helmet_set(stream, header, table, helmets, coded, decoded) == LoadResult::ok) {
+    if (read_helmet_set(stream, header, table, helmets, coded) == LoadResult::ok) {
         // What loads must save and load back the same.
         FrameTable records{};
         build_save_records(helmets, coded, records);
         for (int i = 0; i < HELMET_COUNT; ++i) {
-            const std::uint16_t length = encode_frame(images[i], coded);
-            if (length != records[i].data_size || decode_frame(coded, decoded) != images[i])
+            const std::uint16_t length = encode_frame(helmets[i], coded);
+            if (length != records[i].data_size || decode_frame(coded, decoded) != helmets[i])
                 __builtin_trap();
         }
     }
 
     std::rewind(stream);
-    if (read_anim_header(stream, header, table) == HeaderResult::ok)
-        for (int i = 0; i < header.frame_count; ++i) {
-            if (read_coded_frame(stream, coded) != FrameReadResult::ok)
-                break;
-            decode_frame(coded, decoded);
-        }
+    FrameReader reader;
+    LoadResult result = start_frames(reader, stream, header, table);
+    while (result == LoadResult::ok && frames_left(reader))
+        result = read_next_frame(reader, coded, decoded);
     std::fclose(stream);
 
     coded.fill(0);

@@ -16,6 +16,7 @@
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/helmet_set.h"
+#include "helmet_builder.h"
 #include "test_support.h"
 
 namespace tool_test {
@@ -23,19 +24,7 @@ namespace tool_test {
 using test_support::Bytes;
 
 struct Helmets {
-    std::array<FrameImage, HELMET_COUNT> images{};
-    std::array<FrameImage*, HELMET_COUNT> pointers{};
-    Helmets()
-    {
-        for (int i = 0; i < HELMET_COUNT; ++i)
-            pointers[i] = &images[i];
-    }
-    Helmets(const Helmets& other) : Helmets() { images = other.images; }
-    Helmets& operator=(const Helmets& other)
-    {
-        images = other.images;
-        return *this;
-    }
+    HelmetSet images{};
 };
 
 // Helmet k: a wedge of one colour on the left that widens down the picture
@@ -63,20 +52,12 @@ inline Helmets pattern_set()
     return set;
 }
 
-// The file the editor's Save writes for these helmets.
+// The file the editor's Save writes for these helmets, laid out from the
+// file format.
 inline Bytes saved_file(const Helmets& set)
 {
-    CodedBuffer scratch{};
-    FrameTable records{};
-    build_save_records(set.pointers, scratch, records);
-    std::FILE* file = std::tmpfile();
-    write_helmet_set(file, ANIM_MAGIC, records, set.pointers, scratch);
-    std::rewind(file);
-    Bytes bytes;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
-        bytes.push_back(static_cast<std::uint8_t>(c));
-    std::fclose(file);
-    return bytes;
+    return helmet_builder::helmet_file(
+        std::vector<FrameImage>(set.images.begin(), set.images.end()));
 }
 
 // A file of one frame laid out as the converter writes it: count 1,
@@ -102,9 +83,7 @@ inline LoadResult read_set(const std::string& path, Helmets& set, AnimHeader* he
     AnimHeader read_header;
     FrameTable table{};
     CodedBuffer coded{};
-    FrameImage decoded{};
-    const LoadResult result =
-        read_helmet_set(file, read_header, table, set.pointers, coded, decoded);
+    const LoadResult result = read_helmet_set(file, read_header, table, set.images, coded);
     std::fclose(file);
     if (header != nullptr)
         *header = read_header;

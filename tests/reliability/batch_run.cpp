@@ -1,18 +1,13 @@
 #include "batch_run.h"
 
-#include <fcntl.h>
 #include <sched.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
+#include <memory>
 #include <thread>
 
-extern char** environ;
+#include "child_process.h"
 
 namespace batch_run {
 
@@ -22,66 +17,25 @@ using Clock = std::chrono::steady_clock;
 using test_support::RunResult;
 
 struct Running {
-    pid_t pid = -1;
+    std::unique_ptr<test_support::Child> child;
     std::size_t job = 0;
     Clock::time_point started{};
     bool kill_sent = false;
 };
 
-// The test's environment with the job's variables set over it.
-std::vector<std::string> environment_of(const Job& job)
+// Starts the job with standard input empty and standard output and error
+// going to the two files.
+bool start(const Job& job, const std::string& out_path, const std::string& err_path,
+           test_support::Child& child)
 {
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        const std::string name = text.substr(0, text.find('='));
-        if (job.env.count(name) == 0)
-            entries.push_back(text);
-    }
-    for (const auto& [name, value] : job.env)
-        entries.push_back(name + "=" + value);
-    return entries;
-}
-
-std::vector<char*> pointers_to(std::vector<std::string>& words)
-{
-    std::vector<char*> pointers;
-    for (auto& word : words)
-        pointers.push_back(word.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-// Starts the job with standard output and error going to the two files.
-pid_t start(const Job& job, const std::string& out_path, const std::string& err_path)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!job.cwd.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, job.cwd.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-
-    std::vector<std::string> words = job.args;
-    if (words.empty())
-        words.push_back(job.program);
-    std::vector<std::string> env = environment_of(job);
-    std::vector<char*> argv = pointers_to(words);
-    std::vector<char*> envp = pointers_to(env);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, job.program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-std::string text_of(const std::string& path)
-{
-    const test_support::Bytes bytes = test_support::read_file(path);
-    return std::string(bytes.begin(), bytes.end());
+    test_support::ChildSpec spec;
+    spec.program = job.program;
+    spec.args = job.args;
+    spec.cwd = job.cwd;
+    spec.env = job.env;
+    spec.output = {test_support::ChildStream::Kind::file, out_path};
+    spec.error = {test_support::ChildStream::Kind::file, err_path};
+    return child.start(spec);
 }
 
 }  // namespace
@@ -110,25 +64,20 @@ std::vector<RunResult> run_jobs(const std::vector<Job>& jobs, int timeout_second
             Running run;
             run.job = next;
             run.started = Clock::now();
-            run.pid = start(jobs[next], out_path(next), err_path(next));
-            if (run.pid < 0)
-                results[next].err = "cannot start " + jobs[next].program;
+            run.child = std::make_unique<test_support::Child>();
+            if (!start(jobs[next], out_path(next), err_path(next), *run.child))
+                results[next].err = run.child->failure();
             else
-                running.push_back(run);
+                running.push_back(std::move(run));
             ++next;
         }
 
         bool ended_any = false;
         for (auto it = running.begin(); it != running.end();) {
-            int status = 0;
-            if (waitpid(it->pid, &status, WNOHANG) == it->pid) {
-                RunResult& result = results[it->job];
-                if (WIFEXITED(status))
-                    result.status = WEXITSTATUS(status);
-                else if (WIFSIGNALED(status))
-                    result.signal = WTERMSIG(status);
-                result.out = text_of(out_path(it->job));
-                result.err = text_of(err_path(it->job));
+            RunResult& result = results[it->job];
+            if (it->child->ended(result)) {
+                result.out = test_support::read_text(out_path(it->job));
+                result.err = test_support::read_text(err_path(it->job));
                 it = running.erase(it);
                 ended_any = true;
                 continue;
@@ -137,11 +86,11 @@ std::vector<RunResult> run_jobs(const std::vector<Job>& jobs, int timeout_second
             const long kill_after = jobs[it->job].kill_after_us;
             if (!it->kill_sent && kill_after >= 0 &&
                 elapsed >= std::chrono::microseconds(kill_after)) {
-                kill(it->pid, SIGKILL);
+                it->child->kill_now();
                 it->kill_sent = true;
             }
             if (!it->kill_sent && elapsed >= timeout) {
-                kill(it->pid, SIGKILL);
+                it->child->kill_now();
                 it->kill_sent = true;
                 results[it->job].timed_out = true;
             }

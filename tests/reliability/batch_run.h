@@ -1,8 +1,9 @@
 // Running the built programs many times over: a batch of runs side by side,
 // each with its own folder, environment and an optional SIGKILL after a
-// delay. test_support::run_program runs one program at a time through
-// fork; the hostile-input tables and the kill tests run thousands, so they
-// go through posix_spawn here, several at once, with the same results.
+// delay. test_support::run_program runs one program at a time; the
+// hostile-input tables and the kill tests run thousands, so they run
+// several at once here, each started as every test starts its programs
+// (test_support::Child), with the same results.
 #pragma once
 
 #include <map>

@@ -1,17 +1,13 @@
 #include "test_support.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
+#include "child_process.h"
+
 #include <unistd.h>
 
 #include <png.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,85 +26,23 @@ std::string fixtures_dir()
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options)
 {
-    const std::string path =
-        program.find('/') == std::string::npos ? bin_dir() + "/" + program : program;
-    int out_pipe[2], err_pipe[2], in_pipe[2];
-    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(in_pipe) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in_pipe[0], 0);
-        dup2(out_pipe[1], 1);
-        dup2(err_pipe[1], 2);
-        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
-            close(fd);
-        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
-            _exit(126);
-        for (const auto& name : options.unset_env)
-            unsetenv(name.c_str());
-        for (const auto& [name, value] : options.env)
-            setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> argv;
-        std::vector<std::string> words = args;
-        if (words.empty() || words[0].empty())
-            words.insert(words.begin(), path);
-        for (auto& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        execv(path.c_str(), argv.data());
-        _exit(127);
+    ChildSpec spec;
+    spec.program = program;
+    spec.args = args;
+    spec.cwd = options.cwd;
+    spec.env = options.env;
+    spec.unset_env = options.unset_env;
+    spec.input.kind = ChildStream::Kind::pipe;
+    spec.output.kind = ChildStream::Kind::pipe;
+    spec.error.kind = ChildStream::Kind::pipe;
+    Child child;
+    if (!child.start(spec)) {
+        RunResult result;
+        result.status = 127;
+        result.err = child.failure();
+        return result;
     }
-    close(in_pipe[0]);
-    close(out_pipe[1]);
-    close(err_pipe[1]);
-    RunResult result;
-    // Standard input is small; write it all, then close.
-    if (!options.input.empty()) {
-        signal(SIGPIPE, SIG_IGN);
-        [[maybe_unused]] auto n = write(in_pipe[1], options.input.data(), options.input.size());
-    }
-    close(in_pipe[1]);
-
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
-    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-    int open_fds = 2;
-    while (open_fds > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        if (left <= 0) {
-            kill(pid, SIGKILL);
-            result.timed_out = true;
-            break;
-        }
-        if (poll(fds, 2, static_cast<int>(left)) <= 0)
-            continue;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            char buffer[4096];
-            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n <= 0) {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open_fds;
-            } else {
-                (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
-            }
-        }
-    }
-    for (auto& fd : fds)
-        if (fd.fd >= 0)
-            close(fd.fd);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) {
-        result.status = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        result.signal = WTERMSIG(status);
-    }
-    return result;
+    return child.finish(options.input, options.timeout_seconds);
 }
 
 ScratchDir::ScratchDir()
@@ -137,6 +71,21 @@ Bytes read_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string read_text(const std::string& path)
+{
+    const Bytes bytes = read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+Bytes stream_bytes(std::FILE* stream)
+{
+    std::rewind(stream);
+    Bytes bytes;
+    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream))
+        bytes.push_back(static_cast<std::uint8_t>(c));
+    return bytes;
 }
 
 void write_file(const std::string& path, const Bytes& bytes)
@@ -179,38 +128,33 @@ XServer::XServer()
     const std::string xvfb = find_tool("Xvfb");
     if (xvfb.empty())
         return;
-    int ready[2] = {-1, -1};
-    if (pipe(ready) != 0)
+    // Xvfb picks a free display number and writes it to its standard
+    // output once it accepts clients.
+    ChildSpec spec;
+    spec.program = xvfb;
+    spec.args = {"Xvfb",         "-displayfd", "1",   "-screen", "0",
+                 "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+    spec.output.kind = ChildStream::Kind::pipe;
+    if (!server.start(spec))
         return;
-    pid = fork();
-    if (pid == 0) {
-        close(ready[0]);
-        const std::string fd = std::to_string(ready[1]);
-        std::freopen("/dev/null", "w", stderr);
-        execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-              "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(ready[1]);
     std::string number;
-    pollfd in{ready[0], POLLIN, 0};
-    while (poll(&in, 1, 10000) > 0) {
-        char c = 0;
-        if (read(ready[0], &c, 1) != 1 || c == '\n')
-            break;
-        number += c;
-    }
-    close(ready[0]);
-    if (!number.empty())
+    if (server.next_line(number, 10000) && !number.empty())
         display = ":" + number;
 }
 
 XServer::~XServer()
 {
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
+    server.stop();
+}
+
+RunResult XServer::xdotool(const std::vector<std::string>& args, int timeout_seconds) const
+{
+    RunOptions options;
+    options.env = {{"DISPLAY", display}};
+    options.timeout_seconds = timeout_seconds;
+    std::vector<std::string> words = {"xdotool"};
+    words.insert(words.end(), args.begin(), args.end());
+    return run_program(find_tool("xdotool"), words, options);
 }
 
 bool read_dump(const std::string& name, ScreenDump& dump, std::string* why)

@@ -1,12 +1,16 @@
 // What the end-to-end tests share: running a built program, scratch
 // folders, whole files, and reading the script driver's screen dumps.
+// Every test starts its programs through child_process.h.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "child_process.h"
 
 namespace test_support {
 
@@ -16,14 +20,6 @@ using Bytes = std::vector<std::uint8_t>;
 std::string bin_dir();
 std::string fixtures_dir();
 
-struct RunResult {
-    int status = -1;         // exit status, or -1 when ended by a signal
-    int signal = 0;          // the signal that ended it, or 0
-    bool timed_out = false;  // killed after the time limit
-    std::string out;         // standard output
-    std::string err;         // standard error
-};
-
 struct RunOptions {
     std::string cwd;                         // empty: the test's own
     std::map<std::string, std::string> env;  // set on top of the test's environment
@@ -32,8 +28,9 @@ struct RunOptions {
     int timeout_seconds = 60;
 };
 
-// Runs program (a name under bin_dir(), or a path) with the arguments; the
-// first word the program sees is args[0] when given, else the program path.
+// Runs program (a name under bin_dir(), or a path) with the arguments to
+// its end, through child_process.h; the first word the program sees is
+// args[0] when given, else the program path.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options = {});
 
@@ -52,7 +49,11 @@ private:
     std::string path_;
 };
 
-Bytes read_file(const std::string& path);  // empty when it cannot be read
+Bytes read_file(const std::string& path);        // empty when it cannot be read
+std::string read_text(const std::string& path);  // likewise, as text
+// Everything an open scratch stream (a tmpfile, say) holds, read from its
+// start; the stream is left at its end.
+Bytes stream_bytes(std::FILE* stream);
 void write_file(const std::string& path, const Bytes& bytes);
 void write_text(const std::string& path, const std::string& text);
 bool file_exists(const std::string& path);
@@ -65,13 +66,16 @@ std::string find_tool(const std::string& name);
 // accepts clients). display is ":N", or empty when Xvfb could not start.
 // Stopped when the object goes.
 struct XServer {
-    int pid = -1;
+    Child server;
     std::string display;
 
     XServer();
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
+
+    // Runs xdotool (found on PATH) with the arguments on this display.
+    RunResult xdotool(const std::vector<std::string>& args, int timeout_seconds = 10) const;
 };
 
 // A screen dump of the script driver: NAME.png and NAME.txt.

@@ -78,10 +78,7 @@ Bytes helmet_file(int count, Records style = Records::editor)
     }
     for (const Bytes& frame : coded_frames)
         std::fwrite(frame.data(), 1, frame.size(), file);
-    std::rewind(file);
-    Bytes bytes;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
-        bytes.push_back(static_cast<std::uint8_t>(c));
+    const Bytes bytes = test_support::stream_bytes(file);
     std::fclose(file);
     return bytes;
 }

@@ -12,9 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +31,9 @@
 
 namespace {
 
+using test_support::Child;
+using test_support::ChildSpec;
+using test_support::ChildStream;
 using test_support::find_tool;
 using test_support::RunOptions;
 using test_support::RunResult;
@@ -46,129 +47,6 @@ void pause_ms(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
-
-// A child process with pipes to its standard input and from its standard
-// output; killed and reaped when the object goes.
-struct Child {
-    pid_t pid = -1;
-    int to_child = -1;
-    int from_child = -1;
-    std::string buffered;
-
-    Child() = default;
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child()
-    {
-        if (to_child >= 0)
-            close(to_child);
-        if (from_child >= 0)
-            close(from_child);
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-
-    // Starts argv[0] (a path) with the environment changes.
-    bool start(const std::vector<std::string>& argv, const std::vector<std::string>& set_env,
-               const std::vector<std::string>& unset_env)
-    {
-        int in_pipe[2] = {-1, -1};
-        int out_pipe[2] = {-1, -1};
-        if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0)
-            return false;
-        pid = fork();
-        if (pid == 0) {
-            dup2(in_pipe[0], 0);
-            dup2(out_pipe[1], 1);
-            for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]})
-                close(fd);
-            // The test runner may ignore or block signals; the program gets
-            // the defaults, as from a terminal.
-            signal(SIGINT, SIG_DFL);
-            signal(SIGTERM, SIG_DFL);
-            sigset_t none;
-            sigemptyset(&none);
-            sigprocmask(SIG_SETMASK, &none, nullptr);
-            for (const std::string& name : unset_env)
-                unsetenv(name.c_str());
-            for (const std::string& assignment : set_env)
-                putenv(const_cast<char*>(assignment.c_str()));
-            std::vector<char*> args;
-            for (const std::string& arg : argv)
-                args.push_back(const_cast<char*>(arg.c_str()));
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
-        }
-        close(in_pipe[0]);
-        close(out_pipe[1]);
-        to_child = in_pipe[1];
-        from_child = out_pipe[0];
-        return pid > 0;
-    }
-
-    void send(const std::string& line)
-    {
-        const std::string text = line + "\n";
-        ASSERT_EQ(write(to_child, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-
-    // The next line of output; false at its end or after PATIENCE_MS.
-    bool next_line(std::string& line)
-    {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(PATIENCE_MS);
-        for (;;) {
-            const std::size_t newline = buffered.find('\n');
-            if (newline != std::string::npos) {
-                line = buffered.substr(0, newline);
-                buffered.erase(0, newline + 1);
-                return true;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return false;
-            pollfd out{from_child, POLLIN, 0};
-            if (poll(&out, 1, static_cast<int>(left.count())) <= 0)
-                continue;
-            std::array<char, 512> chunk{};
-            const ssize_t got = read(from_child, chunk.data(), chunk.size());
-            if (got <= 0)
-                return false;
-            buffered.append(chunk.data(), static_cast<std::size_t>(got));
-        }
-    }
-
-    // Reads lines until one equals want; the lines skipped go to *skipped.
-    bool wait_for(const std::string& want, std::string* skipped = nullptr)
-    {
-        std::string line;
-        while (next_line(line)) {
-            if (line == want)
-                return true;
-            if (skipped != nullptr)
-                *skipped += line + "\n";
-        }
-        return false;
-    }
-
-    // The exit status, or -1 when it did not end within PATIENCE_MS.
-    int wait_exit()
-    {
-        for (int waited = 0; waited < PATIENCE_MS; waited += 10) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            pause_ms(10);
-        }
-        return -1;
-    }
-};
 
 struct Geometry {
     int x = 0;
@@ -264,14 +142,21 @@ protected:
     {
         ASSERT_FALSE(x.display.empty()) << "Xvfb did not start (is it installed?)";
         ASSERT_FALSE(xdotool_path.empty()) << "xdotool is not installed";
-        std::vector<std::string> env = {"DISPLAY=" + x.display, "SDL_VIDEODRIVER=x11",
-                                        "ASAN_OPTIONS=detect_leaks=0"};
-        std::vector<std::string> unset = {"HELMET_SCRIPT", "WAYLAND_DISPLAY", "HELMET_ASPECT"};
+        ChildSpec spec;
+        spec.program = "window_probe";
+        spec.env = {
+            {"DISPLAY", x.display}, {"SDL_VIDEODRIVER", "x11"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+        spec.unset_env = {"HELMET_SCRIPT", "WAYLAND_DISPLAY", "HELMET_ASPECT"};
         if (!aspect.empty())
-            env.push_back("HELMET_ASPECT=" + aspect);
-        ASSERT_TRUE(probe.start({test_support::bin_dir() + "/window_probe"}, env, unset));
+            spec.env["HELMET_ASPECT"] = aspect;
+        // Commands go in through a pipe, what the probe saw comes out through
+        // another; its messages go to the test's own standard error.
+        spec.input.kind = ChildStream::Kind::pipe;
+        spec.output.kind = ChildStream::Kind::pipe;
+        spec.error.kind = ChildStream::Kind::inherit;
+        ASSERT_TRUE(probe.start(spec)) << probe.failure();
         std::string before;
-        ASSERT_TRUE(probe.wait_for("ready", &before)) << before;
+        ASSERT_TRUE(probe.wait_for("ready", PATIENCE_MS, &before)) << before;
         window_id = xdotool({"search", "--name", "^window_probe$"}).out;
         while (!window_id.empty() && window_id.back() == '\n')
             window_id.pop_back();
@@ -281,12 +166,7 @@ protected:
 
     RunResult xdotool(const std::vector<std::string>& args)
     {
-        RunOptions options;
-        options.env = {{"DISPLAY", x.display}};
-        options.timeout_seconds = PATIENCE_MS / 1000;
-        std::vector<std::string> argv = {"xdotool"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return test_support::run_program(xdotool_path, argv, options);
+        return x.xdotool(args, PATIENCE_MS / 1000);
     }
 
     Geometry geometry()
@@ -335,11 +215,18 @@ protected:
                   0);
     }
 
+    // One command line to the probe.
+    void send(const std::string& line) { ASSERT_TRUE(probe.send(line + "\n")); }
+
+    // The next line the probe wrote; false at its end or after PATIENCE_MS.
+    bool next_line(std::string& line) { return probe.next_line(line, PATIENCE_MS); }
+
     void expect_line(const std::string& want)
     {
         std::string skipped;
-        EXPECT_TRUE(probe.wait_for(want, &skipped)) << "wanted \"" << want << "\", got:\n"
-                                                    << skipped;
+        EXPECT_TRUE(probe.wait_for(want, PATIENCE_MS, &skipped))
+            << "wanted \"" << want << "\", got:\n"
+            << skipped;
     }
 
     bool screenshot(Shot& shot, std::string& why)
@@ -550,7 +437,7 @@ TEST_F(WindowDriver, KeysArriveWithTheirCodes)
         ASSERT_EQ(xdotool(args).status, 0);
         std::string got;
         std::string line;
-        while (probe.next_line(line) && line != "key 122") {
+        while (next_line(line) && line != "key 122") {
             if (line.rfind("key ", 0) == 0)
                 got += line.substr(4) + " ";
         }
@@ -574,7 +461,7 @@ TEST_F(WindowDriver, HeldKeyRepeats)
     int ups = 0;
     std::string line;
     std::string previous;
-    while (probe.next_line(line) && line != "key 122") {
+    while (next_line(line) && line != "key 122") {
         if (previous == "key 0" && line == "key 72")
             ++ups;
         previous = line;
@@ -592,11 +479,11 @@ TEST_F(WindowDriver, CtrlShiftZGivesTwentySixWithTheShiftFlagShowingShift)
     expect_line("shift 2");
     ASSERT_EQ(xdotool({"key", "52"}).status, 0);
     std::string line;
-    ASSERT_TRUE(probe.next_line(line));
+    ASSERT_TRUE(next_line(line));
     EXPECT_EQ(line, "key 26");
     ASSERT_EQ(xdotool({"keyup", "50", "keyup", "37", "key", "z"}).status, 0);
     expect_line("shift 0");
-    ASSERT_TRUE(probe.next_line(line));
+    ASSERT_TRUE(next_line(line));
     EXPECT_EQ(line, "key 122");  // and no second 26 before it
 }
 
@@ -608,23 +495,23 @@ TEST_F(WindowDriver, TypedAheadKeysWaitInOrderUpToTheBufferSize)
     start_probe();
     move_to(300, 300);
     expect_line("mouse 0 200 83");
-    probe.send("stop");
+    send("stop");
     expect_line("stopped");
     const std::string typed = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";  // 40
     ASSERT_EQ(xdotool({"type", "--delay", "1", typed}).status, 0);
     // Events arrive in order: once the pointer move is seen, so are the keys.
     move_to(10, 10);
     expect_line("mouse 0 6 2");
-    probe.send("go");
+    send("go");
     std::string got;
     std::string line;
-    while (got.size() < 32 && probe.next_line(line)) {
+    while (got.size() < 32 && next_line(line)) {
         if (line.rfind("key ", 0) == 0)
             got += static_cast<char>(std::atoi(line.c_str() + 4));
     }
     EXPECT_EQ(got, typed.substr(0, 32));
     ASSERT_EQ(xdotool({"key", "z"}).status, 0);
-    while (probe.next_line(line) && line.rfind("key ", 0) != 0) {
+    while (next_line(line) && line.rfind("key ", 0) != 0) {
     }
     EXPECT_EQ(line, "key 122");  // the keys past the 32nd were dropped
 }
@@ -653,7 +540,7 @@ TEST_F(WindowDriver, TitleIsTheProgramsNameUntilTheProgramSetsOne)
 {
     start_probe();  // found by its title, window_probe
     const std::string title = "* h\xC3\xA9lmets.dat - helmet 6 - window_probe";
-    probe.send("title " + title);
+    send("title " + title);
     expect_line("titled");
     std::string shown;
     for (int waited = 0; waited < PATIENCE_MS; waited += 20) {
@@ -688,7 +575,7 @@ TEST_F(WindowDrop, DroppedFilesReachTheProgramInOrderWithTheirPaths)
     ASSERT_EQ(r.status, 0) << r.err;
     expect_line("drop " + first);
     std::string line;
-    ASSERT_TRUE(probe.next_line(line));
+    ASSERT_TRUE(next_line(line));
     EXPECT_EQ(line, "drop " + second);
 }
 
@@ -697,13 +584,13 @@ TEST_F(WindowDrop, ReadKeyDoesNotReturnForADrop)
     start_probe();
     move_to(300, 300);
     expect_line("mouse 0 200 83");
-    probe.send("fill-and-wait 4");
+    send("fill-and-wait 4");
     expect_line("waiting");
     const RunResult r = drop({"/tmp/dropped.dat"});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(xdotool({"key", "z"}).status, 0);
     std::string line;
-    ASSERT_TRUE(probe.next_line(line));
+    ASSERT_TRUE(next_line(line));
     EXPECT_EQ(line, "key 122");
     expect_line("drop /tmp/dropped.dat");
 }
@@ -726,7 +613,7 @@ TEST_F(WindowDriver, ButtonMaskAndPressCounts)
         xdotool({"mouseup", button});
         expect_line("mouse 0 200 50");
     }
-    probe.send("presses");  // clears the counts of the presses above
+    send("presses");  // clears the counts of the presses above
     expect_line("press 2 1 200 50");
 
     xdotool({"click", "--repeat", "2", "--delay", "20", "1"});
@@ -736,11 +623,11 @@ TEST_F(WindowDriver, ButtonMaskAndPressCounts)
     // Events arrive in order: once the probe has this key, it has the clicks.
     xdotool({"key", "z"});
     expect_line("key 122");
-    probe.send("presses");
+    send("presses");
     expect_line("press 0 3 602 100");
     expect_line("press 1 1 602 100");
     expect_line("press 2 0 200 50");
-    probe.send("presses");
+    send("presses");
     expect_line("press 0 0 602 100");
 }
 
@@ -769,9 +656,9 @@ class CloseRequest : public WindowDriver, public ::testing::WithParamInterface<i
 TEST_P(CloseRequest, SignalReachesTheProgramAsACloseRequest)
 {
     start_probe();
-    ASSERT_EQ(kill(probe.pid, GetParam()), 0);
+    ASSERT_TRUE(probe.send_signal(GetParam()));
     expect_line("close");
-    EXPECT_EQ(probe.wait_exit(), 0);
+    EXPECT_EQ(probe.wait_exit(PATIENCE_MS), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, CloseRequest, ::testing::Values(SIGINT, SIGTERM),
@@ -901,7 +788,7 @@ TEST_P(LaterDrawing, ReachesTheWindow)
 {
     const RedrawCase& c = GetParam();
     start_probe();
-    probe.send(c.commands);
+    send(c.commands);
     expect_line(c.last_reply);
     Shot shot;
     std::string why;
@@ -947,9 +834,9 @@ TEST_F(WindowDriver, TicksFollowTheWallClockSinceMidnight)
 {
     start_probe();
     const long long before = wall_ticks();
-    probe.send("ticks");
+    send("ticks");
     std::string line;
-    ASSERT_TRUE(probe.next_line(line));
+    ASSERT_TRUE(next_line(line));
     const long long after = wall_ticks();
     ASSERT_EQ(line.rfind("ticks ", 0), 0u) << line;
     const long long ticks = std::atoll(line.c_str() + 6);

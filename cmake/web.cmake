@@ -1,0 +1,29 @@
+# The web build (make web): cross-compiled with cmake/emscripten.cmake against
+# the static libraries that scripts/build-cross-libs.sh builds into
+# build-web/deps. Included by the top-level CMakeLists.txt before the
+# libraries are looked up.
+#
+# Every program is built here to run under node, as build-web/bin/NAME.js
+# beside NAME.wasm:
+#   -sNODERAWFS             it reads and writes the host's files
+#   web/node-pre.js         it sees the host's environment (HELMET_SCRIPT)
+#   -sEXIT_RUNTIME          its exit status is node's, its output flushed
+#   -sASYNCIFY              its waiting loops can hand control back to the
+#                           event loop (emscripten_sleep) and go on after
+#   -sALLOW_MEMORY_GROWTH   memory as large as the files need
+#   -sWASM_ASYNC_COMPILATION=0
+#                           loads its .wasm from disk: the asynchronous loader
+#                           of this emscripten takes node's fetch for a
+#                           browser's and fails on a file path
+#   -fexceptions            exceptions are caught (the PCX reader catches
+#                           std::bad_alloc; GoogleTest reports exceptions)
+add_compile_options(-fexceptions)
+add_link_options(
+    -fexceptions
+    -sNODERAWFS=1
+    -sENVIRONMENT=node
+    -sEXIT_RUNTIME=1
+    -sASYNCIFY=1
+    -sALLOW_MEMORY_GROWTH=1
+    -sWASM_ASYNC_COMPILATION=0
+    "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/../web/node-pre.js")

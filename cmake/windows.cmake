@@ -1,0 +1,16 @@
+# The Windows build (make windows): cross-compiled with
+# cmake/mingw-w64-x86_64.cmake against the static libraries that
+# scripts/build-cross-libs.sh builds into build-windows/deps. Included by the
+# top-level CMakeLists.txt before the libraries are looked up.
+
+# Static libraries only, so that no program needs a DLL beside it: the import
+# libraries (.dll.a) that lie beside some static ones, zlib's among them, are
+# not taken.
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+
+# Every program has its own main. SDL's headers would otherwise rename it to
+# SDL_main for an SDL2main that this build leaves out.
+add_compile_definitions(SDL_MAIN_HANDLED)
+
+# The programs are console programs (see scripts/build-cross-libs.sh, which
+# takes -mwindows out of sdl2.pc).

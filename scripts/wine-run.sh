@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine, quietly and without any desktop
+# integration; the cross-built tests run through it (CMake's cross-compiling
+# emulator), and so can the end-to-end tests:
+#
+#   scripts/wine-run.sh [--prefix DIR] PROGRAM.exe [ARGS...]
+#   scripts/wine-run.sh --prefix DIR     only makes DIR ready
+#
+# DIR (default: $WINEPREFIX) holds Wine's state. The first run makes it with
+# wineboot (about 3 s, 700 MB), under a lock, so that tests started side by
+# side wait for the one that makes it. A new prefix could offer to install
+# Mono and Gecko, which the programs do not need and which nothing could
+# answer headless; those are off, as is the menu builder, which would write
+# desktop entries into the user's home. Wine's own messages are off unless
+# WINEDEBUG is set. The exit status is the program's.
+set -euo pipefail
+usage() {
+    echo "usage: $0 [--prefix DIR] PROGRAM.exe [ARGS...]" >&2
+    echo "       $0 --prefix DIR" >&2
+    exit 2
+}
+prefix=${WINEPREFIX:-}
+if [ "${1:-}" = --prefix ]; then
+    [ $# -ge 2 ] || usage
+    prefix=$2
+    shift 2
+fi
+[ -n "$prefix" ] || usage
+mkdir -p "$prefix"
+WINEPREFIX=$(cd "$prefix" && pwd)
+export WINEPREFIX
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=d}
+
+if [ ! -f "$WINEPREFIX/.ready" ]; then
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/.ready" ]; then
+            wine wineboot --init >/dev/null 2>&1
+            touch "$WINEPREFIX/.ready"
+        fi
+    ) 9>"$WINEPREFIX/.lock"
+fi
+[ $# -ge 1 ] || exit 0
+exec wine "$@"
