@@ -17,6 +17,8 @@
 
 #include "common/palette.h"
 #include "display/display.h"
+#include "display/font.h"
+#include "display/utf8.h"
 #include "screen_layout.h"
 
 // Lettering of the six button rows, one line of 56 pixels per icon row.
@@ -74,6 +76,29 @@ const std::array<std::uint8_t, BUTTON_ICON_BYTES> ButtonIcons = {
 // clang-format on
 
 namespace {
+
+// Text for the console, which draws one byte a cell in code page 437: each
+// UTF-8 character that the code page has becomes its byte, every other
+// character (and every byte that is no well-formed character) the
+// fallback byte.
+std::string in_code_page_437(std::string_view utf8)
+{
+    constexpr char FALLBACK = '?';
+    std::string bytes;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const char32_t code = next_utf8_character(utf8, pos);
+        char byte = FALLBACK;
+        if (code >= 0x20 && code < 0x7F) {
+            byte = static_cast<char>(code);
+        } else {
+            for (int b = 0x80; b < 0x100; ++b)
+                if (cp437_to_unicode(static_cast<std::uint8_t>(b)) == code)
+                    byte = static_cast<char>(b);
+        }
+        bytes += byte;
+    }
+    return bytes;
+}
 
 void put_pixel(int x, int y, std::uint8_t colour)
 {
@@ -232,14 +257,17 @@ void draw_clipboard_preview(const EditorState& state)
 
 void draw_file_name(const EditorState& state)
 {
+    // One cell a character: a name in UTF-8 shows each character that code
+    // page 437 has as its glyph.
+    const std::string name = in_code_page_437(state.current_name);
     set_text_cursor(FILE_NAME_COLUMN, 0);
     // The name has the 12 cells to the end of row 0. A longer one would run
     // on into row 1 and over the palette grid, which is never drawn again,
     // so it is cut to its first 11 characters and a "~".
-    if (state.current_name.size() > FILE_NAME_CELLS) {
-        screen_print("%.11s~", state.current_name.c_str());
+    if (name.size() > FILE_NAME_CELLS) {
+        screen_print("%.11s~", name.c_str());
     } else {
-        screen_print("%-12s", state.current_name.c_str());
+        screen_print("%-12s", name.c_str());
     }
 }
 
@@ -318,8 +346,9 @@ void draw_help_box()
     draw_text_box(HELP_COLUMN, HELP_ROW, HELP_WIDTH - 2, HELP_TEXT);
 }
 
-void draw_message_box(std::string_view heading, std::string_view message)
+void draw_message_box(std::string_view heading, std::string_view utf8_message)
 {
+    const std::string message = in_code_page_437(utf8_message);
     // The message wrapped at blanks into lines of MESSAGE_TEXT_WIDTH, a word
     // longer than a line cut across lines; the last line that fits ends in
     // "~" when there is more.
@@ -362,7 +391,7 @@ void draw_message_box(std::string_view heading, std::string_view message)
     }
 
     std::vector<std::string> lines;
-    lines.push_back(" " + std::string(heading));
+    lines.push_back(" " + in_code_page_437(heading));
     for (const std::string& text : wrapped)
         lines.push_back(" " + text);
     lines.emplace_back();

@@ -123,12 +123,17 @@ TEST_P(FileNameShown, InTwelveCellsOfRowZero)
     EXPECT_EQ(differences(screen, expected_pixels(first_screen(picture(0)))), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, FileNameShown,
-                         ::testing::Values(FileNameCase{"a.dat", "A.DAT       "},
-                                           FileNameCase{"sub/dir/twelve_c.dat", "TWELVE_C.DAT"},
-                                           FileNameCase{"thirteen_c.dat", "THIRTEEN_C.~"},
-                                           FileNameCase{"a_very_long_helmet_file_name.dat",
-                                                        "A_VERY_LONG~"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileNameShown,
+    ::testing::Values(FileNameCase{"a.dat", "A.DAT       "},
+                      FileNameCase{"sub/dir/twelve_c.dat", "TWELVE_C.DAT"},
+                      FileNameCase{"thirteen_c.dat", "THIRTEEN_C.~"},
+                      FileNameCase{"a_very_long_helmet_file_name.dat", "A_VERY_LONG~"},
+                      // UTF-8: one cell a character, only a..z upper-cased
+                      FileNameCase{"h\xC3\xA9lmets.dat", "H\xC3\xA9LMETS.DAT "},
+                      FileNameCase{"\xC3\xA9mile_12.dat", "\xC3\xA9MILE_12.DAT"},
+                      FileNameCase{"\xC3\xB1\x61nd\xC3\xBA_\xC3\xBC\x62\x65r.dat",
+                                   "\xC3\xB1\x41ND\xC3\xBA_\xC3\xBC\x42\x45R.~"}));
 
 struct RingCase {
     int r, c;    // grid cell clicked
