@@ -32,7 +32,7 @@ struct EditorState {
     std::unique_ptr<HelmetSet> helmets;
     AnimHeader header;
     std::unique_ptr<FrameTable> frame_table;
-    std::unique_ptr<CodedBuffer> coded_buffer;   // what read_coded_frame copies
+    std::unique_ptr<CheckedFrame> coded_buffer;  // what read_coded_frame copies
     std::unique_ptr<CodedBuffer> encode_buffer;  // what encode_frame gives, for Save
     std::unique_ptr<FrameImage> clipboard;
     // Name k belongs to helmet k: text up to its first zero byte, at most 24.

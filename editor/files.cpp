@@ -3,17 +3,21 @@
 //
 // Save writes the complete new file beside the old one and renames it over
 // it, so a failed write, a full disk or a killed editor leaves the old file
-// whole. Only where no file can be made in that folder does it rewrite the
-// file in place through the open stream.
-#include <unistd.h>
-
+// whole. A file that must keep its identity (several names, an owner the
+// new file cannot take, a name that may not be renamed over, a folder that
+// takes no new file) is rewritten in place once the whole new file is
+// ready, with a copy of the old one kept until that is done (replace_file.h).
+// A name that now stands for something other than a regular file (a pipe
+// or a folder put there since the file was loaded) is not written at all.
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <new>
 #include <string>
 #include <utility>
 
+#include "common/file_system.h"
 #include "common/frame_reader.h"
 #include "common/replace_file.h"
 #include "display/display.h"
@@ -31,37 +35,72 @@ namespace {
     std::exit(1);
 }
 
-[[noreturn]] void fail_save(const EditorState& state, SaveResult result)
+// What a save came to.
+enum class SaveOutcome {
+    saved,
+    cannot_write,  // nothing written: "can't write to"
+    write_failed,  // the new file did not get written whole: "error writing"
+    no_memory,
+};
+
+[[noreturn]] void fail_save(const EditorState& state, SaveOutcome outcome,
+                            const ReplaceFile& replacement)
 {
-    fail_with(
-        state,
-        result == SaveResult::header_failed ? "%s: can't write to %s\n" : "%s: error writing %s\n",
-        state.current_path);
+    set_video_mode(state.saved_video_mode);
+    const char* format = outcome == SaveOutcome::cannot_write ? "%s: can't write to %s\n"
+                         : outcome == SaveOutcome::no_memory  ? "%s: not enough near memory\n"
+                                                              : "%s: error writing %s\n";
+    std::fprintf(stderr, format, state.program_name.c_str(), state.current_path.c_str());
+    report_kept_copy(state.program_name.c_str(), replacement);
+    std::exit(1);
 }
 
-SaveResult write_set(EditorState& state, std::FILE* stream)
+SaveOutcome outcome_of(SaveResult result, const ReplaceFile& replacement)
 {
-    return write_helmet_set(stream, state.header.magic, *state.frame_table, *state.helmets,
-                            *state.encode_buffer);
+    if (replace_out_of_memory(replacement))
+        return SaveOutcome::no_memory;
+    return result == SaveResult::header_failed ? SaveOutcome::cannot_write
+                                               : SaveOutcome::write_failed;
 }
 
-// The fallback: the file is written from its start through current_file and
-// cut behind the last frame. A failure here leaves the file half written.
-void rewrite_in_place(EditorState& state)
+// Writes the 40 helmets as the current file. On success the current file
+// is the new one, standing at its end, and modified is clear; on failure
+// the old file is as it was (or, after a failed rewrite in place, kept in
+// the copy that replacement names), and the helmets, modified and the
+// current file are unchanged.
+SaveOutcome write_current_file(EditorState& state, ReplaceFile& replacement)
 {
-    std::FILE* stream = state.current_file.get();
-    std::rewind(stream);  // also ends the stream's reading phase
-    const SaveResult result = write_set(state, stream);
-    if (result != SaveResult::ok)
-        fail_save(state, result);
-    // write_helmet_set has flushed every part. A failed cut leaves the old
-    // tail behind the last frame, where no reader looks; a device cannot be
-    // cut at all. Neither is a failure of the save.
-    std::fflush(stream);
-    const off_t end = ftello(stream);
-    if (end >= 0) {
-        [[maybe_unused]] const int cut = ftruncate(fileno(stream), end);
+    // The table goes in front of the frames, so every frame is coded once
+    // here for its length and once more as it is written.
+    build_save_records(*state.helmets, *state.encode_buffer, *state.frame_table);
+    state.header.frame_count = HELMET_COUNT;
+
+    switch (begin_replace(state.current_argument, replacement)) {
+    case ReplaceResult::ok:
+        break;
+    case ReplaceResult::not_regular_file:  // a pipe, a device or a folder under the name
+    case ReplaceResult::no_temp_file:
+    case ReplaceResult::target_not_writable:
+    case ReplaceResult::failed:
+        return SaveOutcome::cannot_write;
     }
+    const SaveResult result =
+        write_helmet_set(replacement.stream, state.header.magic, *state.frame_table, *state.helmets,
+                         *state.encode_buffer);
+    if (result != SaveResult::ok) {
+        const SaveOutcome outcome = outcome_of(result, replacement);
+        abandon_replace(replacement);
+        return outcome;
+    }
+    // Every byte was handed over; what fails now is getting it onto the
+    // disk and in place of the old file.
+    if (commit_replace(replacement) != ReplaceResult::ok)
+        return SaveOutcome::write_failed;
+    // The old stream refers to the file as it was loaded; from now on the
+    // current file is the one just written.
+    state.current_file.reset(replacement.take_stream());
+    state.modified = false;
+    return SaveOutcome::saved;
 }
 
 }  // namespace
@@ -85,44 +124,22 @@ void fail_load(const EditorState& state, LoadResult result)
 
 void save_helmets(EditorState& state)
 {
-    // The table goes in front of the frames, so every frame is coded once
-    // here for its length and once more as it is written.
-    build_save_records(*state.helmets, *state.encode_buffer, *state.frame_table);
-    state.header.frame_count = HELMET_COUNT;
-
     ReplaceFile replacement;
-    switch (begin_replace(state.current_argument, replacement)) {
-    case ReplaceResult::ok: {
-        const SaveResult result = write_set(state, replacement.stream);
-        if (result != SaveResult::ok) {
-            abandon_replace(replacement);  // the program ends without unwinding
-            fail_save(state, result);
-        }
-        // Every byte was handed over; what fails now is getting it onto the
-        // disk and in place of the old file.
-        if (commit_replace(replacement) != ReplaceResult::ok)
-            fail_save(state, SaveResult::frame_failed);
-        // The old stream refers to the replaced file; from now on the
-        // current file is the new one, standing at its end.
-        state.current_file.reset(replacement.take_stream());
-        break;
+    SaveOutcome outcome = SaveOutcome::no_memory;
+    try {
+        outcome = write_current_file(state, replacement);
+    } catch (const std::bad_alloc&) {
+        abandon_replace(replacement);
     }
-    case ReplaceResult::no_temp_file:
-    case ReplaceResult::not_regular_file:
-        rewrite_in_place(state);
-        break;
-    case ReplaceResult::target_not_writable:
-    case ReplaceResult::failed:
-        fail_save(state, SaveResult::header_failed);
-    }
-    state.modified = false;
+    if (outcome != SaveOutcome::saved)
+        fail_save(state, outcome, replacement);  // the program ends without unwinding
 }
 
 namespace {
 
 // Reads the file through as load_helmets reads it, header, table and every
-// frame, into scratch room only (one picture on the stack); the helmets and the header stay as they
-// are. The stream stands at the start again after ok.
+// frame, into scratch room only (one picture on the stack); the helmets and
+// the header stay as they are. The stream stands at the start again after ok.
 LoadResult check_helmet_file(EditorState& state, std::FILE* stream)
 {
     AnimHeader header;
@@ -188,7 +205,10 @@ void switch_file(EditorState& state)
     // The stream kept since start-up may refer to a file that a save has
     // since replaced (both arguments may even name the same file): open the
     // file again by its name, so what is loaded is what is on disk now.
-    FileHandle reopened(std::fopen(state.current_argument.c_str(), "rb+"));
+    OpenFailure failure = OpenFailure::none;
+    FileHandle reopened(open_existing(state.current_argument.c_str(), "rb+", failure));
+    if (failure == OpenFailure::no_memory)
+        fail_with(state, "%s: not enough near memory\n", state.current_argument);
     if (!reopened)
         fail_with(state, "%s: cannot open %s for update\n", state.current_argument);
     state.current_file = std::move(reopened);

@@ -145,7 +145,7 @@ bool analyse_helmet_file(std::FILE* stream, FileReport& report)
     }
 
     const auto helmets = std::make_unique<HelmetSet>();
-    CodedBuffer coded{};
+    CheckedFrame coded{};
     CodedBuffer recoded{};
     while (frames_left(reader)) {
         const int i = reader.frames_read;

@@ -19,11 +19,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "common/file_handle.h"
+#include "common/file_system.h"
 #include "common/helmet_set.h"
+#include "common/memory_reserve.h"
 #include "common/program_info.h"
 #include "common/replace_file.h"
 #include "converter/colour_map.h"
@@ -88,6 +91,20 @@ int fail(const char* format, const char* name)
     return 1;
 }
 
+int fail_for_memory()
+{
+    std::fprintf(stderr, "%s: not enough memory\n", program_name);
+    return 1;
+}
+
+// fopen's failure, as the message for path.
+int fail_to_open(const char* path)
+{
+    if (errno == ENOMEM)
+        return fail_for_memory();
+    return fail("%s: cannot open %s for reading\n", path);
+}
+
 // Whole decimal numbers min..max, nothing else: no sign, space or suffix.
 bool parse_number(const char* text, int min, int max, int& value)
 {
@@ -145,7 +162,7 @@ bool load_set(const char* path, bool create_missing, HelmetSet& set)
     }
     AnimHeader header;
     FrameTable table{};
-    CodedBuffer coded{};
+    CheckedFrame coded{};
     const LoadResult result = read_helmet_set(file.get(), header, table, set, coded);
     if (result != LoadResult::ok) {
         fail(load_message(result), path);
@@ -155,9 +172,10 @@ bool load_set(const char* path, bool create_missing, HelmetSet& set)
 }
 
 // Opens the temporary file that will replace path; prints the message.
-bool begin_output(const std::string& path, ReplaceFile& file)
+bool begin_output(const std::string& path, ReplaceFile& file,
+                  ReplaceName name = ReplaceName::user_named)
 {
-    switch (begin_replace(path, file)) {
+    switch (begin_replace(path, file, name)) {
     case ReplaceResult::ok:
         return true;
     case ReplaceResult::not_regular_file:
@@ -181,6 +199,7 @@ bool commit_output(ReplaceFile& file, const std::string& path,
 {
     if (commit_replace(file, sync) != ReplaceResult::ok) {
         fail("%s: error writing %s\n", path.c_str());
+        report_kept_copy(program_name, file);
         return false;
     }
     std::fclose(file.take_stream());
@@ -196,7 +215,12 @@ bool save_set(const std::string& path, const HelmetSet& set)
     CodedBuffer scratch{};
     FrameTable records{};
     build_save_records(set, scratch, records);
-    switch (write_helmet_set(file.stream, ANIM_MAGIC, records, set, scratch)) {
+    const SaveResult result = write_helmet_set(file.stream, ANIM_MAGIC, records, set, scratch);
+    if (result != SaveResult::ok && replace_out_of_memory(file)) {
+        fail_for_memory();
+        return false;
+    }
+    switch (result) {
     case SaveResult::ok:
         break;
     case SaveResult::header_failed:
@@ -233,6 +257,9 @@ bool read_png_picture(std::FILE* stream, const char* path, std::uint32_t width,
     case PngReadResult::not_png:
         fail("%s: %s is not a PNG picture\n", path);
         return false;
+    case PngReadResult::no_memory:
+        fail_for_memory();
+        return false;
     case PngReadResult::damaged:
         std::fprintf(stderr, "%s: %s: damaged PNG picture (%s)\n", program_name, path, why.c_str());
         return false;
@@ -249,14 +276,57 @@ bool read_png_picture(std::FILE* stream, const char* path, std::uint32_t width,
     return true;
 }
 
+// A picture to read, open at its start. What a pipe delivers cannot be
+// read twice, as telling PNG from PCX needs, so it is read whole into
+// memory first, up to PIPED_PICTURE_MAX bytes: more than any picture of
+// helmets takes.
+struct PictureInput {
+    std::vector<std::uint8_t> piped;  // a pipe's contents
+    FileHandle stream;
+};
+
+constexpr std::size_t PIPED_PICTURE_MAX = std::size_t{16} << 20;  // 16 MiB
+
+// Opens path for reading; prints the message.
+bool open_picture(const char* path, PictureInput& input)
+{
+    input.stream.reset(std::fopen(path, "rb"));
+    if (!input.stream) {
+        fail_to_open(path);
+        return false;
+    }
+    if (std::fseek(input.stream.get(), 0, SEEK_SET) == 0)
+        return true;
+    std::array<std::uint8_t, 16384> block{};
+    for (;;) {
+        const std::size_t got = std::fread(block.data(), 1, block.size(), input.stream.get());
+        if (input.piped.size() + got > PIPED_PICTURE_MAX) {
+            fail("%s: %s is longer than 16 MiB\n", path);
+            return false;
+        }
+        input.piped.insert(input.piped.end(), block.begin(), block.begin() + got);
+        if (got < block.size())
+            break;
+    }
+    if (std::ferror(input.stream.get())) {
+        fail("%s: error reading %s\n", path);
+        return false;
+    }
+    input.stream.reset(open_bytes(input.piped));
+    if (!input.stream) {
+        fail_for_memory();
+        return false;
+    }
+    return true;
+}
+
 // Reads one helmet picture, PNG or PCX, in game colours; prints the message.
 bool read_helmet_picture(const char* path, FrameImage& helmet)
 {
-    const FileHandle file(std::fopen(path, "rb"));
-    if (!file) {
-        fail("%s: cannot open %s for reading\n", path);
+    PictureInput input;
+    if (!open_picture(path, input))
         return false;
-    }
+    const FileHandle& file = input.stream;
     if (is_png_stream(file.get()))
         return read_png_picture(file.get(), path, FRAME_SIDE, FRAME_SIDE, helmet);
 
@@ -270,6 +340,10 @@ bool read_helmet_picture(const char* path, FrameImage& helmet)
     }
     PcxImage image;
     const PcxResult read = read_pcx(image, file.get());
+    if (read == PcxResult::no_memory) {
+        fail_for_memory();
+        return false;
+    }
     if (read != PcxResult::ok) {
         std::fprintf(stderr, "%s: %s: %s", program_name, path, pcx_result_message(read));
         return false;
@@ -344,7 +418,9 @@ int run_export(int argc, char** argv)
         std::array<char, 16> name{};
         std::snprintf(name.data(), name.size(), "helmet-%02d.png", k + 1);
         paths[k] = prefix + name.data();
-        written = begin_output(paths[k], outputs[k]) &&
+        // Names the program makes up: whatever stands there is replaced,
+        // never written through.
+        written = begin_output(paths[k], outputs[k], ReplaceName::made_up) &&
                   write_png_output(outputs[k], paths[k], FRAME_SIDE, FRAME_SIDE, (*set)[k]);
     }
     if (written && sheet_path != nullptr) {
@@ -398,11 +474,11 @@ int run_import_sheet(int argc, char** argv)
     auto set = std::make_unique<HelmetSet>();
     if (!load_set(dat_path, true, *set))
         return 1;
-    const FileHandle file(std::fopen(sheet_path, "rb"));
-    if (!file)
-        return fail("%s: cannot open %s for reading\n", sheet_path);
+    PictureInput input;
+    if (!open_picture(sheet_path, input))
+        return 1;
     std::vector<std::uint8_t> sheet(SHEET_PIXELS, 0);
-    if (!read_png_picture(file.get(), sheet_path, SHEET_WIDTH, SHEET_HEIGHT, sheet))
+    if (!read_png_picture(input.stream.get(), sheet_path, SHEET_WIDTH, SHEET_HEIGHT, sheet))
         return 1;
     cut_sheet(std::span<const std::uint8_t, SHEET_PIXELS>(sheet.data(), SHEET_PIXELS), *set);
     return save_set(dat_path, *set) ? 0 : 1;
@@ -517,7 +593,15 @@ int main(int argc, char** argv)
             std::printf(command.usage, program_name);
             return 0;
         }
-        return run_command(command.id, argc, argv);
+        // Whatever runs out of memory ends here, with its message, after the
+        // temporary files made so far have been removed on the way.
+        if (!keep_memory_reserve())
+            return fail_for_memory();
+        try {
+            return run_command(command.id, argc, argv);
+        } catch (const std::bad_alloc&) {
+            return fail_for_memory();
+        }
     }
     std::fprintf(stderr, "%s: unknown command %s\n", program_name, argv[1]);
     return usage("usage: %s export|import|import-sheet|palette|info arguments (see --help)\n");

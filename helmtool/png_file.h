@@ -33,6 +33,7 @@ enum class PngReadResult {
     damaged,               // libpng refused the data; message says why
     wrong_size,            // the header's size is not the one asked for; nothing decoded
     index_beyond_palette,  // a pixel names a palette entry that the file lacks
+    no_memory,             // an allocation failed
 };
 
 // True when the stream, read from its position, starts with the 8 bytes of
@@ -43,6 +44,9 @@ bool is_png_stream(std::FILE* stream);
 // height is decoded. 16-bit samples keep their high byte; grey becomes equal
 // red, green and blue; alpha and transparency chunks are ignored, so a
 // pixel counts by its stored colour whatever its opacity. Gamma and colour
-// profile chunks are not applied: the stored values count.
+// profile chunks are not applied: the stored values count. Image data that
+// goes on long behind the last row is not read (a few bytes there are, to
+// check the data's checksum); chunks over 8 MiB and sides over 16,384
+// pixels are refused.
 PngReadResult read_png(std::FILE* stream, std::uint32_t width, std::uint32_t height,
                        PngPicture& picture, std::string& message);

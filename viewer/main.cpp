@@ -14,6 +14,7 @@
 #include <string>
 
 #include "common/file_handle.h"
+#include "common/file_system.h"
 #include "common/frame_reader.h"
 #include "common/palette.h"
 #include "common/program_info.h"
@@ -108,14 +109,17 @@ int main(int argc, char** argv)
 
     // Every buffer the program uses, allocated before anything else happens.
     const std::unique_ptr<FrameImage> decoded(new (std::nothrow) FrameImage{});
-    const std::unique_ptr<CodedBuffer> coded(decoded ? new (std::nothrow) CodedBuffer{} : nullptr);
+    const std::unique_ptr<CheckedFrame> coded(decoded ? new (std::nothrow) CheckedFrame{}
+                                                      : nullptr);
     const std::unique_ptr<FrameTable> records(coded ? new (std::nothrow) FrameTable{} : nullptr);
     if (!records) {
         std::fprintf(stderr, "%s: not enough near memory\n", program);
         return 1;
     }
 
-    const FileHandle file(std::fopen(file_name, "rb"));
+    // A named pipe is refused rather than waited on.
+    OpenFailure failure = OpenFailure::none;
+    const FileHandle file(open_existing(file_name, "rb", failure));
     if (!file) {
         std::fprintf(stderr, "%s: cannot open %s for reading\n", program, file_name);
         return 1;

@@ -108,12 +108,56 @@ TEST(ReplaceFile, RefusesWhatItCannotReplace)
     // A link to a device, as /dev/stdout can be.
     symlink("/dev/null", dir.file("to-null").c_str());
     EXPECT_EQ(begin_replace(dir.file("to-null"), file), ReplaceResult::not_regular_file);
-    EXPECT_EQ(begin_replace(dir.file("no/such/folder/X.DAT"), file), ReplaceResult::no_temp_file);
+    // A folder that is missing is no folder that refuses a new file.
+    EXPECT_EQ(begin_replace(dir.file("no/such/folder/X.DAT"), file), ReplaceResult::failed);
     if (geteuid() != 0) {  // root may write anything
         write_text(dir.file("RO.DAT"), "old");
         chmod(dir.file("RO.DAT").c_str(), 0444);
         EXPECT_EQ(begin_replace(dir.file("RO.DAT"), file), ReplaceResult::target_not_writable);
     }
+}
+
+// A file of two names keeps both: it is rewritten in place, and the stream
+// then belongs to it, standing at its end. Nothing else is left.
+TEST(ReplaceFile, AFileOfTwoNamesIsRewrittenInPlace)
+{
+    ScratchDir dir;
+    const std::string target = dir.file("A.DAT");
+    write_text(target, "the old contents, longer than the new");
+    ASSERT_EQ(link(target.c_str(), dir.file("B.DAT").c_str()), 0);
+    struct stat before {};
+    stat(target.c_str(), &before);
+
+    ReplaceFile file;
+    ASSERT_EQ(begin_replace(target, file), ReplaceResult::ok);
+    std::fputs("new", file.stream);
+    EXPECT_EQ(read_text(target), "the old contents, longer than the new");
+    ASSERT_EQ(commit_replace(file), ReplaceResult::ok);
+    EXPECT_EQ(read_text(target), "new");
+    EXPECT_EQ(read_text(dir.file("B.DAT")), "new");
+    struct stat after {};
+    stat(target.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(entries_in(dir.path()), 2u);
+    EXPECT_EQ(file.kept_copy, "");
+    EXPECT_EQ(std::ftell(file.stream), 3);
+}
+
+// A name the program made up is replaced whatever stands there: the link
+// goes, and the file it led to is not touched.
+TEST(ReplaceFile, AMadeUpNameReplacesTheLinkStandingThere)
+{
+    ScratchDir dir;
+    write_text(dir.file("elsewhere"), "not to be written");
+    symlink("elsewhere", dir.file("helmet-07.png").c_str());
+    ReplaceFile file;
+    ASSERT_EQ(begin_replace(dir.file("helmet-07.png"), file, ReplaceName::made_up),
+              ReplaceResult::ok);
+    std::fputs("picture", file.stream);
+    ASSERT_EQ(commit_replace(file, ReplaceSync::atomic_only), ReplaceResult::ok);
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("helmet-07.png")));
+    EXPECT_EQ(read_text(dir.file("helmet-07.png")), "picture");
+    EXPECT_EQ(read_text(dir.file("elsewhere")), "not to be written");
 }
 
 }  // namespace

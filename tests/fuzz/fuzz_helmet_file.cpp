@@ -18,9 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static HelmetSet helmets;
     AnimHeader header;
     FrameTable table{};
+    CheckedFrame checked{};
     CodedBuffer coded{};
     FrameImage decoded{};
-    if (read_helmet_set(stream, header, table, helmets, coded) == LoadResult::ok) {
+    if (read_helmet_set(stream, header, table, helmets, checked) == LoadResult::ok) {
         // What loads must save and load back the same.
         FrameTable records{};
         build_save_records(helmets, coded, records);

@@ -82,7 +82,7 @@ inline LoadResult read_set(const std::string& path, Helmets& set, AnimHeader* he
         return LoadResult::header_unreadable;
     AnimHeader read_header;
     FrameTable table{};
-    CodedBuffer coded{};
+    CheckedFrame coded{};
     const LoadResult result = read_helmet_set(file, read_header, table, set.images, coded);
     std::fclose(file);
     if (header != nullptr)
