@@ -357,11 +357,12 @@ void draw_message_box(std::string_view heading, std::string_view utf8_message)
     std::vector<std::string> wrapped;
     std::string line;
     std::size_t pos = 0;
-    while (pos < message.size()) {
-        const std::size_t blank = message.find(' ', pos);
-        std::string_view word = message.substr(
-            pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos);
-        pos = blank == std::string_view::npos ? message.size() : blank + 1;
+    const std::string_view text = message;  // the words are views into it
+    while (pos < text.size()) {
+        const std::size_t blank = text.find(' ', pos);
+        std::string_view word =
+            text.substr(pos, blank == std::string_view::npos ? blank : blank - pos);
+        pos = blank == std::string_view::npos ? text.size() : blank + 1;
         while (!word.empty()) {
             const std::size_t room = line.empty()               ? width
                                      : line.size() + 1 >= width ? 0
