@@ -65,6 +65,8 @@ struct EditorState {
     Tool tool = Tool::none;   // the tool waiting for its click
     int pointed_colour = -1;  // colour of the view cell under the pointer, or -1
 
+    bool last_save_failed = false;  // and nothing saved since: the program ends with status 1
+
     // The window title says "saved" after a save that worked, until the
     // next change or step away from saved_helmet.
     bool saved_shown = false;
@@ -92,10 +94,12 @@ LoadResult load_helmets(EditorState& state);
 // current_path and ends the program with status 1.
 [[noreturn]] void fail_load(const EditorState& state, LoadResult result);
 
-// Save: writes the 40 helmets as the current file. Returns only after a
-// complete save; a write failure restores the video mode, prints its
-// message and ends the program.
-void save_helmets(EditorState& state);
+// Save: writes the 40 helmets as the current file and gives true, with
+// modified clear. A failure leaves every helmet, modified and the old file
+// as they were: its message goes to standard error, as its lines (each
+// beginning with the program's name and ending in a newline) into
+// `message`, and false is given.
+bool save_helmets(EditorState& state, std::string& message);
 
 // A file dropped on the window: opens it for update and reads it through as
 // a helmet file, changing nothing of the state. On success `file` holds it,

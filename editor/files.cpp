@@ -35,6 +35,19 @@ namespace {
     std::exit(1);
 }
 
+// One message line: the format with the program's name and the subject,
+// without its newline.
+std::string message_line(const EditorState& state, const char* format, const std::string& subject)
+{
+    const int length =
+        std::snprintf(nullptr, 0, format, state.program_name.c_str(), subject.c_str());
+    std::string line(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
+    std::snprintf(line.data(), line.size(), format, state.program_name.c_str(), subject.c_str());
+    while (!line.empty() && (line.back() == '\0' || line.back() == '\n'))
+        line.pop_back();
+    return line;
+}
+
 // What a save came to.
 enum class SaveOutcome {
     saved,
@@ -43,16 +56,20 @@ enum class SaveOutcome {
     no_memory,
 };
 
-[[noreturn]] void fail_save(const EditorState& state, SaveOutcome outcome,
-                            const ReplaceFile& replacement)
+// The message of a failed save, as standard error gets it: the failure,
+// then the copy of the old file when one was kept. Each line begins with
+// the program's name and ends in a newline.
+std::string save_failure_message(const EditorState& state, SaveOutcome outcome,
+                                 const ReplaceFile& replacement)
 {
-    set_video_mode(state.saved_video_mode);
     const char* format = outcome == SaveOutcome::cannot_write ? "%s: can't write to %s\n"
                          : outcome == SaveOutcome::no_memory  ? "%s: not enough near memory\n"
                                                               : "%s: error writing %s\n";
-    std::fprintf(stderr, format, state.program_name.c_str(), state.current_path.c_str());
-    report_kept_copy(state.program_name.c_str(), replacement);
-    std::exit(1);
+    std::string message = message_line(state, format, state.current_path) + "\n";
+    if (!replacement.kept_copy.empty())
+        message +=
+            message_line(state, "%s: the old file is kept in %s\n", replacement.kept_copy) + "\n";
+    return message;
 }
 
 SaveOutcome outcome_of(SaveResult result, const ReplaceFile& replacement)
@@ -122,7 +139,7 @@ void fail_load(const EditorState& state, LoadResult result)
     fail_with(state, load_message(result), state.current_path);
 }
 
-void save_helmets(EditorState& state)
+bool save_helmets(EditorState& state, std::string& message)
 {
     ReplaceFile replacement;
     SaveOutcome outcome = SaveOutcome::no_memory;
@@ -131,8 +148,12 @@ void save_helmets(EditorState& state)
     } catch (const std::bad_alloc&) {
         abandon_replace(replacement);
     }
-    if (outcome != SaveOutcome::saved)
-        fail_save(state, outcome, replacement);  // the program ends without unwinding
+    state.last_save_failed = outcome != SaveOutcome::saved;
+    if (outcome == SaveOutcome::saved)
+        return true;
+    message = save_failure_message(state, outcome, replacement);
+    std::fputs(message.c_str(), stderr);
+    return false;
 }
 
 namespace {
@@ -152,17 +173,6 @@ LoadResult check_helmet_file(EditorState& state, std::FILE* stream)
     if (result == LoadResult::ok)
         std::rewind(stream);
     return result;
-}
-
-std::string message_line(const EditorState& state, const char* format, const std::string& subject)
-{
-    const int length =
-        std::snprintf(nullptr, 0, format, state.program_name.c_str(), subject.c_str());
-    std::string line(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
-    std::snprintf(line.data(), line.size(), format, state.program_name.c_str(), subject.c_str());
-    while (!line.empty() && (line.back() == '\0' || line.back() == '\n'))
-        line.pop_back();
-    return line;
 }
 
 }  // namespace

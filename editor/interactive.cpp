@@ -114,13 +114,15 @@ bool confirm_discard(EditorState& state)
     return key == 'Y' || key == 'y';
 }
 
+// Ends the program with status 0, or 1 when the last save failed and
+// nothing was saved since, so that a script still sees the failure.
 [[noreturn]] void quit_program(const EditorState& state)
 {
     set_video_mode(state.saved_video_mode);
     std::fputs(PROGRAM_TITLE, stdout);
     std::fputs(CREDITS_LINE, stdout);
     std::fflush(stdout);
-    std::exit(0);
+    std::exit(state.last_save_failed ? 1 : 0);
 }
 
 // Moves every column of the helmet one row up (up = true) or down, the row
@@ -214,16 +216,23 @@ Next show_help(EditorState& state)
     return close_box_on_input(state);
 }
 
-// A failure that the editor lives through: its message on standard error
-// as ever, and in a box on the screen until a key or a click.
-Next show_failure(EditorState& state, std::string_view heading, const std::string& message)
+// A failure that the editor lives through, in a box on the screen until a
+// key or a click: the heading, then the message's lines (as standard error
+// got them) without the program's name in front.
+Next show_failure(EditorState& state, std::string_view heading, std::string_view message)
 {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    // On the screen without the program's name in front.
-    std::string_view text = message;
     const std::string prefix = state.program_name + ": ";
-    if (text.starts_with(prefix))
-        text.remove_prefix(prefix.size());
+    std::string text;
+    while (!message.empty()) {
+        const std::size_t end = message.find('\n');
+        std::string_view line = message.substr(0, end);
+        message.remove_prefix(end == std::string_view::npos ? message.size() : end + 1);
+        if (line.starts_with(prefix))
+            line.remove_prefix(prefix.size());
+        if (!text.empty())
+            text += '\n';
+        text += line;
+    }
     hide_pointer(state);
     draw_message_box(heading, text);
     show_pointer(state);
@@ -240,8 +249,10 @@ Next drop_file(EditorState& state, const std::string& path)
     state.tool = Tool::none;
     FileHandle file;
     std::string message;
-    if (!open_dropped_file(state, path, file, message))
+    if (!open_dropped_file(state, path, file, message)) {
+        std::fprintf(stderr, "%s\n", message.c_str());
         return show_failure(state, "Dropped file:", message);
+    }
     if (state.modified && !confirm_discard(state))
         return redraw(state);
     if (!state.other_file) {
@@ -288,12 +299,17 @@ Next run_command(EditorState& state, Command command)
         current_helmet(state) = *state.clipboard;
         state.modified = true;  // even when the helmet held the same picture
         return redraw(state);
-    case Command::save:
+    case Command::save: {
         press_feedback(state, command);
-        save_helmets(state);
+        // A failed save keeps every edit, and the editor goes on: the user
+        // can make room and save again, or save to the other file.
+        std::string message;
+        if (!save_helmets(state, message))
+            return show_failure(state, "Save failed:", message);
         state.saved_shown = true;
         state.saved_helmet = state.current_helmet;
         return Next::pass;
+    }
     case Command::quit:
         press_feedback(state, command);
         if (state.modified && !confirm_discard(state))

@@ -350,19 +350,24 @@ void draw_message_box(std::string_view heading, std::string_view utf8_message)
 {
     const std::string message = in_code_page_437(utf8_message);
     // The message wrapped at blanks into lines of MESSAGE_TEXT_WIDTH, a word
-    // longer than a line cut across lines; the last line that fits ends in
-    // "~" when there is more.
+    // longer than a line cut across lines, a new line at each line break;
+    // the last line that fits ends in "~" when there is more.
     constexpr std::size_t width = MESSAGE_TEXT_WIDTH;
     constexpr std::size_t most_lines = HELP_LINES - 2 - 3;  // box edges, heading, gap, prompt
     std::vector<std::string> wrapped;
     std::string line;
     std::size_t pos = 0;
-    const std::string_view text = message;  // the words are views into it
+    const std::string_view text = message;
     while (pos < text.size()) {
-        const std::size_t blank = text.find(' ', pos);
-        std::string_view word =
-            text.substr(pos, blank == std::string_view::npos ? blank : blank - pos);
-        pos = blank == std::string_view::npos ? text.size() : blank + 1;
+        if (text[pos] == '\n') {
+            wrapped.push_back(std::move(line));
+            line.clear();
+            ++pos;
+            continue;
+        }
+        const std::size_t end = text.find_first_of(" \n", pos);
+        std::string_view word = text.substr(pos, end == std::string_view::npos ? end : end - pos);
+        pos = end == std::string_view::npos ? text.size() : end + (text[end] == ' ' ? 1 : 0);
         while (!word.empty()) {
             const std::size_t room = line.empty()               ? width
                                      : line.size() + 1 >= width ? 0

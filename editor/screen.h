@@ -34,8 +34,8 @@ void draw_discard_dialog();
 void draw_help_box();
 
 // A message in a box inside the magnified view: the heading, the message
-// (UTF-8) wrapped into lines (cut with "~" when it does not fit), and
-// "press a key".
+// (UTF-8; a line break starts a new line) wrapped into lines, cut with "~"
+// when it does not fit, and "press a key".
 void draw_message_box(std::string_view heading, std::string_view utf8_message);
 
 // The Altfile button row, for a second file that comes after start-up.

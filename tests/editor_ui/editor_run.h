@@ -341,7 +341,11 @@ protected:
         test_support::write_file(dir.file(second), literal_file(file_pictures(100)));
     }
 
-    RunResult run(const std::string& script, std::vector<std::string> files = {})
+    // Runs helmed on the files (the first file when none are given) under
+    // the script; with limits, under limited_run with those limits (such as
+    // {"--file-size", "40000"}).
+    RunResult run(const std::string& script, std::vector<std::string> files = {},
+                  const std::vector<std::string>& limits = {})
     {
         if (files.empty())
             files = {first};
@@ -351,7 +355,16 @@ protected:
         test_support::RunOptions options;
         options.cwd = dir.path();
         options.env["HELMET_SCRIPT"] = dir.file("run.script");
-        const RunResult result = test_support::run_program("helmed", args, options);
+        std::string program = "helmed";
+        if (!limits.empty()) {
+            program = "limited_run";
+            std::vector<std::string> words = {"limited_run"};
+            words.insert(words.end(), limits.begin(), limits.end());
+            words.push_back(test_support::bin_dir() + "/helmed");
+            words.insert(words.end(), args.begin(), args.end());
+            args = words;
+        }
+        const RunResult result = test_support::run_program(program, args, options);
         EXPECT_EQ(result.err.find(POINTER_WARNING), std::string::npos) << result.err;
         return result;
     }
