@@ -180,7 +180,13 @@ LoadResult check_helmet_file(EditorState& state, std::FILE* stream)
 bool open_dropped_file(EditorState& state, const std::string& path, FileHandle& file,
                        std::string& message)
 {
-    FileHandle opened(std::fopen(path.c_str(), "rb+"));
+    // A named pipe is refused rather than waited on, as at start-up.
+    OpenFailure failure = OpenFailure::none;
+    FileHandle opened(open_existing(path.c_str(), "rb+", failure));
+    if (failure == OpenFailure::no_memory) {
+        message = message_line(state, "%s: not enough near memory\n", path);
+        return false;
+    }
     if (!opened) {
         message = message_line(state, "%s: cannot open %s for update\n", path);
         return false;

@@ -4,6 +4,8 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "editor_run.h"
@@ -94,11 +96,13 @@ TEST_F(DropRun, StartsAFreshHistory)
     EXPECT_EQ(differences(dump("undone"), expected_pixels(first_screen(picture(200), true))), "");
 }
 
+enum class Made { nothing, file, folder, pipe };
+
 struct BadDrop {
     const char* what;
     std::string name;     // in the scratch folder
-    Bytes bytes;          // what it holds; none: made a folder, or not made at all
-    bool folder;          // a folder by that name
+    Made made;            // what stands under that name
+    Bytes bytes;          // what the file holds
     std::string message;  // after "helmed: ", with the full path in place of @
 };
 // Test names show the case, not its bytes.
@@ -129,9 +133,11 @@ TEST_P(BadDropRun, ShowsItsMessageInABoxAndChangesNothing)
     // everything is as it was: the screen, no Altfile row, Quit still asks.
     const BadDrop& p = GetParam();
     const std::string path = dir.file(p.name);
-    if (p.folder)
+    if (p.made == Made::folder)
         std::filesystem::create_directory(path);
-    else if (!p.bytes.empty())
+    else if (p.made == Made::pipe)
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    else if (p.made == Made::file)
         test_support::write_file(path, p.bytes);
     const RunResult result =
         run("key Up\nwait 6\ndrop " + path + "\ndump box\nkey Escape\nwait 6\n" +
@@ -186,13 +192,15 @@ TEST_P(BadDropRun, ShowsItsMessageInABoxAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Files, BadDropRun,
     ::testing::Values(
-        BadDrop{"missing", "missing.dat", {}, false, "cannot open @ for update"},
-        BadDrop{"a_folder", "folder.dat", {}, true, "cannot open @ for update"},
-        BadDrop{"not_a_helmet_file", "picture.png", Bytes(300, 0x89), false, "@: bad format"},
-        BadDrop{"cut_in_its_table", "cut.dat", cut(literal_file(file_pictures(0, 3)), 30), false,
-                "error reading @ header"},
-        BadDrop{"cut_in_a_frame", "short.dat", cut(literal_file(file_pictures(0, 3)), 2000), false,
-                "error reading @"}),
+        BadDrop{"missing", "missing.dat", Made::nothing, {}, "cannot open @ for update"},
+        BadDrop{"a_folder", "folder.dat", Made::folder, {}, "cannot open @ for update"},
+        // refused rather than waited on
+        BadDrop{"a_named_pipe", "pipe.dat", Made::pipe, {}, "cannot open @ for update"},
+        BadDrop{"not_a_helmet_file", "picture.png", Made::file, Bytes(300, 0x89), "@: bad format"},
+        BadDrop{"cut_in_its_table", "cut.dat", Made::file,
+                cut(literal_file(file_pictures(0, 3)), 30), "error reading @ header"},
+        BadDrop{"cut_in_a_frame", "short.dat", Made::file,
+                cut(literal_file(file_pictures(0, 3)), 2000), "error reading @"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
