@@ -1,4 +1,4 @@
-// The services of display.h on top of the machine state that the two drivers
+// The services of display.h on the machine (machine.h) that the two drivers
 // feed. The driver is picked once, in display_start; every polling service
 // (key_available, read_key, mouse_status, mouse_press_info, shift_state,
 // read_ticks) lets the driver take its input first.
@@ -18,37 +18,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "display/display_internal.h"
+#include "display/machine.h"
+#include "display/script_driver.h"
+#include "display/window_driver.h"
 #include "display/font.h"
 #include "display/utf8.h"
-
-namespace display_detail {
-
-Machine& machine()
-{
-    static Machine state;
-    return state;
-}
-
-bool pointer_visible()
-{
-    const Machine& m = machine();
-    return m.mouse_driver && m.mouse_was_reset && m.hide_count == 0;
-}
-
-bool push_drop(std::string_view path)
-{
-    DropQueue& drops = machine().drops;
-    if (drops.count == DROP_SLOTS || path.size() >= DROP_PATH_BYTES)
-        return false;
-    const std::size_t slot = (drops.first + drops.count) % DROP_SLOTS;
-    std::copy(path.begin(), path.end(), drops.paths[slot].begin());
-    drops.lengths[slot] = path.size();
-    ++drops.count;
-    return true;
-}
-
-}  // namespace display_detail
 
 namespace {
 

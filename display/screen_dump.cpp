@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "display/display_internal.h"
+#include "display/machine.h"
 #include "display/font.h"
 #include "display/utf8.h"
 

@@ -73,7 +73,8 @@
 #include <string_view>
 #include <vector>
 
-#include "display/display_internal.h"
+#include "display/machine.h"
+#include "display/script_driver.h"
 #include "display/screen_dump.h"
 
 namespace display_detail {

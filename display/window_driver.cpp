@@ -40,7 +40,8 @@
 #include <string>
 
 #include "common/palette.h"
-#include "display_internal.h"
+#include "display/machine.h"
+#include "display/window_driver.h"
 
 namespace display_detail {
 

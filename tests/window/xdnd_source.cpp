@@ -106,10 +106,10 @@ int main(int argc, char** argv)
     if (display == nullptr)
         fail("cannot open the display");
     const Atoms atoms{
-        XInternAtom(display, "XdndAware", False),      XInternAtom(display, "XdndSelection", False),
-        XInternAtom(display, "XdndEnter", False),      XInternAtom(display, "XdndPosition", False),
-        XInternAtom(display, "XdndStatus", False),     XInternAtom(display, "XdndDrop", False),
-        XInternAtom(display, "XdndFinished", False),   XInternAtom(display, "XdndActionCopy", False),
+        XInternAtom(display, "XdndAware", False),     XInternAtom(display, "XdndSelection", False),
+        XInternAtom(display, "XdndEnter", False),     XInternAtom(display, "XdndPosition", False),
+        XInternAtom(display, "XdndStatus", False),    XInternAtom(display, "XdndDrop", False),
+        XInternAtom(display, "XdndFinished", False),  XInternAtom(display, "XdndActionCopy", False),
         XInternAtom(display, "text/uri-list", False),
     };
 
@@ -125,7 +125,8 @@ int main(int argc, char** argv)
         fail("the window is not XdndAware");
     XFree(value);
 
-    const Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Window source =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner(display, atoms.selection, source, CurrentTime);
     if (XGetSelectionOwner(display, atoms.selection) != source)
         fail("cannot own the XdndSelection");

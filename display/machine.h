@@ -1,10 +1,10 @@
-// What display.cpp shares with the two drivers. Nothing outside display/
-// includes this.
-//
-// display.cpp owns the machine state below and implements display.h on top
-// of it; a driver only feeds input into it (keys, mouse, close requests),
-// tells the time, and shows the frame buffer. Every polling service of
-// display.h calls driver_poll first.
+// The display layer's machine: the state of the PC that the services of
+// display.h read and change (video mode, frame buffer, colour registers,
+// console text, mouse driver, keyboard buffer, shift flags, close requests,
+// title, dropped files). display.cpp implements display.h on it; the two
+// drivers feed their input into it (keys, mouse, close requests, drops)
+// and show or dump it, and call nothing of display.cpp. Nothing outside
+// display/ includes this.
 #pragma once
 
 #include <array>
@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "display.h"
+#include "display/display.h"
 
 namespace display_detail {
 
@@ -85,25 +85,5 @@ bool pointer_visible();
 
 // Queues a dropped file; false when it is lost (see DropQueue).
 bool push_drop(std::string_view path);
-
-// Window driver (window_driver.cpp).
-bool window_open();   // on the switch to mode 0x13; false when no window can be had
-void window_close();  // on the switch back
-// Takes the window's events into machine(). With wait_for_input, blocks
-// until input arrives (read_key with an empty buffer); otherwise it may
-// sleep briefly when nothing happened since the last poll, so that an idle
-// polling loop does not burn a core. Shows frame buffer changes.
-void window_poll(bool wait_for_input);
-std::uint32_t window_ticks();
-void window_show_title();  // gives machine().title to the open window
-
-// Script driver (script_driver.cpp).
-void script_load(const char* path);  // exits 2 on a bad script
-// Reads a script's text in place of the one loaded before; false, with the
-// line (from 1) and the reason, at the first line it does not know.
-bool script_parse(std::string_view text, int& line, std::string& error);
-void script_poll(bool wait_for_input);  // exits 3 when the script has ended
-std::uint32_t script_ticks();
-bool script_vga_available();
 
 }  // namespace display_detail
