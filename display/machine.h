@@ -5,13 +5,18 @@
 // drivers feed their input into it (keys, mouse, close requests, drops)
 // and show or dump it, and call nothing of display.cpp. Nothing outside
 // display/ includes this.
+//
+// The machine is one block of fixed size, allocated by machine_start when
+// the program starts; nothing in it grows afterwards.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <deque>
-#include <string>
+#include <cstdlib>
+#include <new>
+#include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "display/display.h"
 
@@ -30,9 +35,7 @@ struct ButtonPresses {
 inline constexpr std::size_t TITLE_BYTES = 1024;
 
 // Files dropped on the window and not yet taken, oldest first. A path has
-// at most DROP_PATH_BYTES - 1 bytes (the system's longest path); a drop
-// that finds the queue full, or a longer path, is lost, as a key is when
-// the keyboard buffer is full.
+// at most DROP_PATH_BYTES - 1 bytes (the system's longest path).
 inline constexpr std::size_t DROP_PATH_BYTES = 4096;
 inline constexpr std::size_t DROP_SLOTS = 16;
 
@@ -43,9 +46,20 @@ struct DropQueue {
     std::size_t count = 0;
 };
 
+// The keyboard buffer: key bytes not yet read, oldest first. The window
+// driver keeps it to the PC's 32 bytes; the script driver's type step may
+// put up to KEY_BUFFER_BYTES keys at once.
+inline constexpr std::size_t KEY_BUFFER_BYTES = 4096;
+
+struct KeyBuffer {
+    std::array<std::uint8_t, KEY_BUFFER_BYTES> bytes{};
+    std::size_t first = 0;  // index of the oldest key
+    std::size_t count = 0;
+};
+
 struct Machine {
     Driver driver = Driver::window;
-    std::string program_name;
+    const char* program_name = "";  // argv[0], for messages
 
     std::uint8_t video_mode = 3;
     std::array<std::uint8_t, SCREEN_BYTES> frame{};
@@ -70,7 +84,7 @@ struct Machine {
     std::uint32_t status_reads = 0;  // mouse_status answers given so far
 
     std::uint8_t shift_flags = 0;
-    std::deque<std::uint8_t> keys;
+    KeyBuffer keys;
     bool close_pending = false;
 
     // The window's title, well-formed UTF-8 ending in a zero byte.
@@ -79,11 +93,49 @@ struct Machine {
     DropQueue drops;
 };
 
+// A block of count values of T, each as T{} makes it, from std::calloc:
+// nullptr when there is no memory. Not operator new: libstdc++'s nothrow
+// new throws and catches a bad_alloc inside, and ends the program when
+// memory is so short that even that exception cannot be made. T must be
+// trivially destructible; the block goes back with std::free (FreeBlock).
+template <typename T>
+T* allocate_block(std::size_t count = 1)
+{
+    static_assert(std::is_trivially_destructible_v<T> &&
+                  std::is_nothrow_default_constructible_v<T>);
+    void* memory = std::calloc(count, sizeof(T));
+    if (memory == nullptr)
+        return nullptr;
+    T* values = static_cast<T*>(memory);
+    if constexpr (!std::is_trivially_default_constructible_v<T>) {
+        for (std::size_t i = 0; i < count; ++i)
+            new (values + i) T{};
+    }
+    return values;  // for a trivial T, T{} is all zero bytes, as calloc gives them
+}
+
+struct FreeBlock {
+    void operator()(void* block) const { std::free(block); }
+};
+
+// Allocates the machine; false when there is no memory for it. Called once,
+// first thing in display_start.
+bool machine_start();
+
+// The machine. Allocated by machine_start, or at the first use when nothing
+// called that (code that draws without display_start, as unit tests do).
 Machine& machine();
 
 bool pointer_visible();
 
-// Queues a dropped file; false when it is lost (see DropQueue).
+// Puts keys at the end of the keyboard buffer, all or none: false, with
+// nothing put, when they do not fit in its KEY_BUFFER_BYTES.
+bool push_keys(std::span<const std::uint8_t> codes);
+bool key_waiting();
+std::uint8_t pop_key();  // the oldest key; only while key_waiting
+
+// Queues a dropped file; false, with nothing queued, when the queue is full
+// or the path longer than DROP_PATH_BYTES - 1.
 bool push_drop(std::string_view path);
 
 }  // namespace display_detail

@@ -160,12 +160,11 @@ int button_index(Uint8 sdl_button)
     }
 }
 
-void push_keys(std::initializer_list<std::uint8_t> codes)
+void type_keys(std::initializer_list<std::uint8_t> codes)
 {
-    auto& keys = machine().keys;
-    if (keys.size() + codes.size() > KEY_BUFFER_LIMIT)
+    if (machine().keys.count + codes.size() > KEY_BUFFER_LIMIT)
         return;  // a full keyboard buffer drops the key, as the BIOS does
-    keys.insert(keys.end(), codes);
+    push_keys(std::span<const std::uint8_t>(codes.begin(), codes.size()));
 }
 
 // Keys without a character of their own: the PC scan code that follows the
@@ -221,12 +220,12 @@ void key_down(const SDL_Keysym& key)
 {
     win.left_alt_down = (key.mod & KMOD_LALT) != 0;
     if (const std::uint8_t code = control_letter(key); code != 0) {
-        push_keys({code});
+        type_keys({code});
         return;
     }
     for (const ControlKey& control : CONTROL_KEYS) {
         if (control.sym == key.sym) {
-            push_keys({control.code});
+            type_keys({control.code});
             return;
         }
     }
@@ -236,7 +235,7 @@ void key_down(const SDL_Keysym& key)
         if (extended.keypad)
             win.keypad_scan = extended.scan;  // unless its text follows
         else
-            push_keys({0, extended.scan});
+            type_keys({0, extended.scan});
         return;
     }
 }
@@ -248,7 +247,7 @@ void key_down(const SDL_Keysym& key)
 void settle_keypad_key()
 {
     if (win.keypad_scan != 0)
-        push_keys({0, win.keypad_scan});
+        type_keys({0, win.keypad_scan});
     win.keypad_scan = 0;
 }
 
@@ -262,7 +261,7 @@ void text_input(const char* text)
     for (const char* p = text; *p != '\0'; ++p) {
         const auto byte = static_cast<unsigned char>(*p);
         if (byte >= 0x20 && byte < 0x7F)
-            push_keys({byte});
+            type_keys({byte});
     }
 }
 
@@ -643,7 +642,7 @@ void window_poll(bool wait_for_input)
     Uint32 wait_ms = wait_for_input ? WAIT_STEP_MS : IDLE_STEP_MS;
     const bool presented = show_changes(&wait_ms);
     // Something to do: the program gets control back at once.
-    if (input || presented || !m.keys.empty() || m.close_pending)
+    if (input || presented || key_waiting() || m.close_pending)
         return;
     for (;;) {
         SDL_Event event{};

@@ -100,6 +100,39 @@ TEST(ScriptKeys, TypePutsEveryCharacterOfTheLineInAtOnce)
     EXPECT_EQ(keyed.lines, (Lines{"polls 200", "drain 97", "polls 197", "drain 98"}));
 }
 
+// The keyboard buffer holds 4,096 keys for the script: a line may put that
+// many at once; one key more is a bad line, and keys that pile up unread
+// past it end the program where the line that overflows takes place.
+TEST(ScriptKeys, ALineMayTypeAsManyKeysAsTheBufferHolds)
+{
+    ScratchDir dir;
+    const std::string full(4096, 'k');
+    const auto r = run(dir, "type " + full + "\nkey z; key Up\n",
+                       {"until-key", "keys", "4096", "until-key", "drain"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    ASSERT_EQ(r.lines.size(), 4u);
+    EXPECT_EQ(r.lines[1].size(), std::string("keys").size() + 4096 * 4);  // " 107" each
+    EXPECT_EQ(r.lines[3], "drain 122 0 72");
+
+    // 1 + 4,096 keys on one line.
+    const auto over = run(dir, "key a\nkey b; type " + full + "\n", {"mode"});
+    EXPECT_EQ(over.result.status, 2);
+    EXPECT_TRUE(over.lines.empty());
+    EXPECT_EQ(over.result.err,
+              "probe: " + dir.file("test.script") + ":2: more than 4096 keys at once\n");
+}
+
+TEST(ScriptKeys, KeysPilingUpPastTheBufferEndTheProgramAtTheLineThatOverflows)
+{
+    ScratchDir dir;
+    const std::string half(2048, 'k');
+    // Nobody reads: 2,048 + 2,048 keys fit, the 4,097th does not.
+    const auto r = run(dir, "type " + half + "\ntype " + half + "\n# full\nkey x\n", {"idle"});
+    EXPECT_EQ(r.result.status, 2);
+    EXPECT_EQ(r.result.err, "probe: " + dir.file("test.script") +
+                                ":4: the keyboard buffer is full (4096 keys not read)\n");
+}
+
 TEST(ScriptKeys, StepsOnOneLineHappenTogether)
 {
     ScratchDir dir;
@@ -409,6 +442,26 @@ TEST(ScriptDrop, PathOfTheSystemsLongestLengthIsTakenOneLongerIsABadLine)
     EXPECT_TRUE(too_long.lines.empty());
     EXPECT_EQ(too_long.result.err,
               "probe: " + dir.file("test.script") + ":2: drop path longer than 4095 bytes\n");
+}
+
+TEST(ScriptDrop, SixteenDropsWaitTheSeventeenthEndsTheProgram)
+{
+    ScratchDir dir;
+    std::string script;
+    for (int i = 1; i <= 17; ++i)
+        script += "drop " + std::to_string(i) + ".dat\n";
+    const auto r = run(dir, script, {"poll", "3200", "drops", "poll", "200"});
+    ASSERT_EQ(r.lines.size(), 17u);
+    EXPECT_EQ(r.lines[0], "drop 1.dat");
+    EXPECT_EQ(r.lines[15], "drop 16.dat");
+    EXPECT_EQ(r.lines[16], "drops end");
+    // Taken in time, they make room: the 17th fits.
+    EXPECT_EQ(r.result.status, 0) << r.result.err;
+
+    const auto untaken = run(dir, script, {"idle"});
+    EXPECT_EQ(untaken.result.status, 2);
+    EXPECT_EQ(untaken.result.err,
+              "probe: " + dir.file("test.script") + ":17: 16 dropped files not taken\n");
 }
 
 TEST(ScriptDrop, PathWithAZeroByteIsABadLine)
