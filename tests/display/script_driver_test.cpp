@@ -215,6 +215,44 @@ TEST(ScriptClock, TicksStepSetsTheCountAndMidnightWrapsIt)
     EXPECT_EQ(r.lines, (Lines{"ticks 1573030", "ticks 8"}));
 }
 
+TEST(ScriptClock, WaitsAtTheTopOfTheirRangeAddUpWithoutOverflow)
+{
+    ScratchDir dir;
+    std::string waits;
+    for (int i = 0; i < 33; ++i)
+        waits += "wait 4294967295; ";
+    const auto r = run(dir, waits + "\nkey a\n", {"key", "ticks"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    // 33 x 4,294,967,295 ticks = 141,733,920,735 ticks, each wait rounded up
+    // to whole ms, then 200 ms of gap and the 1 ms of the ticks call: 3 more
+    // whole ticks. From 655,360, modulo 1,573,040 a day: 526,018.
+    EXPECT_EQ(r.lines, (Lines{"key 97", "ticks 526018"}));
+}
+
+TEST(ScriptClock, PollingThroughALongWaitJumpsToAMinuteBeforeTheNextStep)
+{
+    ScratchDir dir;
+    // A minute of polls (60,000 ms, 1 ms each) after the start, then the
+    // clock stands a minute before the key; 60,000 polls more reach it.
+    const auto r = run(dir, "wait 4294967295\nkey a\n", {"until-key", "ticks"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_EQ(r.lines[0], "polls 120000");
+    // The key at 235,903,197,241 ms (the wait rounded up, plus 200), the
+    // ticks call 1 ms later: 4,294,967,295 + 3 ticks after 655,360, less
+    // 2,730 days of 1,573,040: 1,223,458.
+    EXPECT_EQ(r.lines[1], "ticks 1223458");
+}
+
+TEST(ScriptClock, AWaitOfLessThanAMinuteIsPolledThrough)
+{
+    ScratchDir dir;
+    // wait 1000: 54,925.5 ms, rounded up to 54,926; the key at 55,126 ms.
+    const auto r = run(dir, "wait 1000\nkey a\n", {"until-key"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(r.lines, (Lines{"polls 55126"}));
+}
+
 // ---- mouse and shift ----------------------------------------------------------
 
 TEST(ScriptMouse, PressCountsAreClearedByEachQueryAndKeepTheLastPosition)
@@ -507,11 +545,55 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"click left 1"}, BadLine{"click 1 2"}, BadLine{"shift"},
                     BadLine{"shift yes"}, BadLine{"ticks 1573040"}, BadLine{"ticks"},
                     BadLine{"wait"}, BadLine{"wait -1"}, BadLine{"wait 1.5"}, BadLine{"gap x"},
-                    BadLine{"dump"}, BadLine{"drop"}, BadLine{"drop "}, BadLine{"close now"},
+                    BadLine{"wait 4294967296"}, BadLine{"wait 0x100000000"},
+                    BadLine{"wait 99999999999999999999999"}, BadLine{"gap 86400001"},
+                    BadLine{"ticks 18446744073709551616"}, BadLine{"key 0x100"},
+                    BadLine{"move 0x280 0"}, BadLine{"click left 0 0xC8"}, BadLine{"dump"},
+                    BadLine{"drop"}, BadLine{"drop "}, BadLine{"close now"},
                     BadLine{"no-vga please"}, BadLine{"key a; jump"}, BadLine{"move 1 2; ;x"}),
     [](const testing::TestParamInfo<BadLine>& info) {
         return case_name(info.index, info.param.line);
     });
+
+// A script of at most 16 MiB with lines of at most 1 MiB is read; one byte
+// more of either is refused before anything else happens.
+TEST(BadScript, ScriptAndLineSizesAreCapped)
+{
+    ScratchDir dir;
+    const std::string longest_line = "#" + std::string((1u << 20) - 1, '.');  // 1 MiB
+    std::string largest;
+    for (int i = 0; i < 16; ++i)
+        largest += longest_line.substr(0, longest_line.size() - 1) + "\n";
+    ASSERT_EQ(largest.size(), 16u << 20);
+
+    const auto fits = run(dir, longest_line + "\nkey a\n", {"key"});
+    EXPECT_EQ(fits.result.status, 0) << fits.result.err;
+    EXPECT_EQ(fits.lines, (Lines{"key 97"}));
+    const auto largest_fits = run(dir, largest, {"mode"});
+    EXPECT_EQ(largest_fits.result.status, 0) << largest_fits.result.err;
+
+    const auto long_line = run(dir, "key a\n" + longest_line + ".\n", {"mode"});
+    EXPECT_EQ(long_line.result.status, 2);
+    EXPECT_TRUE(long_line.lines.empty());
+    EXPECT_EQ(long_line.result.err,
+              "probe: " + dir.file("test.script") + ":2: line longer than 1 MiB\n");
+
+    const auto too_large = run(dir, largest + "\n", {"mode"});
+    EXPECT_EQ(too_large.result.status, 2);
+    EXPECT_TRUE(too_large.lines.empty());
+    EXPECT_EQ(too_large.result.err,
+              "probe: script " + dir.file("test.script") + " is larger than 16 MiB\n");
+}
+
+TEST(BadScript, EndlessScriptIsRefusedAsTooLarge)
+{
+    test_support::RunOptions options;
+    options.env["HELMET_SCRIPT"] = "/dev/zero";
+    const auto r = test_support::run_program("display_probe", {"probe", "mode"}, options);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(r.err, "probe: script /dev/zero is larger than 16 MiB\n");
+}
 
 TEST(BadScript, UnreadableScriptEndsWithStatusTwoNamingTheFile)
 {

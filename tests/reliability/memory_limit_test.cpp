@@ -67,7 +67,8 @@ protected:
 TEST_P(MemoryLimit, EveryFailedAllocationGivesTheProgramsMessage)
 {
     const LimitCase& c = GetParam();
-    test_support::write_file(folder.file("HELMETS.DAT"), hostile::helmet_file(hostile::pictures(40)));
+    test_support::write_file(folder.file("HELMETS.DAT"),
+                             hostile::helmet_file(hostile::pictures(40)));
     test_support::write_text(folder.file("run.script"), c.script);
 
     // The lowest limit at which the program starts, to a step.
@@ -90,17 +91,19 @@ TEST_P(MemoryLimit, EveryFailedAllocationGivesTheProgramsMessage)
     for (std::size_t i = 0; i < results.size(); ++i) {
         const RunResult& r = results[i];
         const std::string trouble = hostile::trouble(r);
-        bool expected = trouble.empty() && (r.status == LOADER_FAILED || (r.status == 0 && r.err.empty()));
+        bool expected =
+            trouble.empty() && (r.status == LOADER_FAILED || (r.status == 0 && r.err.empty()));
         for (const std::string& message : c.memory_messages) {
-            if (trouble.empty() && r.status == 1 && r.err == std::string(c.program) + ": " + message) {
+            if (trouble.empty() && r.status == 1 &&
+                r.err == std::string(c.program) + ": " + message) {
                 expected = true;
                 ++memory_failures;
             }
         }
         if (!expected && ++reported <= 5) {
-            ADD_FAILURE() << c.program << " under a limit of " << high + static_cast<long>(i) * STEP_BYTES
-                          << " bytes: " << trouble << " status " << r.status << ", stderr \"" << r.err
-                          << "\"";
+            ADD_FAILURE() << c.program << " under a limit of "
+                          << high + static_cast<long>(i) * STEP_BYTES << " bytes: " << trouble
+                          << " status " << r.status << ", stderr \"" << r.err << "\"";
         }
     }
     EXPECT_GT(memory_failures, 0) << "no limit of the sweep gave a memory message";
@@ -109,10 +112,14 @@ TEST_P(MemoryLimit, EveryFailedAllocationGivesTheProgramsMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, MemoryLimit,
-    ::testing::Values(LimitCase{"helmview", {"HELMETS.DAT"}, "key a\nkey b\n",
-                                {"not enough near memory\n"}},
-                      LimitCase{"helmed", {"HELMETS.DAT"}, "key q\n",
-                                {"not enough near memory\n", "not enough far memory\n"}}),
-    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.program); });
+    ::testing::Values(
+        LimitCase{"helmview", {"HELMETS.DAT"}, "key a\nkey b\n", {"not enough near memory\n"}},
+        LimitCase{"helmed",
+                  {"HELMETS.DAT"},
+                  "key q\n",
+                  {"not enough near memory\n", "not enough far memory\n"}}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) {
+        return std::string(info.param.program);
+    });
 
 }  // namespace
