@@ -109,8 +109,6 @@ protected:
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             unsetenv("HELMET_SCRIPT");
             unsetenv("HELMET_ASPECT");
-            // SDL's and the X libraries' own allocations kept until exit.
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             std::freopen("out.txt", "w", stdout);
             std::freopen("err.txt", "w", stderr);
             const std::string program = std::string(HELMET_BIN) + "/helmed";

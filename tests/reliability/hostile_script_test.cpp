@@ -46,8 +46,10 @@ TEST_P(HostileScript, EndsByItselfWithItsStatusAndMessage)
 {
     const ScriptCase& c = GetParam();
     const ScratchDir folder;
-    test_support::write_file(folder.file("HELMETS.DAT"), hostile::helmet_file(hostile::pictures(40)));
-    batch_run::Job job = hostile::scripted_job(folder.path(), "run", c.program, {"HELMETS.DAT"}, c.script);
+    test_support::write_file(folder.file("HELMETS.DAT"),
+                             hostile::helmet_file(hostile::pictures(40)));
+    batch_run::Job job =
+        hostile::scripted_job(folder.path(), "run", c.program, {"HELMETS.DAT"}, c.script);
     if (c.script_path != nullptr)
         job.env["HELMET_SCRIPT"] = c.script_path;
     const RunResult r = batch_run::run_jobs({job})[0];
@@ -63,9 +65,8 @@ TEST_P(HostileScript, EndsByItselfWithItsStatusAndMessage)
 // The editor's quit dialog after a change waits in read_key; 33 waits of
 // 4,294,967,295 ticks before its answer put the clock some 250 years on,
 // and the editor goes on reading the tick count after a No.
-const std::string DIALOG_AFTER_YEARS = "click left 260 9\nkey q\n" +
-                                       repeated("wait 4294967295; ", 33) +
-                                       "\nkey n\nkey q\nkey y\n";
+const std::string DIALOG_AFTER_YEARS =
+    "click left 260 9\nkey q\n" + repeated("wait 4294967295; ", 33) + "\nkey n\nkey q\nkey y\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, HostileScript,
@@ -74,16 +75,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Polled through by the editor: the clock jumps ahead.
         ScriptCase{"EditorPollsThroughALongWait", "helmed", "wait 4294967295\nkey q\n", nullptr, 0,
                    ""},
-        ScriptCase{"ViewerWaitsYears", "helmview", repeated("wait 4294967295\n", 33) + "key a\nkey b\n",
-                   nullptr, 0, ""},
+        ScriptCase{"ViewerWaitsYears", "helmview",
+                   repeated("wait 4294967295\n", 33) + "key a\nkey b\n", nullptr, 0, ""},
         ScriptCase{"EditorOnAnEndlessScript", "helmed", "", "/dev/zero", 2,
                    "script SCRIPT is larger than 16 MiB\n"},
         ScriptCase{"ViewerOnAnEndlessScript", "helmview", "", "/dev/zero", 2,
                    "script SCRIPT is larger than 16 MiB\n"},
         ScriptCase{"WaitPastItsRange", "helmed", "key q\nwait 4294967296\n", nullptr, 2,
                    "SCRIPT:2: wait needs a tick count 0..4294967295\n"},
-        ScriptCase{"LineOfMoreThanAMebibyte", "helmview", "type " + std::string(1 << 20, 'x') + "\n",
-                   nullptr, 2, "SCRIPT:1: line longer than 1 MiB\n"}),
+        ScriptCase{"LineOfMoreThanAMebibyte", "helmview",
+                   "type " + std::string(1 << 20, 'x') + "\n", nullptr, 2,
+                   "SCRIPT:1: line longer than 1 MiB\n"}),
     [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
