@@ -75,11 +75,8 @@ protected:
         spec.program = "helmed";
         spec.args = {"helmed", file};
         spec.cwd = dir.path();
-        // SDL's and the X libraries' own allocations are kept until exit.
-        spec.env = {{"DISPLAY", x.display},
-                    {"SDL_VIDEODRIVER", "x11"},
-                    {"SDL_AUDIODRIVER", "dummy"},
-                    {"ASAN_OPTIONS", "detect_leaks=0"}};
+        spec.env = {
+            {"DISPLAY", x.display}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
         spec.unset_env = {"HELMET_SCRIPT", "HELMET_ASPECT"};
         spec.output = {ChildStream::Kind::file, "out.txt"};
         spec.error = {ChildStream::Kind::file, "err.txt"};

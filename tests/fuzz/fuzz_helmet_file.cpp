@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FrameReader reader;
     LoadResult result = start_frames(reader, stream, header, table);
     while (result == LoadResult::ok && frames_left(reader))
-        result = read_next_frame(reader, coded, decoded);
+        result = read_next_frame(reader, checked, decoded);
     std::fclose(stream);
 
     coded.fill(0);
