@@ -17,8 +17,6 @@
 
 #include "common/palette.h"
 #include "display/display.h"
-#include "display/font.h"
-#include "display/utf8.h"
 #include "screen_layout.h"
 
 // Lettering of the six button rows, one line of 56 pixels per icon row.
@@ -77,26 +75,13 @@ const std::array<std::uint8_t, BUTTON_ICON_BYTES> ButtonIcons = {
 
 namespace {
 
-// Text for the console, which draws one byte a cell in code page 437: each
-// UTF-8 character that the code page has becomes its byte, every other
-// character (and every byte that is no well-formed character) the
-// fallback byte.
+// UTF-8 text as the console's code page 437 bytes, one a character (those
+// the code page lacks as its fallback byte), so that cutting bytes cuts
+// characters.
 std::string in_code_page_437(std::string_view utf8)
 {
-    constexpr char FALLBACK = '?';
-    std::string bytes;
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        const char32_t code = next_utf8_character(utf8, pos);
-        char byte = FALLBACK;
-        if (code >= 0x20 && code < 0x7F) {
-            byte = static_cast<char>(code);
-        } else {
-            for (int b = 0x80; b < 0x100; ++b)
-                if (cp437_to_unicode(static_cast<std::uint8_t>(b)) == code)
-                    byte = static_cast<char>(b);
-        }
-        bytes += byte;
-    }
+    std::string bytes(utf8.size(), '\0');  // never more bytes than the UTF-8 has
+    bytes.resize(utf8_to_cp437(utf8, bytes));
     return bytes;
 }
 

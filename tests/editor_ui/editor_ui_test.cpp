@@ -133,7 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FileNameCase{"h\xC3\xA9lmets.dat", "H\xC3\xA9LMETS.DAT "},
                       FileNameCase{"\xC3\xA9mile_12.dat", "\xC3\xA9MILE_12.DAT"},
                       FileNameCase{"\xC3\xB1\x61nd\xC3\xBA_\xC3\xBC\x62\x65r.dat",
-                                   "\xC3\xB1\x41ND\xC3\xBA_\xC3\xBC\x42\x45R.~"}));
+                                   "\xC3\xB1\x41ND\xC3\xBA_\xC3\xBC\x42\x45R.~"},
+                      // characters that code page 437 lacks show as its fallback,
+                      // 0x1A, which the text dump gives as U+2192
+                      FileNameCase{"\xE6\x97\xA5\xE6\x9C\xAC \xE2\x82\xAC.dat",
+                                   "\xE2\x86\x92\xE2\x86\x92 \xE2\x86\x92.DAT    "}));
 
 struct RingCase {
     int r, c;    // grid cell clicked
