@@ -207,6 +207,9 @@ struct LimitCase {
     std::vector<std::string> args;
     const char* script;
     std::vector<std::string> memory_messages;  // after "PROGRAM: "
+    // Memory the program takes in one block beyond the sweep, which fails
+    // with the same message all the way: the editor's undo history, 4 MiB.
+    long beyond_sweep = 0;
 };
 
 void PrintTo(const LimitCase& c, std::ostream* os)
@@ -280,7 +283,8 @@ TEST_P(ScreenMemoryLimit, EveryFailedAllocationGivesTheProgramsMessage)
         }
     }
     EXPECT_GT(memory_failures, 0) << "no limit of the sweep gave a memory message";
-    EXPECT_EQ(results.back().status, 0) << results.back().err;
+    const RunResult whole = batch_run::run_jobs({job_at(high + SWEEP_BYTES + c.beyond_sweep)})[0];
+    EXPECT_EQ(whole.status, 0) << whole.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -290,7 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"helmed",
                   {"HELMETS.DAT"},
                   "key q\n",
-                  {"not enough near memory\n", "not enough far memory\n"}}),
+                  {"not enough near memory\n", "not enough far memory\n"},
+                  5L << 20}),
     [](const ::testing::TestParamInfo<LimitCase>& info) {
         return std::string(info.param.program);
     });
