@@ -381,10 +381,11 @@ void draw_message_box(std::string_view heading, std::string_view utf8_message)
         last += '~';
     }
 
+    // Each line after one blank cell.
     std::vector<std::string> lines;
-    lines.push_back(" " + in_code_page_437(heading));
+    lines.emplace_back(1, ' ').append(in_code_page_437(heading));
     for (const std::string& text : wrapped)
-        lines.push_back(" " + text);
+        lines.emplace_back(1, ' ').append(text);
     lines.emplace_back();
     lines.emplace_back(" press a key");
     const std::vector<std::string_view> views(lines.begin(), lines.end());
