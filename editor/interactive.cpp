@@ -167,7 +167,8 @@ Next take_step(EditorState& state, HistoryStep* step)
     return redraw(state);
 }
 
-// A press of any button since the last call, for each of the three buttons.
+// Whether any of the three buttons was pressed since the last call; each
+// call clears the driver's press counts.
 bool mouse_pressed(const EditorState& state)
 {
     if (!state.mouse_present)
