@@ -71,16 +71,16 @@ protected:
 
     void start_editor(const std::string& file)
     {
-        ChildSpec spec;
-        spec.program = "helmed";
-        spec.args = {"helmed", file};
-        spec.cwd = dir.path();
-        spec.env = {
+        ChildSpec launch;
+        launch.program = "helmed";
+        launch.args = {"helmed", file};
+        launch.cwd = dir.path();
+        launch.env = {
             {"DISPLAY", x.display}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
-        spec.unset_env = {"HELMET_SCRIPT", "HELMET_ASPECT"};
-        spec.output = {ChildStream::Kind::file, "out.txt"};
-        spec.error = {ChildStream::Kind::file, "err.txt"};
-        ASSERT_TRUE(editor.start(spec)) << editor.failure();
+        launch.unset_env = {"HELMET_SCRIPT", "HELMET_ASPECT"};
+        launch.output = {ChildStream::Kind::file, "out.txt"};
+        launch.error = {ChildStream::Kind::file, "err.txt"};
+        ASSERT_TRUE(editor.start(launch)) << editor.failure();
         window = first_line(
             x.xdotool({"search", "--sync", "--onlyvisible", "--name", "helmed$"}, 20).out);
     }
