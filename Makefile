@@ -35,7 +35,8 @@ format: deps
 format-check: deps
 	@scripts/format.sh --check
 
-# Redraws docs/editor.png and docs/viewer.png through the script driver.
+# Redraws docs/editor.png, docs/editor-help.png and docs/viewer.png through
+# the script driver.
 screenshots: build
 	@scripts/make-screenshots.sh $(BUILD)
 

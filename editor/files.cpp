@@ -12,10 +12,13 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "common/file_system.h"
+#include "common/frame_reader.h"
 #include "common/replace_file.h"
 #include "display/display.h"
 #include "editor_state.h"
@@ -32,6 +35,19 @@ namespace {
     std::exit(1);
 }
 
+// One message line: the format with the program's name and the subject,
+// without its newline.
+std::string message_line(const EditorState& state, const char* format, const std::string& subject)
+{
+    const int length =
+        std::snprintf(nullptr, 0, format, state.program_name.c_str(), subject.c_str());
+    std::string line(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
+    std::snprintf(line.data(), line.size(), format, state.program_name.c_str(), subject.c_str());
+    while (!line.empty() && (line.back() == '\0' || line.back() == '\n'))
+        line.pop_back();
+    return line;
+}
+
 // What a save came to.
 enum class SaveOutcome {
     saved,
@@ -40,16 +56,20 @@ enum class SaveOutcome {
     no_memory,
 };
 
-[[noreturn]] void fail_save(const EditorState& state, SaveOutcome outcome,
-                            const ReplaceFile& replacement)
+// The message of a failed save, as standard error gets it: the failure,
+// then the copy of the old file when one was kept. Each line begins with
+// the program's name and ends in a newline.
+std::string save_failure_message(const EditorState& state, SaveOutcome outcome,
+                                 const ReplaceFile& replacement)
 {
-    set_video_mode(state.saved_video_mode);
     const char* format = outcome == SaveOutcome::cannot_write ? "%s: can't write to %s\n"
                          : outcome == SaveOutcome::no_memory  ? "%s: not enough near memory\n"
                                                               : "%s: error writing %s\n";
-    std::fprintf(stderr, format, state.program_name.c_str(), state.current_path.c_str());
-    report_kept_copy(state.program_name.c_str(), replacement);
-    std::exit(1);
+    std::string message = message_line(state, format, state.current_path) + "\n";
+    if (!replacement.kept_copy.empty())
+        message +=
+            message_line(state, "%s: the old file is kept in %s\n", replacement.kept_copy) + "\n";
+    return message;
 }
 
 SaveOutcome outcome_of(SaveResult result, const ReplaceFile& replacement)
@@ -109,6 +129,8 @@ LoadResult load_helmets(EditorState& state)
                         *state.coded_buffer);
     if (result == LoadResult::ok)
         state.modified = false;
+    // Steps of the file that was there before must not reach these helmets.
+    clear_history(state.history);
     return result;
 }
 
@@ -117,7 +139,7 @@ void fail_load(const EditorState& state, LoadResult result)
     fail_with(state, load_message(result), state.current_path);
 }
 
-void save_helmets(EditorState& state)
+bool save_helmets(EditorState& state, std::string& message)
 {
     ReplaceFile replacement;
     SaveOutcome outcome = SaveOutcome::no_memory;
@@ -126,8 +148,64 @@ void save_helmets(EditorState& state)
     } catch (const std::bad_alloc&) {
         abandon_replace(replacement);
     }
-    if (outcome != SaveOutcome::saved)
-        fail_save(state, outcome, replacement);  // the program ends without unwinding
+    state.last_save_failed = outcome != SaveOutcome::saved;
+    if (outcome == SaveOutcome::saved)
+        return true;
+    message = save_failure_message(state, outcome, replacement);
+    std::fputs(message.c_str(), stderr);
+    return false;
+}
+
+namespace {
+
+// Reads the file through as load_helmets reads it, header, table and every
+// frame, into scratch room only (one picture on the stack); the helmets and
+// the header stay as they are. The stream stands at the start again after ok.
+LoadResult check_helmet_file(EditorState& state, std::FILE* stream)
+{
+    AnimHeader header;
+    FrameTable table{};
+    FrameImage picture{};
+    FrameReader reader;
+    LoadResult result = start_frames(reader, stream, header, table);
+    while (result == LoadResult::ok && frames_left(reader))
+        result = read_next_frame(reader, *state.coded_buffer, picture);
+    if (result == LoadResult::ok)
+        std::rewind(stream);
+    return result;
+}
+
+}  // namespace
+
+bool open_dropped_file(EditorState& state, const std::string& path, FileHandle& file,
+                       std::string& message)
+{
+    // A named pipe is refused rather than waited on, as at start-up.
+    OpenFailure failure = OpenFailure::none;
+    FileHandle opened(open_existing(path.c_str(), "rb+", failure));
+    if (failure == OpenFailure::no_memory) {
+        message = message_line(state, "%s: not enough near memory\n", path);
+        return false;
+    }
+    if (!opened) {
+        message = message_line(state, "%s: cannot open %s for update\n", path);
+        return false;
+    }
+    const LoadResult result = check_helmet_file(state, opened.get());
+    if (result != LoadResult::ok) {
+        message = message_line(state, load_message(result), upper_case(path));
+        return false;
+    }
+    file = std::move(opened);
+    return true;
+}
+
+void make_other_file(EditorState& state, FileHandle file, const std::string& path)
+{
+    state.other_file = std::move(file);  // the one before, if any, is closed
+    state.other_argument = path;
+    state.other_path = upper_case(path);
+    state.other_name = last_component(state.other_path);
 }
 
 void switch_file(EditorState& state)

@@ -34,22 +34,6 @@ std::unique_ptr<T> allocate(const char* message, const EditorState& state)
     return buffer;
 }
 
-std::string upper_case(const std::string& text)
-{
-    std::string upper = text;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-}
-
-// The part after the last "/" or "\", or all of it.
-std::string last_component(const std::string& path)
-{
-    const auto separator = path.find_last_of("/\\");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
 struct OpenedFile {
     FileHandle stream;
     std::string argument;
@@ -134,6 +118,8 @@ void start_up_steps(EditorState& state, int argc, char** argv, const char* progr
     state.coded_buffer = allocate<CheckedFrame>(NEAR_MESSAGE, state);
     state.frame_table = allocate<FrameTable>(NEAR_MESSAGE, state);
     state.driver_names = allocate<std::array<char, DRIVER_NAMES_BYTES>>(NEAR_MESSAGE, state);
+    if (!allocate_history(state.history))
+        fail(NEAR_MESSAGE, state, "");
 
     OpenedFile current = open_helmet_file(state, argv[1]);
     state.current_file = std::move(current.stream);
@@ -156,6 +142,21 @@ void start_up_steps(EditorState& state, int argc, char** argv, const char* progr
 }
 
 }  // namespace
+
+std::string upper_case(const std::string& text)
+{
+    std::string upper = text;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
+std::string last_component(const std::string& path)
+{
+    const auto separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
 
 void start_up(EditorState& state, int argc, char** argv)
 {

@@ -4,6 +4,7 @@
 //   import        one helmet from a PNG or PCX picture
 //   import-sheet  all 40 helmets from a sheet
 //   palette       the game palette as GIMP, JASC-PAL, Photoshop or PNG swatch file
+//   recolour      helmets from one shade ramp of the palette grid to another
 //   info          what the readers make of a helmet file
 //
 // Every command reads and checks all its input before it writes anything,
@@ -32,6 +33,7 @@
 #include "common/helmet_set.h"
 #include "common/memory_reserve.h"
 #include "common/palette.h"
+#include "common/palette_ramp.h"
 #include "common/program_info.h"
 #include "common/replace_file.h"
 #include "converter/colour_map.h"
@@ -79,6 +81,13 @@ constexpr const char* HELP_TEXT =
     "      red, green, blue of each colour), all in index order; .png a 16 x 16\n"
     "      picture in the editor's palette grid order, each colour n x n pixels\n"
     "      with --scale n (1..256).\n"
+    "  helmtool recolour dat-file n|all from-row to-row\n"
+    "      recolours helmet n (1..40), or all 40, for another team as the\n"
+    "      editor's recolour tool does: each pixel whose colour lies in row\n"
+    "      from-row of the palette grid (1..16 from the top, as the editor and\n"
+    "      palette out.png show it) takes the colour in the same column of\n"
+    "      to-row. Rows 1 to 3 are whole shade ramps (greys, greens, oranges);\n"
+    "      row 4 starts with 10 blues, row 5 with 9 reds; the others mix hues.\n"
     "  helmtool info dat-file\n"
     "      prints the frame count, where each frame lies and how long it is coded,\n"
     "      its record's offset and size against those the editor writes, and\n"
@@ -397,6 +406,7 @@ constexpr const char* IMPORT_SHEET_USAGE =
     "usage: %s import-sheet dat-file sheet.png [--new] [--transparent index]\n";
 constexpr const char* PALETTE_USAGE =
     "usage: %s palette out.gpl|out.pal|out.act|out.png [--scale n]\n";
+constexpr const char* RECOLOUR_USAGE = "usage: %s recolour dat-file n|all from-row to-row\n";
 constexpr const char* INFO_USAGE = "usage: %s info dat-file\n";
 
 // One option of a command: --name alone, or followed by a value.
@@ -634,6 +644,31 @@ int run_palette(int argc, char** argv)
     return commit_output(file, path) ? 0 : 1;
 }
 
+int run_recolour(int argc, char** argv)
+{
+    if (argc != 6)
+        return usage(RECOLOUR_USAGE);
+    const char* dat_path = argv[2];
+    int first = 1;
+    int last = HELMET_COUNT;
+    if (std::strcmp(argv[3], "all") != 0) {
+        if (!parse_whole_number(argv[3], 1, HELMET_COUNT, first))
+            return fail("%s: helmet number %s is not 1 to 40 or all\n", argv[3]);
+        last = first;
+    }
+    std::array<int, 2> rows{};
+    for (int i = 0; i < 2; ++i)
+        if (!parse_whole_number(argv[4 + i], 1, PALETTE_GRID_ROWS, rows[i]))
+            return fail("%s: palette row %s is not 1 to 16\n", argv[4 + i]);
+
+    auto set = std::make_unique<HelmetSet>();
+    if (!load_set(dat_path, MissingFile::unreadable, *set))
+        return 1;
+    for (int k = first; k <= last; ++k)
+        recolour_ramp((*set)[k - 1], rows[0] - 1, rows[1] - 1);
+    return save_set(dat_path, *set) ? 0 : 1;
+}
+
 int run_info(int argc, char** argv)
 {
     if (argc != 3)
@@ -653,7 +688,7 @@ int run_info(int argc, char** argv)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-enum class CommandId { export_pictures, import_picture, import_sheet, palette, info };
+enum class CommandId { export_pictures, import_picture, import_sheet, palette, recolour, info };
 
 struct Command {
     const char* name;
@@ -661,11 +696,12 @@ struct Command {
     CommandId id;
 };
 
-constexpr std::array<Command, 5> COMMANDS = {{
+constexpr std::array<Command, 6> COMMANDS = {{
     {"export", EXPORT_USAGE, CommandId::export_pictures},
     {"import", IMPORT_USAGE, CommandId::import_picture},
     {"import-sheet", IMPORT_SHEET_USAGE, CommandId::import_sheet},
     {"palette", PALETTE_USAGE, CommandId::palette},
+    {"recolour", RECOLOUR_USAGE, CommandId::recolour},
     {"info", INFO_USAGE, CommandId::info},
 }};
 
@@ -680,6 +716,8 @@ int run_command(CommandId id, int argc, char** argv)
         return run_import_sheet(argc, argv);
     case CommandId::palette:
         return run_palette(argc, argv);
+    case CommandId::recolour:
+        return run_recolour(argc, argv);
     case CommandId::info:
         return run_info(argc, argv);
     }
@@ -695,7 +733,8 @@ int main(int argc, char** argv)
     if (answer_info_option(argc, argv, HELP_TEXT))
         return 0;
     if (argc < 2)
-        return usage("usage: %s export|import|import-sheet|palette|info arguments (see --help)\n");
+        return usage(
+            "usage: %s export|import|import-sheet|palette|recolour|info arguments (see --help)\n");
     for (const Command& command : COMMANDS) {
         if (std::strcmp(argv[1], command.name) != 0)
             continue;
@@ -714,5 +753,6 @@ int main(int argc, char** argv)
         }
     }
     std::fprintf(stderr, "%s: unknown command %s\n", program_name, argv[1]);
-    return usage("usage: %s export|import|import-sheet|palette|info arguments (see --help)\n");
+    return usage(
+        "usage: %s export|import|import-sheet|palette|recolour|info arguments (see --help)\n");
 }

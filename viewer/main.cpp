@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "common/file_handle.h"
 #include "common/file_system.h"
@@ -60,6 +61,24 @@ void draw_frame(int index, const FrameImage& image)
         const auto source = image.begin() + y * FRAME_SIDE;
         std::copy(source, source + FRAME_SIDE, screen.begin() + (top + y) * SCREEN_WIDTH + left);
     }
+}
+
+// The window's title for the sheet that begins with frame index `first`:
+// "HELMETS.DAT - frames 1-24 of 40 - helmview", the file's name as given
+// (after its last "/" or "\"), the frames counted from 1; "frame 25 of 25"
+// for a sheet of one frame.
+void show_sheet_title(const std::string& file_name, int first, int frame_count)
+{
+    const std::size_t separator = file_name.find_last_of("/\\");
+    std::string title =
+        separator == std::string::npos ? file_name : file_name.substr(separator + 1);
+    const int last = std::min(first + FRAMES_PER_SHEET, frame_count);
+    if (last == first + 1)
+        title += " - frame " + std::to_string(last);
+    else
+        title += " - frames " + std::to_string(first + 1) + "-" + std::to_string(last);
+    title += " of " + std::to_string(frame_count) + " - helmview";
+    set_window_title(title.c_str());
 }
 
 enum class Wait { key, close };
@@ -131,6 +150,8 @@ int main(int argc, char** argv)
             }
             clear_sheet();
         }
+        if (index % FRAMES_PER_SHEET == 0)
+            show_sheet_title(file_name, index, header.frame_count);
         draw_frame(index, *decoded);
     }
     if (result != LoadResult::ok) {

@@ -847,15 +847,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"info_missing",
                     {"info", "missing.dat"},
                     "helmtool: cannot open missing.dat for reading\n"},
-        FailureCase{
-            "no_command",
-            {},
-            "usage: helmtool export|import|import-sheet|palette|info arguments (see --help)\n"},
-        FailureCase{
-            "unknown_command",
-            {"convert", "helmets.dat"},
-            "helmtool: unknown command convert\n"
-            "usage: helmtool export|import|import-sheet|palette|info arguments (see --help)\n"},
+        FailureCase{"no_command",
+                    {},
+                    "usage: helmtool export|import|import-sheet|palette|recolour|info arguments "
+                    "(see --help)\n"},
+        FailureCase{"unknown_command",
+                    {"convert", "helmets.dat"},
+                    "helmtool: unknown command convert\n"
+                    "usage: helmtool export|import|import-sheet|palette|recolour|info arguments "
+                    "(see --help)\n"},
         FailureCase{"export_usage",
                     {"export", "helmets.dat"},
                     "usage: helmtool export dat-file dir [--sheet out.png]\n"},
@@ -878,7 +878,31 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"palette_usage",
                     {"palette"},
                     "usage: helmtool palette out.gpl|out.pal|out.act|out.png [--scale n]\n"},
-        FailureCase{"info_usage", {"info", "a.dat", "b.dat"}, "usage: helmtool info dat-file\n"}),
+        FailureCase{"info_usage", {"info", "a.dat", "b.dat"}, "usage: helmtool info dat-file\n"},
+        FailureCase{"recolour_usage",
+                    {"recolour", "helmets.dat", "1", "5"},
+                    "usage: helmtool recolour dat-file n|all from-row to-row\n"},
+        FailureCase{"recolour_number_41",
+                    {"recolour", "helmets.dat", "41", "5", "4"},
+                    "helmtool: helmet number 41 is not 1 to 40 or all\n"},
+        FailureCase{"recolour_number_word",
+                    {"recolour", "helmets.dat", "every", "5", "4"},
+                    "helmtool: helmet number every is not 1 to 40 or all\n"},
+        FailureCase{"recolour_row_zero",
+                    {"recolour", "helmets.dat", "1", "0", "4"},
+                    "helmtool: palette row 0 is not 1 to 16\n"},
+        FailureCase{"recolour_row_17",
+                    {"recolour", "helmets.dat", "all", "5", "17"},
+                    "helmtool: palette row 17 is not 1 to 16\n"},
+        FailureCase{"recolour_missing_file",
+                    {"recolour", "missing.dat", "1", "5", "4"},
+                    "helmtool: cannot open missing.dat for reading\n"},
+        FailureCase{"recolour_not_a_helmet_file",
+                    {"recolour", "bad.dat", "1", "5", "4"},
+                    "helmtool: bad.dat: bad format\n"},
+        FailureCase{"recolour_cut_file",
+                    {"recolour", "cut.dat", "1", "5", "4"},
+                    "helmtool: error reading cut.dat\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HelmtoolTest, HelpListsEveryCommandAndEachCommandItsUsage)
@@ -890,12 +914,91 @@ TEST_F(HelmtoolTest, HelpListsEveryCommandAndEachCommandItsUsage)
                              "helmtool import-sheet dat-file sheet.png [--new] [--transparent "
                              "index]\n",
                              "helmtool palette out.gpl|out.pal|out.act|out.png [--scale n]\n",
+                             "helmtool recolour dat-file n|all from-row to-row\n",
                              "helmtool info dat-file\n", "391 x 244"})
         EXPECT_NE(help.out.find(line), std::string::npos) << line;
     const RunResult import_help = helmtool({"import", "--help"});
     EXPECT_EQ(import_help.status, 0);
     EXPECT_EQ(import_help.out,
               "usage: helmtool import dat-file n picture [--new] [--transparent index]\n");
+}
+
+// ---- Recolouring -------------------------------------------------------------
+
+// Grid row 5 (from 1) and grid row 4, read off the editor's palette grid:
+// the reds, then magentas and greys; the blues, then yellows.
+constexpr std::array<std::uint8_t, 16> ROW_5 = {85, 88,  16,  17,  18,  19,  20, 21,
+                                                22, 252, 255, 253, 251, 254, 12, 43};
+constexpr std::array<std::uint8_t, 16> ROW_4 = {213, 98,  34,  99,  214, 215, 216, 217,
+                                                219, 220, 206, 209, 25,  205, 192, 207};
+
+// Helmet k of the recolour tests: the top half shaded in the reds of row 5,
+// the bottom half colour 0 (row 1) with one cell of 220 (row 4), each red
+// cell's shade from its column.
+FrameImage two_ramp_helmet(int k)
+{
+    FrameImage image{};
+    for (int y = 0; y < FRAME_SIDE; ++y)
+        for (int x = 0; x < FRAME_SIDE; ++x)
+            image[FRAME_SIDE * y + x] = y < 24 ? ROW_5[(x + k) % 16] : 0;
+    image[FRAME_SIDE * 40 + 7] = 220;
+    return image;
+}
+
+struct RecolourCase {
+    const char* name;
+    std::string helmet;        // the argument: a number or all
+    int from, to;              // rows from 1
+    std::vector<int> changed;  // the helmets (from 1) that change
+};
+// Test names show the case, not its bytes.
+void PrintTo(const RecolourCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HelmtoolRecolour : public HelmtoolTest, public ::testing::WithParamInterface<RecolourCase> {};
+
+TEST_P(HelmtoolRecolour, MapsTheRowShadeForShade)
+{
+    const RecolourCase& c = GetParam();
+    Helmets set;
+    for (int k = 0; k < HELMET_COUNT; ++k)
+        set.images[k] = two_ramp_helmet(k);
+    put("team.dat", saved_file(set));
+    expect_ok(
+        helmtool({"recolour", "team.dat", c.helmet, std::to_string(c.from), std::to_string(c.to)}));
+    Helmets expected = set;
+    for (int number : c.changed) {
+        FrameImage& image = expected.images[number - 1];
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < FRAME_SIDE; ++x)
+                image[FRAME_SIDE * y + x] = ROW_4[(x + number - 1) % 16];
+    }
+    EXPECT_EQ(get("team.dat"), saved_file(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Helmets, HelmtoolRecolour,
+    ::testing::Values(RecolourCase{"one_helmet", "7", 5, 4, {7}},
+                      RecolourCase{"all_helmets", "all", 5, 4,
+                                   [] {
+                                       std::vector<int> all;
+                                       for (int k = 1; k <= HELMET_COUNT; ++k)
+                                           all.push_back(k);
+                                       return all;
+                                   }()},
+                      // no pixel of row 2 anywhere: the file is saved unchanged
+                      RecolourCase{"a_row_not_used", "all", 2, 4, {}},
+                      RecolourCase{"onto_its_own_row", "3", 5, 5, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HelmtoolRecolourRows, MatchThePaletteGrid)
+{
+    for (int c = 0; c < 16; ++c) {
+        EXPECT_EQ(PaletteOrder[16 * 4 + c], ROW_5[c]);
+        EXPECT_EQ(PaletteOrder[16 * 3 + c], ROW_4[c]);
+    }
 }
 
 // ---- Palette files ------------------------------------------------------------

@@ -219,6 +219,10 @@ TEST_P(ChangedWhileOpen, SaveAndAltfileWorkOnWhatIsOnDiskNow)
             << "a temporary file is left";
 }
 
+// A failed save shows its message in a box that Escape takes away; Quit
+// then asks, the rotation being unsaved, and y ends the program, with
+// status 1 as the last save failed.
+constexpr const char* SAVE_FAILS_AND_QUIT = "key Up\nkey s\nkey Escape\nkey q\nkey y\n";
 const Bytes A_SAVED = file_after_rotating_helmet_one(hostile::pictures(HELMET_COUNT));
 const Bytes REPLACEMENT = hostile::helmet_file(hostile::pictures(2));
 const Bytes B_CUT = hostile::prefix(B_FILE, 30);
@@ -238,14 +242,14 @@ INSTANTIATE_TEST_SUITE_P(
         // nothing: the save fails before anything is written, rather than
         // going into the file that was removed.
         ChangeCase{"SaveAfterTheFileWasReplacedByAPipe", false, "a.dat", Change::replace_by_pipe,
-                   "key Up\nkey s\nkey q\n", 1, "helmed: can't write to A.DAT\n", std::nullopt,
+                   SAVE_FAILS_AND_QUIT, 1, "helmed: can't write to A.DAT\n", std::nullopt,
                    std::nullopt, Stands::pipe},
         ChangeCase{"SaveAfterTheFileWasReplacedByAFolder", false, "a.dat",
-                   Change::replace_by_folder, "key Up\nkey s\nkey q\n", 1,
+                   Change::replace_by_folder, SAVE_FAILS_AND_QUIT, 1,
                    "helmed: can't write to A.DAT\n", std::nullopt, std::nullopt,
                    Stands::empty_folder},
         ChangeCase{"SaveAfterTheFileWasReplacedByALinkToADevice", false, "a.dat",
-                   Change::replace_by_link_to_a_device, "key Up\nkey s\nkey q\n", 1,
+                   Change::replace_by_link_to_a_device, SAVE_FAILS_AND_QUIT, 1,
                    "helmed: can't write to A.DAT\n", std::nullopt, std::nullopt,
                    Stands::link_to_null},
         // Quitting without saving leaves the other program's file alone.

@@ -26,6 +26,11 @@
 
 namespace {
 
+// Rotate helmet 1, save and quit. A failed save shows its message in a box
+// that Escape takes away; Quit then asks, the rotation being unsaved, and
+// y ends the program, with status 1 as the last save failed.
+constexpr const char* SAVE_AND_QUIT = "key Up\nkey s\nkey Escape\nkey q\nkey y\n";
+
 using batch_run::Job;
 using hostile::Bytes;
 using test_support::RunOptions;
@@ -121,7 +126,7 @@ TEST_P(EditorSaveLimit, FailsWithTheMessageOfItsStageAndKeepsTheOldFile)
     const Bytes original = hostile::helmet_file(editor_frames());
     const Bytes saved = editor_file_after(1);
     test_support::write_file(folder.file("a.dat"), original);
-    test_support::write_text(folder.file("run.script"), "key Up\nkey s\nkey q\n");
+    test_support::write_text(folder.file("run.script"), SAVE_AND_QUIT);
     RunOptions options;
     options.cwd = folder.path();
     options.env["HELMET_SCRIPT"] = folder.file("run.script");
@@ -273,7 +278,7 @@ TEST(FullDevice, EditorSaveFailsAndKeepsTheOldFile)
     ASSERT_GT(original.size(), 64u * 1024);
     ASSERT_LT(original.size(), 120u * 1024);
     test_support::write_file(base.file("a.dat"), original);
-    test_support::write_text(base.file("run.script"), "key Up\nkey s\nkey q\n");
+    test_support::write_text(base.file("run.script"), SAVE_AND_QUIT);
 
     // $1 the mount point, $2 the folder for what comes out, $3 the editor.
     const std::string steps =
@@ -542,7 +547,7 @@ TEST(ReadOnlyFolder, EditorSaveRewritesTheFileInPlace)
     Bytes longer = editor_file_after(0);
     longer.insert(longer.end(), 3000, 0x55);  // a tail the rewrite must cut off
     test_support::write_file(folder + "/a.dat", longer);
-    test_support::write_text(base.file("run.script"), "key Up\nkey s\nkey q\n");
+    test_support::write_text(base.file("run.script"), SAVE_AND_QUIT);
     ASSERT_EQ(chmod((folder + "/a.dat").c_str(), 0666), 0);
     ASSERT_EQ(chmod(base.file("run.script").c_str(), 0644), 0);
     struct stat before {};
@@ -703,7 +708,7 @@ void prepare_writer_base(const ScratchDir& base)
 {
     chmod(base.path().c_str(), 0755);
     test_support::write_file(base.file("in.pcx"), hostile::pcx_file());
-    test_support::write_text(base.file("run.script"), "key Up\nkey s\nkey q\n");
+    test_support::write_text(base.file("run.script"), SAVE_AND_QUIT);
     chmod(base.file("in.pcx").c_str(), 0644);
     chmod(base.file("run.script").c_str(), 0644);
     std::filesystem::create_directory(base.file("tmp"));
