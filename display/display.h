@@ -47,7 +47,10 @@ void load_palette(std::span<const std::uint8_t, 768> table);
 
 // The frame buffer of mode 0x13: pixel (x, y) is byte 320 * y + x. Readable
 // and writable; valid between a successful switch to mode 0x13 and the
-// switch back.
+// switch back. Each call marks the picture as changed, and the window shows
+// what was written at its next polling call: a program asks for the frame
+// buffer again for writes after a polling call, rather than keeping the
+// span across one.
 std::span<std::uint8_t, SCREEN_BYTES> frame_buffer();
 
 // Console text. screen_print writes formatted text at the text cursor, one
