@@ -39,7 +39,8 @@ int main(int argc, char** argv)
     std::vector<Uint32> pixels(320 * 200);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
-            pixels[static_cast<std::size_t>(y * 320 + x)] = 0xFF000000u | static_cast<Uint32>(x * 0x010203 + y);
+            pixels[static_cast<std::size_t>(y * 320 + x)] =
+                0xFF000000u | static_cast<Uint32>(x * 0x010203 + y);
     SDL_UpdateTexture(texture, nullptr, pixels.data(), 320 * 4);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);

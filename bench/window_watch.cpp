@@ -107,7 +107,8 @@ Window find_window(Display* display, pid_t pid)
         Window* children = nullptr;
         unsigned int count = 0;
         Window found = None;
-        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) !=
+            0) {
             for (unsigned int i = 0; i < count && found == None; ++i) {
                 XWindowAttributes attributes{};
                 if (window_pid(display, children[i], net_wm_pid) == pid &&
@@ -150,8 +151,9 @@ struct Capturer {
                                 static_cast<unsigned>(attributes.height));
         if (image == nullptr)
             fail("XShmCreateImage failed");
-        segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height,
-                               IPC_CREAT | 0600);
+        segment.shmid =
+            shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height,
+                   IPC_CREAT | 0600);
         segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
         segment.readOnly = False;
         shmctl(segment.shmid, IPC_RMID, nullptr);  // gone once both sides detach
@@ -332,9 +334,12 @@ int main(int argc, char** argv)
     std::printf("window_ms %.1f\n", mapped_ms);
     std::printf("first_screen_ms %.1f\n", shots[first].at_ms);
     std::printf("capture_ms %.1f\n", capture_total_ms / static_cast<double>(shots.size()));
-    std::printf("idle_cpu_percent %.3f\n", 100.0 * static_cast<double>(after.cpu_ns - before.cpu_ns) / 1e9 / idle_s);
-    std::printf("idle_wakeups_per_s %.1f\n", static_cast<double>(after.switches - before.switches) / idle_s);
-    std::printf("exit_status %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    std::printf("idle_cpu_percent %.3f\n",
+                100.0 * static_cast<double>(after.cpu_ns - before.cpu_ns) / 1e9 / idle_s);
+    std::printf("idle_wakeups_per_s %.1f\n",
+                static_cast<double>(after.switches - before.switches) / idle_s);
+    std::printf("exit_status %d\n",
+                WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     std::printf("peak_rss_kb %ld\n", resources.ru_maxrss);
     return 0;
 }

@@ -30,10 +30,11 @@ inline constexpr std::uint16_t MOUSE_MIDDLE = 4;
 inline constexpr std::uint8_t SHIFT_RIGHT = 1;
 inline constexpr std::uint8_t SHIFT_LEFT = 2;
 
-// Picks the driver and reads the script, if any. Call first thing in main;
-// program_name (argv[0]) goes in front of the driver's own messages. A
-// script that cannot be read or has a bad line ends the program with
-// status 2.
+// Picks the driver, allocates everything the layer keeps and reads the
+// script, if any. Call first thing in main; program_name (argv[0]) goes in
+// front of the driver's own messages. No memory for the layer ends the
+// program with "PROGRAM: not enough near memory" and status 1; a script
+// that cannot be read, is too large or has a bad line, with status 2.
 void display_start(const char* program_name);
 
 // Video. get_video_mode gives 3 until the program switches. set_video_mode
