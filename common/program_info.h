@@ -2,14 +2,15 @@
 // that every program of the toolset gives, and whole numbers.
 #pragma once
 
-inline constexpr const char* TOOLSET_VERSION = "1.0.0";
+#include "common/version.h"
 
 // When the only argument is "--help", prints help_text (which holds the usage
 // line; a missing final newline is added) to standard output; when it is
-// "--version", prints "<program> (helmet toolset) 1.0.0", with <program> the
-// last path component of argv[0]. Returns true after either, and the caller
-// then ends with status 0. Any other command line, including these options
-// beside other arguments, gives false and prints nothing.
+// "--version", prints "<program> (helmet toolset) <version>", with <program>
+// the last path component of argv[0] and <version> TOOLSET_VERSION. Returns
+// true after either, and the caller then ends with status 0. Any other
+// command line, including these options beside other arguments, gives false
+// and prints nothing.
 bool answer_info_option(int argc, char** argv, const char* help_text);
 
 // Whole decimal numbers min..max and nothing else: no sign, space, suffix

@@ -11,6 +11,12 @@ namespace {
 
 const char* const HELP = "usage: helmed dat-file [ dat-file ]\nEdits helmets.\n";
 
+// The answer to --version, with the version this build was made with.
+std::string version_line(const std::string& program)
+{
+    return program + " (helmet toolset) " + TOOLSET_VERSION + "\n";
+}
+
 struct InfoCase {
     const char* label;
     std::vector<std::string> args;  // argv, program name first
@@ -48,13 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         InfoCase{"help", {"helmed", "--help"}, HELP, true, HELP},
         InfoCase{"help_gets_final_newline", {"pcxhelm", "--help"}, "usage: x", true, "usage: x\n"},
-        InfoCase{
-            "version", {"helmview", "--version"}, HELP, true, "helmview (helmet toolset) 1.0.0\n"},
+        InfoCase{"version", {"helmview", "--version"}, HELP, true, version_line("helmview")},
         InfoCase{"version_drops_folders",
                  {"./build/bin/pcxhelm", "--version"},
                  HELP,
                  true,
-                 "pcxhelm (helmet toolset) 1.0.0\n"},
+                 version_line("pcxhelm")},
         // Ordinary command lines go on to the program's own checks.
         InfoCase{"no_arguments", {"helmed"}, HELP, false, ""},
         InfoCase{"file_argument", {"helmed", "HELMETS.DAT"}, HELP, false, ""},

@@ -16,6 +16,7 @@
 #include "common/file_handle.h"
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
+#include "common/version.h"
 #include "test_support.h"
 
 namespace {
@@ -295,7 +296,7 @@ TEST(Install, PutsTheProgramsAndTheirManualPagesUnderThePrefix)
         EXPECT_EQ(head.rfind(title, 0), 0u) << head;
         const auto version = run_program(prefix.file("bin/" + program), {program, "--version"});
         EXPECT_EQ(version.status, 0);
-        EXPECT_EQ(version.out, program + " (helmet toolset) 1.0.0\n");
+        EXPECT_EQ(version.out, program + " (helmet toolset) " + TOOLSET_VERSION + "\n");
     }
 }
 

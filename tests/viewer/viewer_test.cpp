@@ -12,6 +12,7 @@
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/palette.h"
+#include "common/version.h"
 #include "test_support.h"
 
 namespace {
@@ -413,7 +414,7 @@ TEST(ViewerInfoOptions, AnswersHelpAndVersion)
     EXPECT_EQ(help.err, "");
     const RunResult version = viewer.run({}, "key Space\n", {"./bin/helmview", "--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "helmview (helmet toolset) 1.0.0\n");
+    EXPECT_EQ(version.out, std::string("helmview (helmet toolset) ") + TOOLSET_VERSION + "\n");
     EXPECT_EQ(version.err, "");
 }
 
