@@ -18,6 +18,7 @@
 #include "common/file_handle.h"
 #include "common/helmet_set.h"
 #include "common/palette.h"
+#include "common/version.h"
 #include "rgba_picture.h"
 #include "test_support.h"
 
@@ -293,13 +294,20 @@ TEST(Icons, ShowSampleHelmetSixOnAClearGround)
 
 namespace {
 
-// Each manual page's SEE ALSO names the other three programs.
-TEST(ManualPages, SeeAlsoNamesTheOtherPrograms)
+// The manual pages as the build writes them: each title line carries the
+// toolset's version, and each SEE ALSO names the other three programs.
+TEST(ManualPages, CarryTheVersionAndNameTheOtherPrograms)
 {
     const std::vector<std::string> programs = {"helmed", "pcxhelm", "helmview", "helmtool"};
-    for (const std::string& page : programs) {
+    const std::vector<std::string> titles = {".TH HELMED 1", ".TH PCXHELM 1", ".TH HELMVIEW 1",
+                                             ".TH HELMTOOL 1"};
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        const std::string& page = programs[i];
         const std::string text =
-            test_support::read_text(std::string(HELMET_SOURCE) + "/docs/" + page + ".1");
+            test_support::read_text(std::string(HELMET_BUILD) + "/docs/" + page + ".1");
+        const std::string title =
+            titles[i] + " \"2026\" \"helmet toolset " + TOOLSET_VERSION + "\" \"User Commands\"\n";
+        EXPECT_EQ(text.substr(0, title.size()), title) << page;
         const std::size_t see_also = text.find("\n.SH SEE ALSO\n");
         ASSERT_NE(see_also, std::string::npos) << page;
         const std::string section = text.substr(see_also);
