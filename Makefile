@@ -66,7 +66,29 @@ uninstall:
 	cmake --build build-release --target uninstall
 
 clean:
-	rm -rf $(BUILD) build-release build-fuzz
+	rm -rf $(BUILD) build-release build-fuzz $(PACKAGE_BUILD)
+
+# What a user downloads, in dist/, with the version of CMakeLists.txt:
+#   make release        the Debian package, the source tarball and SHA256SUMS
+#                       (scripts/release.sh; the package is built in
+#                       build-package)
+#   make release-test   installs dist/'s package as a user would, runs the
+#                       installed programs against this build's, asks lintian,
+#                       removes it and checks that nothing is left
+#                       (scripts/test-package.sh; needs root or sudo)
+PACKAGE_BUILD ?= build-package
+
+.PHONY: release release-deps release-test
+
+release-deps:
+	@scripts/install-deps.sh release
+
+release: deps release-deps
+	rm -rf dist
+	scripts/release.sh $(PACKAGE_BUILD)
+
+release-test: build release-deps
+	scripts/test-package.sh $(BUILD)
 
 # The cross builds. Each installs its packages, builds the libraries that
 # Debian ships for Linux only (SDL2, libpng, zlib, GoogleTest) from Debian's

@@ -4,6 +4,7 @@
 #   scripts/install-deps.sh           the Linux build and its tests
 #   scripts/install-deps.sh windows   the Windows cross build (make windows)
 #   scripts/install-deps.sh web       the WebAssembly build (make web)
+#   scripts/install-deps.sh release   the Debian package and its test (make release)
 set -euo pipefail
 
 case ${1:-linux} in
@@ -36,8 +37,14 @@ packages=(
     dpkg-dev googletest             # SDL2, libpng and zlib from Debian's sources; GoogleTest's sources
 )
 ;;
+release)
+packages=(
+    dpkg-dev                        # dpkg-shlibdeps for the package's Depends, dpkg-buildflags
+    lintian                         # the package's check in make release-test
+)
+;;
 *)
-    echo "usage: $0 [linux|windows|web]" >&2
+    echo "usage: $0 [linux|windows|web|release]" >&2
     exit 2
     ;;
 esac
