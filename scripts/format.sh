@@ -10,7 +10,18 @@ if ! command -v "$formatter" >/dev/null 2>&1; then
     echo "format: $formatter is missing (Debian package clang-format)" >&2
     exit 1
 fi
-mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' 2>/dev/null || find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+# The files that git knows of in a clone; in a tree without its own .git (one
+# unpacked from the source tarball, even inside another repository's work
+# tree) every source file outside the build folders.
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$PWD" ]; then
+    mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h')
+else
+    mapfile -t files < <(find . \( -path './build*' -o -path ./dist -o -path ./.git \) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+fi
+if [ ${#files[@]} -eq 0 ]; then
+    echo "format: no C++ source file found in $PWD" >&2
+    exit 1
+fi
 if [ "${1:-}" = "--check" ]; then
     drift=()
     for file in "${files[@]}"; do
