@@ -75,7 +75,9 @@ clean:
 #   make release-test   installs dist/'s package as a user would, runs the
 #                       installed programs against this build's, asks lintian,
 #                       removes it and checks that nothing is left
-#                       (scripts/test-package.sh; needs root or sudo)
+#                       (scripts/test-package.sh; needs root or sudo), then
+#                       runs make test in the source tarball, unpacked
+#                       outside git (scripts/test-source.sh)
 PACKAGE_BUILD ?= build-package
 
 .PHONY: release release-deps release-test
@@ -89,6 +91,7 @@ release: deps release-deps
 
 release-test: build release-deps
 	scripts/test-package.sh $(BUILD)
+	scripts/test-source.sh
 
 # The cross builds. Each installs its packages, builds the libraries that
 # Debian ships for Linux only (SDL2, libpng, zlib, GoogleTest) from Debian's
