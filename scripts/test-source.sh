@@ -19,8 +19,11 @@ tarball=$PWD/dist/$top.tar.gz
 [ -f "$tarball" ] || fail "$tarball is missing: make release makes it"
 started=$SECONDS
 
+# Open to everyone, as an unpacked download is: some tests run programs of
+# the build as another user.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+chmod 755 "$scratch"
 tar -xzf "$tarball" -C "$scratch"
 [ -d "$scratch/$top" ] || fail "$tarball does not unpack into $top/"
 if git -C "$scratch/$top" rev-parse --git-dir >/dev/null 2>&1; then
