@@ -4,8 +4,9 @@
 # asks nothing; CI runs it as root on a fresh Debian 12 machine.
 #   1. apt-get install ./dist/helmet-toolset_VERSION_ARCH.deb, with what it
 #      depends on;
-#   2. dpkg -L lists what the package holds; each installed program answers
-#      --version with the version of BUILD, its manual page carries it, and
+#   2. dpkg -L lists what the package holds; each installed program is
+#      hardened, answers --version with the version of BUILD, its manual
+#      page carries it, and
 #      the desktop's indexes (remade by the triggers of shared-mime-info,
 #      desktop-file-utils and the icon theme) know helmet files and the
 #      editor;
@@ -33,6 +34,15 @@ fail() {
     echo "test-package: $*" >&2
     exit 1
 }
+# Whether the output of COMMAND has a line that matches the extended regular
+# expression PATTERN. The output is read whole first: a grep -q at the end of
+# a pipe may stop reading early, and the command's broken pipe would count
+# as a failure (pipefail).
+prints() { # PATTERN COMMAND...
+    local output
+    output=$("${@:2}") || return 1
+    grep -qE -- "$1" <<<"$output"
+}
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
     as_root=(sudo)
@@ -54,7 +64,7 @@ for library in libsdl2 libpng16 libstdc++6 libc6; do
 done
 echo "test-package: $deb (Depends: $depends)"
 
-if dpkg-query -W -f='${db:Status-Abbrev}' "$name" 2>/dev/null | grep -q '^.i'; then
+if prints '^.i' dpkg-query -W -f='${db:Status-Abbrev}' "$name" 2>/dev/null; then
     fail "$name is installed already; remove it first (apt-get remove $name)"
 fi
 
@@ -89,7 +99,7 @@ if ! apt_get install --no-install-recommends "$deb"; then
     apt_get update
     apt_get install --no-install-recommends "$deb"
 fi
-dpkg-query -W -f='${db:Status-Abbrev}' "$name" | grep -q '^ii' || fail "$name is not installed"
+prints '^ii' dpkg-query -W -f='${db:Status-Abbrev}' "$name" || fail "$name is not installed"
 
 # dpkg -L: every path of the package, and nothing else ("/." aside).
 dpkg -L "$name" | sed -e '/^\/\.$/d' | sort >"$scratch/listed"
@@ -109,8 +119,20 @@ done
 for program in helmed pcxhelm helmview helmtool; do
     answer=$(PATH=/usr/bin:/bin "$program" --version)
     [ "$answer" = "$program (helmet toolset) $version" ] || fail "$program --version: $answer"
-    zcat "/usr/share/man/man1/$program.1.gz" | head -n 1 | grep -qF "\"helmet toolset $version\"" ||
-        fail "the manual page of $program does not carry version $version"
+    title=$(zcat "/usr/share/man/man1/$program.1.gz" | sed -n 1p)
+    [[ $title == *"\"helmet toolset $version\""* ]] ||
+        fail "the manual page of $program does not carry version $version: $title"
+done
+# Built as Debian's own programs are: position-independent, relocations
+# read-only after start (RELRO, with immediate binding), the stack protector
+# and _FORTIFY_SOURCE's checked functions in.
+for program in helmed pcxhelm helmview helmtool; do
+    binary=/usr/bin/$program
+    prints 'Type: +DYN' readelf -h "$binary" || fail "$binary is not position-independent"
+    prints GNU_RELRO readelf -l "$binary" || fail "$binary has no RELRO segment"
+    prints BIND_NOW readelf -d "$binary" || fail "$binary does not bind immediately"
+    prints __stack_chk_fail nm -D "$binary" || fail "$binary has no stack protector"
+    prints '_chk@' nm -D "$binary" || fail "$binary calls no checked function of _FORTIFY_SOURCE"
 done
 zcat "/usr/share/doc/$name/changelog.gz" >"$scratch/changelog"
 changes=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)
@@ -152,8 +174,8 @@ check_indexes() { # present|absent
 check_indexes present
 if command -v gio >/dev/null; then
     cp samples/HELMETS.DAT "$scratch/helmets.bin"
-    gio info -a standard::content-type "$scratch/helmets.bin" |
-        grep -q 'application/x-helmet-animation' || fail "gio does not tell a helmet file"
+    prints 'application/x-helmet-animation' gio info -a standard::content-type "$scratch/helmets.bin" ||
+        fail "gio does not tell a helmet file"
 fi
 
 # ------------------------------------------------- the programs at work
@@ -231,7 +253,7 @@ echo "test-package: lintian: no error, $(grep -c '^W: ' "$scratch/lintian.txt" |
 # ---------------------------------------------------------------- remove
 apt_get remove "$name"
 installed=no
-if dpkg-query -W -f='${db:Status-Abbrev}' "$name" 2>/dev/null | grep -q '^.[^n]'; then
+if prints '^.[^n]' dpkg-query -W -f='${db:Status-Abbrev}' "$name" 2>/dev/null; then
     fail "$name is still known to dpkg: $(dpkg-query -W -f='${db:Status-Abbrev}' "$name")"
 fi
 while IFS= read -r path; do
