@@ -28,6 +28,7 @@ function(helmet_package_gzip source folder name destination)
   set(copy ${package_files}/${folder}/${name})
   add_custom_command(
     OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${package_files}/${folder}
     COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
     COMMAND gzip -9 -n -f ${copy}
     DEPENDS ${source}
@@ -44,6 +45,7 @@ endforeach()
 # The changelog in Debian's format, made from CHANGELOG.md.
 add_custom_command(
   OUTPUT ${package_files}/changelog.debian
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${package_files}
   COMMAND ${PROJECT_SOURCE_DIR}/scripts/debian-changelog.sh ${PROJECT_SOURCE_DIR}/CHANGELOG.md
           ${HELMET_PACKAGE_NAME} ${HELMET_PACKAGE_MAINTAINER} ${package_files}/changelog.debian
   DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/scripts/debian-changelog.sh
