@@ -87,7 +87,7 @@ release-deps:
 
 release: deps release-deps
 	rm -rf dist
-	scripts/release.sh $(PACKAGE_BUILD)
+	JOBS=$(JOBS) scripts/release.sh $(PACKAGE_BUILD)
 
 release-test: build release-deps
 	scripts/test-package.sh $(BUILD)

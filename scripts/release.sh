@@ -45,7 +45,7 @@ done
 # whatever the caller's umask.
 umask 022
 dist=dist
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 mkdir -p "$dist"
 started=$SECONDS
 
