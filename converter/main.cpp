@@ -18,6 +18,7 @@
 #include "common/file_handle.h"
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
+#include "common/platform.h"
 #include "common/program_info.h"
 #include "common/replace_file.h"
 #include "converter/colour_map.h"
@@ -122,6 +123,7 @@ void abandon_output(Output& output)
 
 int main(int argc, char** argv)
 {
+    start_program(argc, argv, ProgramKind::console);
     if (answer_info_option(argc, argv, HELP_TEXT))
         return 0;
     const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "pcxhelm";

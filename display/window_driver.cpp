@@ -40,6 +40,7 @@
 #include <string>
 
 #include "common/palette.h"
+#include "common/platform.h"
 #include "display_internal.h"
 
 namespace display_detail {
@@ -664,14 +665,9 @@ void window_poll(bool wait_for_input)
 
 std::uint32_t window_ticks()
 {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    const long long seconds = local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
-    const long long microseconds = seconds * 1000000LL + now.tv_nsec / 1000;
     // 1,193,180 / 65,536 ticks a second; below 1,573,040 a day.
-    return static_cast<std::uint32_t>(microseconds * 1193180LL / (65536LL * 1000000LL));
+    return static_cast<std::uint32_t>(microseconds_since_midnight() * 1193180LL /
+                                      (65536LL * 1000000LL));
 }
 
 }  // namespace display_detail

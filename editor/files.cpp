@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "common/platform.h"
 #include "common/replace_file.h"
 #include "display/display.h"
 #include "editor_state.h"
@@ -94,12 +95,20 @@ void save_helmets(EditorState& state)
             fail_save(state, result);
         }
         // Every byte was handed over; what fails now is getting it onto the
-        // disk and in place of the old file.
+        // disk and in place of the old file. The streams on the old file go
+        // first, the other file's too when both name this one: Windows
+        // replaces no file that a stream is open on.
+        const bool other_is_current =
+            state.other_file && same_file(state.other_file.get(), state.current_file.get());
+        state.current_file.reset();
+        if (other_is_current)
+            state.other_file.reset();
         if (commit_replace(replacement) != ReplaceResult::ok)
             fail_save(state, SaveResult::frame_failed);
-        // The old stream refers to the replaced file; from now on the
-        // current file is the new one, standing at its end.
+        // From now on the current file is the new one, standing at its end.
         state.current_file.reset(replacement.take_stream());
+        if (other_is_current)
+            state.other_file.reset(std::fopen(state.other_argument.c_str(), "rb+"));
         break;
     }
     case ReplaceResult::no_temp_file:

@@ -1,0 +1,215 @@
+// platform.h on Windows. Strings are UTF-8 throughout the toolset: the
+// programs carry a manifest that makes UTF-8 their active code page, so
+// argv, fopen and the other narrow calls take UTF-8, and the wide calls
+// here convert from it.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/platform.h"
+#include "common/wide_text_windows.h"
+
+namespace {
+
+// The program file's base name without ".exe": what the programs call
+// themselves in messages. argv[0] is the command as typed or as Explorer
+// gives it, either separator, with or without the extension.
+std::string shown_name(const char* argv0)
+{
+    std::string name = argv0 != nullptr ? argv0 : "";
+    const std::size_t folder_end = name.find_last_of("/\\:");
+    if (folder_end != std::string::npos)
+        name.erase(0, folder_end + 1);
+    if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".exe") == 0)
+        name.resize(name.size() - 4);
+    return name;
+}
+
+// What start_program keeps for the whole run.
+struct ProgramState {
+    std::string name;            // argv[0] points here
+    UINT console_output_cp = 0;  // the console's code page before, 0: unchanged
+    HANDLE errors = nullptr;     // the file that standard error was sent to
+    std::wstring message_title;  // the message box's title: the program's name
+};
+ProgramState program;
+
+void restore_console_code_page()
+{
+    if (program.console_output_cp != 0)
+        SetConsoleOutputCP(program.console_output_cp);
+}
+
+// True when someone will see what is written to standard error: it goes to
+// a file, a pipe or a device, or to a console that the program shares with
+// the one that started it (a command prompt). A console that the program
+// alone is attached to was made for it by Windows, because it was started
+// from Explorer.
+bool standard_error_is_seen()
+{
+    const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode) == 0)
+        return GetFileType(handle) != FILE_TYPE_UNKNOWN;
+    DWORD processes[2] = {};
+    return GetConsoleProcessList(processes, 2) > 1;
+}
+
+// A scratch file that goes away with its last handle.
+HANDLE create_scratch_handle()
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+    wchar_t path[MAX_PATH + 1] = {};
+    if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"hlm", 0, path) == 0)
+        return INVALID_HANDLE_VALUE;
+    const HANDLE handle = CreateFileW(
+        path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        DeleteFileW(path);
+    return handle;
+}
+
+// At the end of a window program without a console: what it wrote to
+// standard error, shown in a message box.
+void show_errors_in_box()
+{
+    std::fflush(stderr);
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(program.errors, start, nullptr, FILE_BEGIN))
+        return;
+    std::string text;
+    char chunk[4096];
+    DWORD got = 0;
+    while (text.size() < 16384 && ReadFile(program.errors, chunk, sizeof chunk, &got, nullptr) &&
+           got > 0)
+        text.append(chunk, got);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    if (!text.empty())
+        MessageBoxW(nullptr, widened(text).c_str(), program.message_title.c_str(),
+                    MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+// Sends standard error to a scratch file that show_errors_in_box reads at
+// the end; false when there is none.
+bool keep_errors_for_box()
+{
+    program.errors = create_scratch_handle();
+    if (program.errors == INVALID_HANDLE_VALUE)
+        return false;
+    HANDLE for_stderr = nullptr;
+    const HANDLE self = GetCurrentProcess();
+    if (!DuplicateHandle(self, program.errors, self, &for_stderr, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        return false;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(for_stderr), _O_WRONLY | _O_BINARY);
+    if (fd < 0 || _dup2(fd, _fileno(stderr)) != 0)
+        return false;
+    _close(fd);
+    SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr))));
+    std::atexit(show_errors_in_box);
+    return true;
+}
+
+}  // namespace
+
+void start_program(int argc, char** argv, ProgramKind kind)
+{
+    program.name = shown_name(argc > 0 ? argv[0] : nullptr);
+    if (argc > 0 && argv[0] != nullptr)
+        argv[0] = program.name.data();
+    program.message_title = widened(program.name);
+
+    if (kind == ProgramKind::window && !standard_error_is_seen() && keep_errors_for_box()) {
+        // The console window that Windows opened for this program would
+        // stay empty beside the program's own window.
+        FreeConsole();
+        return;
+    }
+    // The programs write UTF-8 (file names); the console shows it as such
+    // while the program runs and its own code page again afterwards.
+    const UINT output_cp = GetConsoleOutputCP();
+    if (output_cp != 0 && output_cp != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+        program.console_output_cp = output_cp;
+        std::atexit(restore_console_code_page);
+    }
+}
+
+bool same_file(std::FILE* one, std::FILE* other)
+{
+    BY_HANDLE_FILE_INFORMATION first{};
+    BY_HANDLE_FILE_INFORMATION second{};
+    const auto handle = [](std::FILE* stream) {
+        return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    };
+    return GetFileInformationByHandle(handle(one), &first) != 0 &&
+           GetFileInformationByHandle(handle(other), &second) != 0 &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+}
+
+bool make_folder(const std::string& path)
+{
+    return CreateDirectoryW(widened(path).c_str(), nullptr) != 0;
+}
+
+std::int64_t microseconds_since_midnight()
+{
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const std::int64_t seconds = now.wHour * 3600LL + now.wMinute * 60LL + now.wSecond;
+    return seconds * 1000000LL + now.wMilliseconds * 1000LL;
+}
+
+// Windows has no stream on memory: the writes go to a scratch file, which
+// memory_bytes reads back.
+bool open_memory_stream(MemoryStream& memory)
+{
+    memory = MemoryStream{};
+    const HANDLE handle = create_scratch_handle();
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return false;
+    }
+    memory.stream = _fdopen(fd, "w+b");
+    if (memory.stream == nullptr)
+        _close(fd);
+    return memory.stream != nullptr;
+}
+
+std::span<const std::uint8_t> memory_bytes(MemoryStream& memory)
+{
+    std::free(memory.data);
+    memory.data = nullptr;
+    memory.size = 0;
+    if (memory.stream == nullptr || std::fflush(memory.stream) != 0)
+        return {};
+    const long long length = _filelengthi64(_fileno(memory.stream));
+    const long long position = _ftelli64(memory.stream);
+    if (length <= 0 || position < 0)
+        return {};
+    memory.data = static_cast<char*>(std::malloc(static_cast<std::size_t>(length)));
+    if (memory.data == nullptr)
+        return {};
+    std::rewind(memory.stream);
+    memory.size = std::fread(memory.data, 1, static_cast<std::size_t>(length), memory.stream);
+    _fseeki64(memory.stream, position, SEEK_SET);
+    return {reinterpret_cast<const std::uint8_t*>(memory.data), memory.size};
+}
+
+void close_memory_stream(MemoryStream& memory)
+{
+    if (memory.stream != nullptr)
+        std::fclose(memory.stream);
+    std::free(memory.data);
+    memory = MemoryStream{};
+}
