@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/frame_codec.h"
+#include "test_system.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST(EncodeFrame, OneColourTakesNinetySixBytes)
 
 // A file stream holding the given bytes, positioned at the start.
 struct ByteStream {
-    std::FILE* file = std::tmpfile();
+    std::FILE* file = test_support::scratch_file();
     explicit ByteStream(const Bytes& bytes)
     {
         if (!bytes.empty())

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "png/indexed_png.h"
+#include "test_system.h"
 
 // Test names and messages show the setting's name rather than its bytes.
 void PrintTo(PngDeflateMemory memory, std::ostream* out)
@@ -87,7 +88,7 @@ class PngWriter : public ::testing::TestWithParam<PngDeflateMemory> {};
 
 TEST_P(PngWriter, WritesAnEightBitPaletteWithEveryIndexKept)
 {
-    std::FILE* file = std::tmpfile();
+    std::FILE* file = test_support::scratch_file();
     ASSERT_NE(file, nullptr);
     std::string why = "left over";
     ASSERT_EQ(write_indexed_png(file, 5, 3, PIXELS, distinct_palette(), GetParam(), why),
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Memory, PngWriter,
 
 TEST(PngWriterRefuses, APixelCountThatIsNotTheSizeWritesNothing)
 {
-    std::FILE* file = std::tmpfile();
+    std::FILE* file = test_support::scratch_file();
     std::string why;
     EXPECT_EQ(
         write_indexed_png(file, 4, 3, PIXELS, distinct_palette(), PngDeflateMemory::standard, why),
@@ -131,7 +132,7 @@ TEST(PngWriterRefuses, APixelCountThatIsNotTheSizeWritesNothing)
 TEST(PngWriterRefuses, AStreamThatTakesNoBytesIsAFailureWithLibpngsReason)
 {
     // A stream open for reading only: every write comes up short.
-    std::FILE* file = std::fopen("/dev/null", "rb");
+    std::FILE* file = std::fopen(test_support::null_device().c_str(), "rb");
     ASSERT_NE(file, nullptr);
     std::string why;
     EXPECT_EQ(

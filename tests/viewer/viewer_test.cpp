@@ -12,6 +12,7 @@
 #include "common/frame_codec.h"
 #include "common/palette.h"
 #include "test_support.h"
+#include "test_system.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ Bytes helmet_file(int count, Records style = Records::editor)
     }
     // Built while the cases are registered: a failure leaves the file empty,
     // which every case then reports.
-    std::FILE* file = std::tmpfile();
+    std::FILE* file = test_support::scratch_file();
     if (file == nullptr)
         return {};
     if (write_anim_header(file, ANIM_MAGIC, static_cast<std::uint16_t>(count), records) !=

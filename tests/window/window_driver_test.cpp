@@ -130,6 +130,12 @@ constexpr std::array<int, 3> BOTTOM_RIGHT{0, 255, 134};  // 0, 63, 33
 constexpr std::array<int, 3> CENTRE{85, 170, 48};        // 21, 42, 12
 constexpr std::array<int, 3> BLACK{0, 0, 0};
 
+// The window probe reads its commands through POSIX calls and is built
+// for Linux only; on the Windows leg helmed's real-window test shows the
+// window instead.
+constexpr const char* WINDOWS_SKIP =
+    "the window probe is a POSIX program; the Windows leg's window test is helmed's";
+
 // A running probe in its own X server.
 class WindowDriver : public ::testing::Test {
 protected:
@@ -137,6 +143,12 @@ protected:
     Child probe;
     std::string window_id;
     std::string xdotool_path = find_tool("xdotool");
+
+    void SetUp() override
+    {
+        if (test_support::target_is_windows())
+            GTEST_SKIP() << WINDOWS_SKIP;
+    }
 
     void start_probe(const std::string& aspect = "")
     {
@@ -668,6 +680,8 @@ INSTANTIATE_TEST_SUITE_P(Window, CloseRequest, ::testing::Values(SIGINT, SIGTERM
 
 TEST(WindowDriverNoDisplay, SwitchToMode13FailsWithoutAnXServer)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << WINDOWS_SKIP;
     RunOptions options;
     options.env = {{"SDL_VIDEODRIVER", "x11"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "HELMET_SCRIPT"};
