@@ -14,3 +14,23 @@ add_compile_definitions(SDL_MAIN_HANDLED)
 
 # The programs are console programs (see scripts/build-cross-libs.sh, which
 # takes -mwindows out of sdl2.pc).
+
+# Every program carries the toolset's application manifest (windows/
+# toolset.rc): UTF-8 as its code page and real pixels on scaled screens.
+# Called at the end of the top-level CMakeLists.txt, once every program is
+# defined.
+enable_language(RC)
+set(HELMET_WINDOWS_RESOURCES ${CMAKE_CURRENT_LIST_DIR}/../windows/toolset.rc)
+function(helmet_add_manifests directory)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE ${HELMET_WINDOWS_RESOURCES})
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory ${subdirectories})
+    helmet_add_manifests(${subdirectory})
+  endforeach()
+endfunction()

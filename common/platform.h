@@ -21,12 +21,12 @@ enum class ProgramKind {
 //
 // Windows: argv[0] becomes the program file's base name without ".exe"
 // ("helmed" for C:\Tools\helmed.exe), the name the programs print in
-// their messages. Text written to a console is shown as UTF-8, as the
-// programs write it. A window program that was given a console of its own
-// (started from Explorer, or by dropping a file on its .exe) gives that
-// console back at once, so that no empty console window stays open; what
-// it writes to standard error then is shown in a message box when the
-// program ends, since no one would see it otherwise.
+// their messages. Standard input, output and error pass bytes unchanged,
+// so that lines end in "\n" as on POSIX systems, and text written to a
+// console is shown as UTF-8, as the programs write it. A window program that was given a console of
+// its own (started from Explorer, or by dropping a file on its .exe) gives that console back at
+// once, so that no empty console window stays open; what it writes to standard error then is shown
+// in a message box when the program ends, since no one would see it otherwise.
 void start_program(int argc, char** argv, ProgramKind kind);
 
 // True when both streams are open on the same file.

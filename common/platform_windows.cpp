@@ -124,6 +124,10 @@ void start_program(int argc, char** argv, ProgramKind kind)
     if (argc > 0 && argv[0] != nullptr)
         argv[0] = program.name.data();
     program.message_title = widened(program.name);
+    // The programs write the same bytes as on POSIX systems: lines end in
+    // "\n" alone, and what goes through a pipe is not changed on its way.
+    for (std::FILE* stream : {stdin, stdout, stderr})
+        _setmode(_fileno(stream), _O_BINARY);
 
     if (kind == ProgramKind::window && !standard_error_is_seen() && keep_errors_for_box()) {
         // The console window that Windows opened for this program would
