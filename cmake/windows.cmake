@@ -13,7 +13,11 @@ set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 add_compile_definitions(SDL_MAIN_HANDLED)
 
 # The programs are console programs (see scripts/build-cross-libs.sh, which
-# takes -mwindows out of sdl2.pc).
+# takes -mwindows out of sdl2.pc): helmed and helmview hide the console
+# that Explorer gives them (common/platform_windows.cpp).
+
+# The optimised programs go out without their symbol tables.
+add_link_options($<$<CONFIG:Release>:-s>)
 
 # Every program carries the toolset's application manifest (windows/
 # toolset.rc): UTF-8 as its code page and real pixels on scaled screens.
@@ -33,4 +37,22 @@ function(helmet_add_manifests directory)
   foreach(subdirectory ${subdirectories})
     helmet_add_manifests(${subdirectory})
   endforeach()
+endfunction()
+
+# The zip for Windows users, dist/helmet-toolset-VERSION-windows-x64.zip
+# (see windows-zip.cmake); make windows builds it.
+function(helmet_windows_zip)
+  set(programs helmed helmview pcxhelm helmtool)
+  set(files)
+  foreach(program ${programs})
+    list(APPEND files $<TARGET_FILE:${program}>)
+  endforeach()
+  set(zip ${CMAKE_SOURCE_DIR}/dist/helmet-toolset-${PROJECT_VERSION}-windows-x64.zip)
+  add_custom_target(windows_zip
+      COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DDEPS=${HELMET_DEPS}
+              "-DPROGRAMS=${files}" -DSTAGE=${CMAKE_BINARY_DIR}/zip -DZIP=${zip}
+              -DVERSION=${PROJECT_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/windows-zip.cmake
+      DEPENDS ${programs}
+      COMMENT "Making ${zip}"
+      VERBATIM)
 endfunction()

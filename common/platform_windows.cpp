@@ -96,22 +96,52 @@ void show_errors_in_box()
                     MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
-// Sends standard error to a scratch file that show_errors_in_box reads at
-// the end; false when there is none.
-bool keep_errors_for_box()
+// Gives the console back. Standard input and output go to NUL from then
+// on, and standard error to a scratch file that show_errors_in_box reads
+// at the end. Each stream gets a handle of its own first, and the process's
+// standard handles are cleared while the console goes: FreeConsole may
+// close whatever they name (Wine does), and no stream may be left on a
+// handle number that something else gets next. False, with the console
+// kept, when the scratch file cannot be made.
+bool leave_console()
 {
     program.errors = create_scratch_handle();
     if (program.errors == INVALID_HANDLE_VALUE)
         return false;
-    HANDLE for_stderr = nullptr;
     const HANDLE self = GetCurrentProcess();
-    if (!DuplicateHandle(self, program.errors, self, &for_stderr, 0, FALSE, DUPLICATE_SAME_ACCESS))
-        return false;
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(for_stderr), _O_WRONLY | _O_BINARY);
-    if (fd < 0 || _dup2(fd, _fileno(stderr)) != 0)
-        return false;
-    _close(fd);
-    SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr))));
+    HANDLE for_stderr = nullptr;
+    DuplicateHandle(self, program.errors, self, &for_stderr, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    struct Redirect {
+        int fd;
+        DWORD standard;
+        HANDLE handle;
+        int flags;
+    };
+    const Redirect redirects[] = {
+        {0, STD_INPUT_HANDLE,
+         CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, 0, nullptr),
+         _O_RDONLY},
+        {1, STD_OUTPUT_HANDLE,
+         CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, 0, nullptr),
+         _O_WRONLY},
+        {2, STD_ERROR_HANDLE, for_stderr, _O_WRONLY},
+    };
+    for (const Redirect& redirect : redirects) {
+        const int fd = redirect.handle == INVALID_HANDLE_VALUE || redirect.handle == nullptr
+                           ? -1
+                           : _open_osfhandle(reinterpret_cast<intptr_t>(redirect.handle),
+                                             redirect.flags | _O_BINARY);
+        if (fd >= 0) {
+            _dup2(fd, redirect.fd);
+            _close(fd);
+        }
+        SetStdHandle(redirect.standard, nullptr);
+    }
+    FreeConsole();
+    for (const Redirect& redirect : redirects)
+        SetStdHandle(redirect.standard, reinterpret_cast<HANDLE>(_get_osfhandle(redirect.fd)));
     std::atexit(show_errors_in_box);
     return true;
 }
@@ -129,12 +159,10 @@ void start_program(int argc, char** argv, ProgramKind kind)
     for (std::FILE* stream : {stdin, stdout, stderr})
         _setmode(_fileno(stream), _O_BINARY);
 
-    if (kind == ProgramKind::window && !standard_error_is_seen() && keep_errors_for_box()) {
-        // The console window that Windows opened for this program would
-        // stay empty beside the program's own window.
-        FreeConsole();
+    // The console window that Windows opened for a window program would
+    // stay empty beside the program's own window.
+    if (kind == ProgramKind::window && !standard_error_is_seen() && leave_console())
         return;
-    }
     // The programs write UTF-8 (file names); the console shows it as such
     // while the program runs and its own code page again afterwards.
     const UINT output_cp = GetConsoleOutputCP();

@@ -3,8 +3,13 @@
 # integration; the cross-built tests run through it (CMake's cross-compiling
 # emulator), and so can the end-to-end tests:
 #
-#   scripts/wine-run.sh [--prefix DIR] PROGRAM.exe [ARGS...]
+#   scripts/wine-run.sh [--prefix DIR] [--own-console|--shared-console] PROGRAM.exe [ARGS...]
 #   scripts/wine-run.sh --prefix DIR     only makes DIR ready
+#
+# By default the program runs with Wine's standard handles, the runner's
+# own. --own-console starts it as Explorer does, in a new console of its
+# own (wine start /wait); --shared-console starts it from a command prompt
+# in a new console, which the two share (wine start /wait cmd /c).
 #
 # DIR (default: $WINEPREFIX) holds Wine's state. The first run makes it with
 # wineboot (about 3 s, 700 MB), under a lock, so that tests started side by
@@ -15,7 +20,7 @@
 # WINEDEBUG is set. The exit status is the program's.
 set -euo pipefail
 usage() {
-    echo "usage: $0 [--prefix DIR] PROGRAM.exe [ARGS...]" >&2
+    echo "usage: $0 [--prefix DIR] [--own-console|--shared-console] PROGRAM.exe [ARGS...]" >&2
     echo "       $0 --prefix DIR" >&2
     exit 2
 }
@@ -41,5 +46,20 @@ if [ ! -f "$WINEPREFIX/.ready" ]; then
         fi
     ) 9>"$WINEPREFIX/.lock"
 fi
-[ $# -ge 1 ] || exit 0
+console=
+case ${1:-} in
+--own-console | --shared-console)
+    console=$1
+    shift
+    ;;
+esac
+[ $# -ge 1 ] || { [ -z "$console" ] || usage; exit 0; }
+case $console in
+--own-console) exec wine start /wait /unix "$@" ;;
+--shared-console)
+    program=$(winepath -w "$1")
+    shift
+    exec wine start /wait cmd /c "$program" "$@"
+    ;;
+esac
 exec wine "$@"

@@ -22,10 +22,11 @@ namespace test_support {
 
 namespace {
 
-// The file of a program that a test names, and whether it is a program of
-// the build under test, started through the runner. A bare name, or a path
-// in bin_dir() or host_bin_dir(), is looked up among the programs under
-// test (Windows ones end in ".exe"), then among this build's own helpers.
+// The file of a program that a test names, and whether it is a program
+// under test, started through the runner. A bare name, or a path in
+// bin_dir(), is looked up among the programs under test (Windows ones end
+// in ".exe"), then among this build's own helpers in host_bin_dir(); any
+// other path, one in host_bin_dir() too, is started as it is.
 struct Program {
     std::string path;
     std::string name;     // its file name without the folder and ".exe"
@@ -37,8 +38,7 @@ Program locate(const std::string& program)
     const std::filesystem::path given(program);
     Program found;
     found.name = given.filename().string();
-    if (program.find('/') != std::string::npos && given.parent_path() != bin_dir() &&
-        given.parent_path() != host_bin_dir()) {
+    if (program.find('/') != std::string::npos && given.parent_path() != bin_dir()) {
         found.path = program;
         return found;
     }

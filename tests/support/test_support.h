@@ -29,8 +29,9 @@ using Bytes = std::vector<std::uint8_t>;
 //                         child_process.h)
 //
 // bin_dir() is the folder of the programs under test; host_bin_dir() that
-// of this build's own programs, where the helpers that run beside the
-// tests are (limited_run, xdnd_source).
+// of this build's own programs: the helpers that run beside the tests
+// (limited_run, xdnd_source), and the toolset's programs of this build,
+// started by their path there, to compare with the programs under test.
 std::string bin_dir();
 std::string host_bin_dir();
 std::string fixtures_dir();
