@@ -70,7 +70,7 @@ find_window() {
             cat "$work/err.txt" >&2
             exit 1
         fi
-        window=$(xdotool search --onlyvisible --name '^helmed$' 2>/dev/null | head -n 1 || true)
+        window=$(xdotool search --onlyvisible --name 'helmed$' 2>/dev/null | head -n 1 || true)
     done
 }
 

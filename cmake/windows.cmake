@@ -8,6 +8,10 @@
 # not taken.
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 
+# printf and its kin as C99 has them (%zu, %lld, the same %g as on Linux),
+# from MinGW's own implementation rather than msvcrt.dll's.
+add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
+
 # Every program has its own main. SDL's headers would otherwise rename it to
 # SDL_main for an SDL2main that this build leaves out.
 add_compile_definitions(SDL_MAIN_HANDLED)

@@ -4,94 +4,75 @@
 #include <cassert>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "frame_scan.h"
 
 namespace {
 
-// Bit i (0..46) set when pixels i and i + 1 of the row are equal.
-std::uint64_t equal_neighbours(const std::uint8_t* row)
+// Codes one row of 48 pixels at out, from its pairs of equal neighbours;
+// gives the end of what it wrote. A repeat run is a whole stretch of equal
+// pixels, a literal run the pixels between stretches (48 at most, which its
+// header holds); run_starts finds where each begins.
+//
+// Every run is written the same way, whatever its kind, so that nothing
+// waits on a guess of which kind comes next: the header, then 16 bytes of
+// the row from the run's first pixel (a repeat run keeps only the first),
+// and 32 more for a literal run longer than 16. So it reads up to 31 bytes
+// behind the row's last pixel, and writes up to 31 bytes behind the run.
+std::uint8_t* encode_row(const std::uint8_t* row, std::uint64_t pairs, std::uint8_t* out)
 {
-#if defined(__SSE2__)
-    // Three 16-pixel compares with the row shifted by one; the last one
-    // shifts within its register so that nothing past the row is read.
-    auto load = [](const std::uint8_t* at) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    };
-    auto bits = [](__m128i a, __m128i b) {
-        return static_cast<std::uint64_t>(
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))) & 0xFFFF);
-    };
-    const __m128i last = load(row + 32);
-    const std::uint64_t mask = bits(load(row), load(row + 1)) |
-                               bits(load(row + 16), load(row + 17)) << 16 |
-                               bits(last, _mm_srli_si128(last, 1)) << 32;
-#else
-    std::uint64_t mask = 0;
-    for (int i = 0; i < FRAME_SIDE - 1; ++i)
-        mask |= static_cast<std::uint64_t>(row[i] == row[i + 1]) << i;
-#endif
-    return mask & ((std::uint64_t{1} << (FRAME_SIDE - 1)) - 1);
+    const std::uint64_t in_stretch = stretch_pixels(pairs);
+    const std::uint64_t starts = run_starts(pairs);
+
+    // Bit 48 ends the last run; bit 0, the first run's start, is taken off.
+    std::uint64_t ends = (starts | std::uint64_t{1} << FRAME_SIDE) & ~std::uint64_t{1};
+    std::uint64_t x = 0;
+    do {
+        const std::uint64_t end = static_cast<std::uint64_t>(std::countr_zero(ends));
+        const std::uint64_t length = end - x;
+        const bool repeat = (in_stretch >> x & 1) != 0;
+        out[0] = static_cast<std::uint8_t>(repeat ? 257 - length : length - 1);
+        std::memcpy(out + 1, row + x, 16);
+        if (!repeat && length > 16)
+            std::memcpy(out + 17, row + x + 16, 32);
+        out += repeat ? 2 : length + 1;
+        x = end;
+        ends &= ends - 1;
+    } while (ends != 0);
+    return out;
 }
 
-// Codes one row of 48 pixels at out; gives the bytes written. With
-// wide_reads, literals are copied in 16-byte steps that may read up to 15
-// bytes past the row (the caller knows the picture goes on there) and write
-// past the run (the coded buffer has room behind the longest coding).
-std::size_t encode_row(const std::uint8_t* row, std::uint8_t* out, bool wide_reads)
+// Codes the picture from its rows' pairs of equal neighbours.
+std::uint16_t encode_rows(const FrameImage& image, const RowPairs& pairs, CodedBuffer& coded)
 {
-    // From the pairs of equal neighbours follow the runs: a repeat run is a
-    // whole stretch of equal pixels (two or more), a literal run the pixels
-    // between stretches (a literal of 48 at most fits its header). So a run
-    // starts where a stretch starts, and where a pixel outside stretches
-    // follows a stretch or begins the row. Walking the starts as bits keeps
-    // the loop free of a long chain from one run to the next.
-    constexpr std::uint64_t ROW_BITS = (std::uint64_t{1} << FRAME_SIDE) - 1;
-    const std::uint64_t equal = equal_neighbours(row);    // bits 0..46
-    const std::uint64_t in_stretch = equal | equal << 1;  // bits 0..47
-    std::uint64_t starts =
-        ((equal & ~(equal << 1)) | (~in_stretch & ((in_stretch << 1) | 1))) & ROW_BITS;
-
-    std::uint8_t* const first = out;
-    int x = std::countr_zero(starts);  // always 0
-    starts &= starts - 1;
-    for (;;) {
-        const int end = starts != 0 ? std::countr_zero(starts) : FRAME_SIDE;
-        const int length = end - x;
-        if (in_stretch >> x & 1) {
-            *out++ = static_cast<std::uint8_t>(256 - (length - 1));
-            *out++ = row[x];
-        } else {
-            *out++ = static_cast<std::uint8_t>(length - 1);
-            if (wide_reads) {
-                for (int i = 0; i < length; i += 16)
-                    std::memcpy(out + i, row + x + i, 16);
-            } else {
-                std::memcpy(out, row + x, static_cast<std::size_t>(length));
-            }
-            out += length;
-        }
-        if (starts == 0)
-            break;
-        x = end;
-        starts &= starts - 1;
-    }
-    return static_cast<std::size_t>(out - first);
+    // Each row's copies read on into the next row; the last row has nothing
+    // behind it in the picture, so it is coded from a copy with room behind.
+    // The coded buffer has 4,608 - 3,072 bytes of room behind the longest
+    // coding for the copies that write on behind a run.
+    std::uint8_t* out = coded.data();
+    for (int y = 0; y < FRAME_SIDE - 1; ++y)
+        out = encode_row(image.data() + y * FRAME_SIDE, pairs[y], out);
+    std::array<std::uint8_t, FRAME_SIDE + 32> last{};
+    std::memcpy(last.data(), image.data() + FRAME_BYTES - FRAME_SIDE, FRAME_SIDE);
+    out = encode_row(last.data(), pairs[FRAME_SIDE - 1], out);
+    const auto length = static_cast<std::size_t>(out - coded.data());
+    assert(length >= 96 && length <= MAX_ENCODED_BYTES);
+    return static_cast<std::uint16_t>(length);
 }
 
 }  // namespace
 
 std::uint16_t encode_frame(const FrameImage& image, CodedBuffer& coded)
 {
-    std::size_t length = 0;
-    // Every row but the last has 16 more picture bytes behind it; the coded
-    // buffer has 4,608 - 3,072 bytes of room behind the longest coding.
-    for (int y = 0; y < FRAME_SIDE; ++y)
-        length +=
-            encode_row(image.data() + y * FRAME_SIDE, coded.data() + length, y < FRAME_SIDE - 1);
-    assert(length >= 96 && length <= MAX_ENCODED_BYTES);
-    return static_cast<std::uint16_t>(length);
+    RowPairs pairs;
+    find_equal_pairs(image, pairs);
+    return encode_rows(image, pairs, coded);
+}
+
+std::uint16_t encode_frame_portable(const FrameImage& image, CodedBuffer& coded)
+{
+    RowPairs pairs;
+    find_equal_pairs_portable(image, pairs);
+    return encode_rows(image, pairs, coded);
 }
 
 FrameImage& decode_frame(const CodedBuffer& coded, FrameImage& image)
@@ -147,30 +128,150 @@ FrameImage& decode_frame(const CodedBuffer& coded, FrameImage& image)
     return image;
 }
 
-FrameReadResult read_coded_frame(std::FILE* stream, CodedBuffer& coded)
+namespace {
+
+// Sixteen copies of each byte value: where a repeat run's pixels come from.
+constexpr auto SPLAT = [] {
+    std::array<std::array<std::uint8_t, 16>, 256> splat{};
+    for (std::size_t value = 0; value < splat.size(); ++value)
+        splat[value].fill(static_cast<std::uint8_t>(value));
+    return splat;
+}();
+
+// Decodes one run of a checked frame, which gives 48 pixels at most. Writes
+// 16 bytes at out, or 48 for a run longer than 16 pixels, whatever the run's
+// length: the bytes behind the run are written again by the runs after it.
+// Reads up to 31 bytes behind the run's last byte.
+inline void decode_run_wide(const std::uint8_t*& in, std::uint8_t*& out)
+{
+    const int header = static_cast<std::int8_t>(in[0]);
+    if (header >= 0) {
+        std::memcpy(out, in + 1, 16);
+        if (header >= 16)
+            std::memcpy(out + 16, in + 17, 32);
+        in += header + 2;
+        out += header + 1;
+    } else {
+        const std::uint8_t* pixels = SPLAT[in[1]].data();
+        std::memcpy(out, pixels, 16);
+        if (header < -15) {
+            std::memcpy(out + 16, pixels, 16);
+            std::memcpy(out + 32, pixels, 16);
+        }
+        in += 2;
+        out += 1 - header;
+    }
+}
+
+// Decodes the runs of a checked frame from in until out reaches end, writing
+// nothing at or behind end.
+inline void decode_runs_exact(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* end)
+{
+    while (out < end) {
+        const int header = static_cast<std::int8_t>(in[0]);
+        if (header >= 0) {
+            std::memcpy(out, in + 1, static_cast<std::size_t>(header) + 1);
+            in += header + 2;
+            out += header + 1;
+        } else {
+            std::memset(out, in[1], static_cast<std::size_t>(1 - header));
+            in += 2;
+            out += 1 - header;
+        }
+    }
+}
+
+}  // namespace
+
+FrameImage& decode_frame(const CheckedFrame& frame, FrameImage& image)
+{
+    // A wide step reads up to 31 bytes behind its run; only a frame of 4,577
+    // bytes or more, nearly all literal runs of one pixel, would reach past
+    // the buffer. Such frames, and frames without a successful read, take
+    // the careful decoder, which gives the same pixels.
+    constexpr std::size_t OVER_READ = 31;
+    if (frame.length_ == 0 || frame.length_ > CODED_BUFFER_BYTES - OVER_READ)
+        return decode_frame(frame.coded_, image);
+
+    // Every run lies within its row and the rows follow each other, so each
+    // half of the picture is one stream of runs until its last pixel. The
+    // two halves are decoded side by side: the processor works on both at
+    // once instead of waiting for each run header in turn.
+    constexpr std::size_t HALF = FRAME_BYTES / 2;
+    constexpr std::size_t WIDE = 48;  // the most a wide step writes
+    const std::uint8_t* in_upper = frame.coded_.data();
+    const std::uint8_t* in_lower = frame.coded_.data() + frame.lower_half_;
+    std::uint8_t* out_upper = image.data();
+    std::uint8_t* out_lower = image.data() + HALF;
+    std::uint8_t* const end_upper = image.data() + HALF;
+    std::uint8_t* const end_lower = image.data() + FRAME_BYTES;
+    while (out_upper <= end_upper - WIDE && out_lower <= end_lower - WIDE) {
+        decode_run_wide(in_upper, out_upper);
+        decode_run_wide(in_lower, out_lower);
+    }
+    while (out_upper <= end_upper - WIDE)
+        decode_run_wide(in_upper, out_upper);
+    while (out_lower <= end_lower - WIDE)
+        decode_run_wide(in_lower, out_lower);
+    decode_runs_exact(in_upper, out_upper, end_upper);
+    decode_runs_exact(in_lower, out_lower, end_lower);
+    return image;
+}
+
+namespace {
+
+// Copies one coded frame from the stream into coded, run by run; gives its
+// length, or 0 when the stream ends or a read fails inside the frame or a
+// run gives more pixels than its row has left. lower_half gets the offset
+// of row 24's first run header.
+std::size_t read_frame_bytes(std::FILE* stream, CodedBuffer& coded, std::size_t& lower_half)
 {
     // At most 96 bytes a well-formed row, so 48 rows always fit the buffer.
     std::size_t stored = 0;
     for (int y = 0; y < FRAME_SIDE; ++y) {
+        if (y == FRAME_SIDE / 2)
+            lower_half = stored;
         int filled = 0;
         while (filled < FRAME_SIDE) {
             const int header_byte = std::fgetc(stream);
             if (header_byte == EOF)
-                return FrameReadResult::failed;
+                return 0;
             const auto header = static_cast<std::int8_t>(header_byte);
             const int pixels = header >= 0 ? header + 1 : 1 - header;
             if (pixels > FRAME_SIDE - filled)
-                return FrameReadResult::failed;
+                return 0;
             coded[stored++] = static_cast<std::uint8_t>(header_byte);
             const int data_bytes = header >= 0 ? pixels : 1;
             for (int i = 0; i < data_bytes; ++i) {
                 const int value = std::fgetc(stream);
                 if (value == EOF)
-                    return FrameReadResult::failed;
+                    return 0;
                 coded[stored++] = static_cast<std::uint8_t>(value);
             }
             filled += pixels;
         }
     }
+    return stored;
+}
+
+}  // namespace
+
+FrameReadResult read_coded_frame(std::FILE* stream, CodedBuffer& coded)
+{
+    std::size_t lower_half = 0;
+    return read_frame_bytes(stream, coded, lower_half) != 0 ? FrameReadResult::ok
+                                                            : FrameReadResult::failed;
+}
+
+FrameReadResult read_coded_frame(std::FILE* stream, CheckedFrame& frame)
+{
+    // The frame counts as read only once the whole walk has succeeded.
+    frame.length_ = 0;
+    std::size_t lower_half = 0;
+    const std::size_t length = read_frame_bytes(stream, frame.coded_, lower_half);
+    if (length == 0)
+        return FrameReadResult::failed;
+    frame.length_ = static_cast<std::uint16_t>(length);
+    frame.lower_half_ = static_cast<std::uint16_t>(lower_half);
     return FrameReadResult::ok;
 }

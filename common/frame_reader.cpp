@@ -39,7 +39,7 @@ bool frames_left(const FrameReader& reader)
     return reader.frames_read < reader.frame_count;
 }
 
-LoadResult read_next_frame(FrameReader& reader, CodedBuffer& coded, FrameImage& image)
+LoadResult read_next_frame(FrameReader& reader, CheckedFrame& coded, FrameImage& image)
 {
     assert(frames_left(reader));
     if (read_coded_frame(reader.stream, coded) != FrameReadResult::ok)

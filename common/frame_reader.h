@@ -9,8 +9,9 @@
 //   while (result == LoadResult::ok && frames_left(reader))
 //       result = read_next_frame(reader, coded, image);  // decodes the next frame
 //
-// read_coded_frame copies a frame's coded bytes and decode_frame expands
-// them (frame_codec.h); the caller keeps both buffers.
+// read_coded_frame copies a frame's coded bytes into a CheckedFrame, and
+// the decode_frame that trusts such a frame expands them (frame_codec.h);
+// the caller keeps both buffers.
 #pragma once
 
 #include <cstdio>
@@ -48,4 +49,4 @@ bool frames_left(const FrameReader& reader);
 // ended, and decodes them into image. Gives ok, or frame_unreadable when the
 // file ends or a read fails inside the frame or a run overruns its row; the
 // image is then untouched, and the stream's error and end flags tell which.
-LoadResult read_next_frame(FrameReader& reader, CodedBuffer& coded, FrameImage& image);
+LoadResult read_next_frame(FrameReader& reader, CheckedFrame& coded, FrameImage& image);

@@ -2,7 +2,7 @@
 
 LoadResult read_helmet_set(std::FILE* stream, AnimHeader& header,
                            std::span<FrameRecord, HELMET_COUNT> table, HelmetSet& helmets,
-                           CodedBuffer& coded)
+                           CheckedFrame& coded)
 {
     std::rewind(stream);
     FrameReader reader;

@@ -23,7 +23,7 @@ enum class SaveResult { ok, header_failed, frame_failed };
 // frame_unreadable the helmets before the failed frame are replaced.
 LoadResult read_helmet_set(std::FILE* stream, AnimHeader& header,
                            std::span<FrameRecord, HELMET_COUNT> table, HelmetSet& helmets,
-                           CodedBuffer& coded);
+                           CheckedFrame& coded);
 
 // Helmets from frames_read (1..40) up to 39 take the top-left pixel of
 // helmet 0, so a one-frame file gives helmet 1 and 39 of one plain colour.

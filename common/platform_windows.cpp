@@ -6,9 +6,13 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
+#include <string>
 
+#include "common/file_system.h"
 #include "common/platform.h"
 #include "common/wide_text_windows.h"
 
@@ -32,7 +36,7 @@ std::string shown_name(const char* argv0)
 struct ProgramState {
     std::string name;            // argv[0] points here
     UINT console_output_cp = 0;  // the console's code page before, 0: unchanged
-    HANDLE errors = nullptr;     // the file that standard error was sent to
+    MemoryStream errors;         // where standard error goes without a console
     std::wstring message_title;  // the message box's title: the program's name
 };
 ProgramState program;
@@ -60,35 +64,13 @@ bool standard_error_is_seen()
     return GetConsoleProcessList(processes, 2) > 1;
 }
 
-// A scratch file that goes away with its last handle.
-HANDLE create_scratch_handle()
-{
-    wchar_t folder[MAX_PATH + 1] = {};
-    wchar_t path[MAX_PATH + 1] = {};
-    if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"hlm", 0, path) == 0)
-        return INVALID_HANDLE_VALUE;
-    const HANDLE handle = CreateFileW(
-        path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        DeleteFileW(path);
-    return handle;
-}
-
 // At the end of a window program without a console: what it wrote to
 // standard error, shown in a message box.
 void show_errors_in_box()
 {
     std::fflush(stderr);
-    LARGE_INTEGER start{};
-    if (!SetFilePointerEx(program.errors, start, nullptr, FILE_BEGIN))
-        return;
-    std::string text;
-    char chunk[4096];
-    DWORD got = 0;
-    while (text.size() < 16384 && ReadFile(program.errors, chunk, sizeof chunk, &got, nullptr) &&
-           got > 0)
-        text.append(chunk, got);
+    const std::span<const std::uint8_t> written = memory_bytes(program.errors);
+    std::string text(written.begin(), written.end());
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     if (!text.empty())
@@ -97,20 +79,20 @@ void show_errors_in_box()
 }
 
 // Gives the console back. Standard input and output go to NUL from then
-// on, and standard error to a scratch file that show_errors_in_box reads
+// on, and standard error to a memory stream that show_errors_in_box reads
 // at the end. Each stream gets a handle of its own first, and the process's
 // standard handles are cleared while the console goes: FreeConsole may
 // close whatever they name (Wine does), and no stream may be left on a
 // handle number that something else gets next. False, with the console
-// kept, when the scratch file cannot be made.
+// kept, when the memory stream cannot be made.
 bool leave_console()
 {
-    program.errors = create_scratch_handle();
-    if (program.errors == INVALID_HANDLE_VALUE)
+    if (!open_memory_stream(program.errors))
         return false;
     const HANDLE self = GetCurrentProcess();
     HANDLE for_stderr = nullptr;
-    DuplicateHandle(self, program.errors, self, &for_stderr, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    DuplicateHandle(self, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(program.errors.stream))),
+                    self, &for_stderr, 0, FALSE, DUPLICATE_SAME_ACCESS);
     struct Redirect {
         int fd;
         DWORD standard;
@@ -172,76 +154,10 @@ void start_program(int argc, char** argv, ProgramKind kind)
     }
 }
 
-bool same_file(std::FILE* one, std::FILE* other)
-{
-    BY_HANDLE_FILE_INFORMATION first{};
-    BY_HANDLE_FILE_INFORMATION second{};
-    const auto handle = [](std::FILE* stream) {
-        return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    };
-    return GetFileInformationByHandle(handle(one), &first) != 0 &&
-           GetFileInformationByHandle(handle(other), &second) != 0 &&
-           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-           first.nFileIndexHigh == second.nFileIndexHigh &&
-           first.nFileIndexLow == second.nFileIndexLow;
-}
-
-bool make_folder(const std::string& path)
-{
-    return CreateDirectoryW(widened(path).c_str(), nullptr) != 0;
-}
-
 std::int64_t microseconds_since_midnight()
 {
     SYSTEMTIME now{};
     GetLocalTime(&now);
     const std::int64_t seconds = now.wHour * 3600LL + now.wMinute * 60LL + now.wSecond;
     return seconds * 1000000LL + now.wMilliseconds * 1000LL;
-}
-
-// Windows has no stream on memory: the writes go to a scratch file, which
-// memory_bytes reads back.
-bool open_memory_stream(MemoryStream& memory)
-{
-    memory = MemoryStream{};
-    const HANDLE handle = create_scratch_handle();
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
-    if (fd < 0) {
-        CloseHandle(handle);
-        return false;
-    }
-    memory.stream = _fdopen(fd, "w+b");
-    if (memory.stream == nullptr)
-        _close(fd);
-    return memory.stream != nullptr;
-}
-
-std::span<const std::uint8_t> memory_bytes(MemoryStream& memory)
-{
-    std::free(memory.data);
-    memory.data = nullptr;
-    memory.size = 0;
-    if (memory.stream == nullptr || std::fflush(memory.stream) != 0)
-        return {};
-    const long long length = _filelengthi64(_fileno(memory.stream));
-    const long long position = _ftelli64(memory.stream);
-    if (length <= 0 || position < 0)
-        return {};
-    memory.data = static_cast<char*>(std::malloc(static_cast<std::size_t>(length)));
-    if (memory.data == nullptr)
-        return {};
-    std::rewind(memory.stream);
-    memory.size = std::fread(memory.data, 1, static_cast<std::size_t>(length), memory.stream);
-    _fseeki64(memory.stream, position, SEEK_SET);
-    return {reinterpret_cast<const std::uint8_t*>(memory.data), memory.size};
-}
-
-void close_memory_stream(MemoryStream& memory)
-{
-    if (memory.stream != nullptr)
-        std::fclose(memory.stream);
-    std::free(memory.data);
-    memory = MemoryStream{};
 }

@@ -2,23 +2,54 @@
 // file in the target's folder, which is flushed, synced and renamed over the
 // target, so that a failed write, a full disk or a killed process leaves
 // either the complete old file or the complete new one.
+//
+// Some files must keep their identity instead: one with more than one name
+// (a hard link), one whose owner or group the new file cannot take, one
+// that may not be renamed over (a sticky folder, a file mounted there), and
+// an existing file in a folder that takes no new file. Those are rewritten
+// in place: the new contents are collected in memory, a complete, synced
+// copy of the old file is written beside it (or, where the folder takes no
+// new file, in the temporary folder) as NAME.old-XXXXXX, the file is
+// rewritten and synced, and the copy is removed. A failure or a crash in
+// the middle leaves that copy behind.
+//
+// Allocation failures throw std::bad_alloc before anything is changed or
+// while the temporary file is in the ReplaceFile, whose destructor removes
+// it.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+#include "common/file_system.h"
+
 enum class ReplaceResult {
     ok,
     target_not_writable,  // the target exists and may not be written by the user
-    not_regular_file,     // the target is a device, pipe or the like: write it directly
-    no_temp_file,         // no file can be made in the target's folder
-    failed,               // writing, syncing or renaming failed
+    not_regular_file,     // the target is a device, pipe, folder or the like
+    no_temp_file,         // no file can be made in the target's folder and no old one rewritten
+    failed,               // creating, writing, syncing, renaming or rewriting failed
+};
+
+// Whose name the target is, which decides how links are treated.
+enum class ReplaceName {
+    // Named by the user: symbolic links are followed and stay links, and a
+    // file of several names or another owner is rewritten in place.
+    user_named,
+    // Built by the program (an exported picture's name): whatever stands at
+    // the name, a symbolic link or a file of several names, is replaced by
+    // the new file, so that nothing outside the folder is written.
+    made_up,
 };
 
 struct ReplaceFile {
-    std::string target;     // the file that is replaced: the path with symbolic links followed
-    std::string temp_path;  // the temporary file; empty once renamed or removed
-    std::FILE* stream = nullptr;  // open for update on the temporary file ("w+b")
+    std::string target;     // the file that is replaced
+    std::string temp_path;  // the temporary file; empty once renamed or removed, or in place
+    std::string kept_copy;  // after a failed rewrite in place: the copy of the old file
+    bool user_named = true;
+    bool in_place = false;        // the new contents are written over the target at commit
+    std::FILE* stream = nullptr;  // where the caller writes the new contents
+    MemoryStream memory;          // in place: holds what was written to stream
 
     ReplaceFile() = default;
     ReplaceFile(const ReplaceFile&) = delete;
@@ -30,11 +61,15 @@ struct ReplaceFile {
     std::FILE* take_stream();
 };
 
-// Opens a new, empty temporary file beside the target of path. A target
-// reached through symbolic links is the file they lead to, so the links
-// stay. The new file takes the permission bits of an existing target, or
-// those of a newly created file (0666 less the umask).
-ReplaceResult begin_replace(const std::string& path, ReplaceFile& file);
+// Opens the stream that the new contents of path are written to: a new,
+// empty temporary file beside the target, or for a rewrite in place a
+// memory stream. A user-named target reached through symbolic links is the
+// file they lead to, so the links stay. The new file takes the permission
+// bits, owner and group of an existing target (where the bits cannot be
+// set it keeps those the platform gives a new file), or those of a newly
+// created file (0666 less the umask).
+ReplaceResult begin_replace(const std::string& path, ReplaceFile& file,
+                            ReplaceName name = ReplaceName::user_named);
 
 enum class ReplaceSync {
     durable,      // the new contents and the rename reach the disk before commit returns
@@ -42,11 +77,23 @@ enum class ReplaceSync {
                   // loss soon after may lose the new file; for files made again easily
 };
 
-// Flushes and syncs the temporary file and renames it over the target. The
-// stream stays open and now belongs to the target. On failure the temporary
-// file is removed and the target is left as it was. With atomic_only the
-// file and its folder are not synced.
+// Makes the contents written the target: flushes and syncs the temporary
+// file and renames it over the target, or rewrites the target in place
+// (also when the rename is refused). The stream stays open and now belongs
+// to the target, positioned at its end. On failure the temporary file is
+// removed; the target is left as it was, unless a rewrite in place had
+// begun: then kept_copy names the copy of the old file. A rewrite in place
+// is always synced.
 ReplaceResult commit_replace(ReplaceFile& file, ReplaceSync sync = ReplaceSync::durable);
 
 // Closes and removes the temporary file; the target is left as it was.
 void abandon_replace(ReplaceFile& file);
+
+// True when writing the contents failed because memory ran out (possible
+// only for a rewrite in place, whose contents are held in memory).
+bool replace_out_of_memory(const ReplaceFile& file);
+
+// After a failed commit: prints the second line of the failure's message,
+// "<program>: the old file is kept in <copy>", when a copy was kept;
+// nothing otherwise.
+void report_kept_copy(const char* program, const ReplaceFile& file);

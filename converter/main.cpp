@@ -4,11 +4,14 @@
 //
 // The output is written to a temporary file beside it and renamed over it
 // only when everything succeeded, so a failure leaves an existing output
-// exactly as it was. A device such as /dev/stdout is written directly.
+// exactly as it was; an output that must keep its identity (see
+// replace_file.h) is rewritten in place once the frame is ready, with a
+// copy of the old one kept until it is done. A device such as /dev/stdout
+// is written directly.
 // Every failure prints one line on standard error and ends with status 1.
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -18,6 +21,7 @@
 #include "common/file_handle.h"
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
+#include "common/memory_reserve.h"
 #include "common/platform.h"
 #include "common/program_info.h"
 #include "common/replace_file.h"
@@ -45,14 +49,12 @@ constexpr FrameRecord CONVERTER_RECORD = {
     .height = FRAME_SIDE,
 };
 
-// Where the frame goes: the temporary file of a replacement, or a device
-// opened directly. An existing output in a folder that takes no new file
-// is written in place, and only once everything is ready to be written, so
-// that a failure before then leaves it as it was.
+// Where the frame goes: a replacement of the output (a temporary file, or
+// for an output rewritten in place the memory it is collected in until the
+// frame is ready), or a device opened directly.
 struct Output {
     ReplaceFile replace;
     FileHandle direct;
-    std::string in_place;  // the output to open when the frame is ready
     std::FILE* stream() const { return direct ? direct.get() : replace.stream; }
 };
 
@@ -74,11 +76,6 @@ OpenResult open_output(const char* path, Output& output)
         output.direct.reset(std::fopen(path, "wb"));
         return output.direct ? OpenResult::ok : OpenResult::failed;
     case ReplaceResult::no_temp_file:
-        if (stat(path, &info) == 0 && access(path, W_OK) == 0) {
-            output.in_place = path;
-            return OpenResult::ok;
-        }
-        break;
     case ReplaceResult::target_not_writable:
     case ReplaceResult::failed:
         break;
@@ -86,18 +83,9 @@ OpenResult open_output(const char* path, Output& output)
     return OpenResult::failed;
 }
 
-// Opens an output that is written in place; ok for the other kinds.
-OpenResult open_in_place(Output& output)
-{
-    if (output.in_place.empty())
-        return OpenResult::ok;
-    output.direct.reset(std::fopen(output.in_place.c_str(), "wb"));
-    return output.direct ? OpenResult::ok : OpenResult::failed;
-}
-
-// Makes the written frame the output: renames the temporary file over it,
-// or flushes and closes the device. failed when any of it did not reach
-// the file.
+// Makes the written frame the output: renames the temporary file over it
+// or rewrites it in place, or flushes and closes the device. failed when
+// any of it did not reach the file.
 WriteResult finish_output(Output& output)
 {
     if (output.direct) {
@@ -119,30 +107,23 @@ void abandon_output(Output& output)
     output.direct.reset();
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int fail_for_memory(const char* program)
 {
-    start_program(argc, argv, ProgramKind::console);
-    if (answer_info_option(argc, argv, HELP_TEXT))
-        return 0;
-    const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "pcxhelm";
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s pcx-file dat-file\n", program);
-        return 1;
-    }
-    const char* pcx_name = argv[1];
-    const char* output_name = argv[2];
+    std::fprintf(stderr, "%s: not enough near memory\n", program);
+    return 1;
+}
 
+int convert(const char* program, const char* pcx_name, const char* output_name)
+{
     const std::unique_ptr<FrameImage> picture(new (std::nothrow) FrameImage{});
     const std::unique_ptr<CodedBuffer> coded(new (std::nothrow) CodedBuffer{});
-    if (!picture || !coded) {
-        std::fprintf(stderr, "%s: not enough near memory\n", program);
-        return 1;
-    }
+    if (!picture || !coded)
+        return fail_for_memory(program);
 
     const FileHandle pcx(std::fopen(pcx_name, "rb"));
     if (!pcx) {
+        if (errno == ENOMEM)
+            return fail_for_memory(program);
         std::fprintf(stderr, "%s: cannot open %s for reading\n", program, pcx_name);
         return 1;
     }
@@ -157,6 +138,8 @@ int main(int argc, char** argv)
     const PcxResult read = read_pcx(image, pcx.get());
     if (read != PcxResult::ok) {
         abandon_output(output);
+        if (read == PcxResult::no_memory)
+            return fail_for_memory(program);
         std::fputs(pcx_result_message(read), stderr);
         return 1;
     }
@@ -172,22 +155,50 @@ int main(int argc, char** argv)
     map_pcx_picture(image, map, *picture);
     const std::size_t coded_length = encode_frame(*picture, *coded);
 
-    if (open_in_place(output) != OpenResult::ok) {
-        std::fprintf(stderr, "%s: cannot open %s for writing\n", program, output_name);
-        return 1;
-    }
     if (write_anim_header(output.stream(), ANIM_MAGIC, 1, std::span(&CONVERTER_RECORD, 1)) !=
         WriteResult::ok) {
+        const bool no_memory = replace_out_of_memory(output.replace);
         abandon_output(output);
+        if (no_memory)
+            return fail_for_memory(program);
         std::fprintf(stderr, "%s: error writing %s header\n", program, output_name);
         return 1;
     }
 
-    if (std::fwrite(coded->data(), 1, coded_length, output.stream()) != coded_length ||
-        finish_output(output) != WriteResult::ok) {
+    const bool written =
+        std::fwrite(coded->data(), 1, coded_length, output.stream()) == coded_length;
+    if (!written && replace_out_of_memory(output.replace)) {
         abandon_output(output);
+        return fail_for_memory(program);
+    }
+    if (!written || finish_output(output) != WriteResult::ok) {
         std::fprintf(stderr, "%s: error writing %s\n", program, output_name);
+        report_kept_copy(program, output.replace);
+        abandon_output(output);
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    start_program(argc, argv, ProgramKind::console);
+    if (answer_info_option(argc, argv, HELP_TEXT))
+        return 0;
+    const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "pcxhelm";
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s pcx-file dat-file\n", program);
+        return 1;
+    }
+    // Whatever runs out of memory ends here, after the output's temporary
+    // file has been removed on the way.
+    if (!keep_memory_reserve())
+        return fail_for_memory(program);
+    try {
+        return convert(program, argv[1], argv[2]);
+    } catch (const std::bad_alloc&) {
+        return fail_for_memory(program);
+    }
 }

@@ -1,4 +1,4 @@
-// The services of display.h on top of the machine state that the two drivers
+// The services of display.h on the machine (machine.h) that the two drivers
 // feed. The driver is picked once, in display_start; every polling service
 // (key_available, read_key, mouse_status, mouse_press_info, shift_state,
 // read_ticks) lets the driver take its input first.
@@ -16,39 +16,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
-#include "display/display_internal.h"
+#include "display/machine.h"
+#include "display/script_driver.h"
+#include "display/window_driver.h"
 #include "display/font.h"
 #include "display/utf8.h"
-
-namespace display_detail {
-
-Machine& machine()
-{
-    static Machine state;
-    return state;
-}
-
-bool pointer_visible()
-{
-    const Machine& m = machine();
-    return m.mouse_driver && m.mouse_was_reset && m.hide_count == 0;
-}
-
-bool push_drop(std::string_view path)
-{
-    DropQueue& drops = machine().drops;
-    if (drops.count == DROP_SLOTS || path.size() >= DROP_PATH_BYTES)
-        return false;
-    const std::size_t slot = (drops.first + drops.count) % DROP_SLOTS;
-    std::copy(path.begin(), path.end(), drops.paths[slot].begin());
-    drops.lengths[slot] = path.size();
-    ++drops.count;
-    return true;
-}
-
-}  // namespace display_detail
 
 namespace {
 
@@ -63,36 +36,33 @@ constexpr std::uint8_t TEXT_COLOUR = 15;
 constexpr std::uint8_t NO_SCREEN = 3;
 
 // The frame buffer as it was when the pointer was last shown or checked.
+// Kept under the script driver only (see the pointer rule above).
 struct PointerWatch {
     std::array<std::uint8_t, SCREEN_BYTES> seen{};
     bool warned = false;  // the warning is given once per run
 };
 
-PointerWatch& pointer_watch()
-{
-    static PointerWatch watch;
-    return watch;
-}
+PointerWatch* pointer_watch = nullptr;  // allocated by display_start, never freed
 
 void remember_screen()
 {
-    pointer_watch().seen = machine().frame;
+    if (pointer_watch != nullptr)
+        pointer_watch->seen = machine().frame;
 }
 
 // Reports a change of the frame buffer made while the pointer is shown.
 void check_pointer_rule()
 {
     const Machine& m = machine();
-    if (m.driver != Driver::script || m.video_mode != VGA_MODE)
+    if (pointer_watch == nullptr || m.video_mode != VGA_MODE)
         return;
     if (!display_detail::pointer_visible())
         return;
-    PointerWatch& watch = pointer_watch();
+    PointerWatch& watch = *pointer_watch;
     if (watch.seen == m.frame)
         return;
     if (!watch.warned) {
-        std::fprintf(stderr, "%s: screen changed while the pointer was shown\n",
-                     m.program_name.c_str());
+        std::fprintf(stderr, "%s: screen changed while the pointer was shown\n", m.program_name);
         watch.warned = true;
     }
     watch.seen = m.frame;
@@ -164,11 +134,19 @@ void store_first_title(std::string_view program_name)
 
 void display_start(const char* program_name)
 {
-    Machine& m = machine();
-    m.program_name = program_name != nullptr ? program_name : "";
-    store_first_title(m.program_name);
+    // Everything the layer keeps is allocated here, before anything else.
+    const char* name = program_name != nullptr ? program_name : "";
     const char* script = std::getenv("HELMET_SCRIPT");
-    if (script != nullptr && script[0] != '\0') {
+    const bool scripted = script != nullptr && script[0] != '\0';
+    if (!display_detail::machine_start() ||
+        (scripted && (pointer_watch = display_detail::allocate_block<PointerWatch>()) == nullptr)) {
+        std::fprintf(stderr, "%s: not enough near memory\n", name);
+        std::exit(1);
+    }
+    Machine& m = machine();
+    m.program_name = name;
+    store_first_title(name);
+    if (scripted) {
         m.driver = Driver::script;
         display_detail::script_load(script);
     } else {
@@ -228,31 +206,23 @@ void set_text_cursor(std::uint8_t column, std::uint8_t row)
 
 void screen_print(const char* format, ...)
 {
-    std::array<char, 256> small{};
-    std::vector<char> large;
-    char* text = small.data();
-
+    // No text goes past the last cell, so the first 1,000 characters are
+    // all that can show.
+    std::array<char, TEXT_COLUMNS * TEXT_ROWS + 1> text{};
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(small.data(), small.size(), format, args);
+    const int length = std::vsnprintf(text.data(), text.size(), format, args);
     va_end(args);
-    if (length >= static_cast<int>(small.size())) {
-        large.resize(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(large.data(), large.size(), format, again);
-        text = large.data();
-    }
-    va_end(again);
     if (length <= 0)
         return;
+    const int shown = std::min(length, TEXT_COLUMNS * TEXT_ROWS);
 
     // A cursor placed past column 39 counts on into the next rows, as text
     // written there would. Characters that would fall below row 24 are
     // dropped: the screen does not scroll.
     Machine& m = machine();
     int cell = m.cursor_row * TEXT_COLUMNS + m.cursor_column;
-    for (int i = 0; i < length; ++i, ++cell) {
+    for (int i = 0; i < shown; ++i, ++cell) {
         if (cell >= TEXT_COLUMNS * TEXT_ROWS)
             break;
         put_cell(cell % TEXT_COLUMNS, cell / TEXT_COLUMNS, static_cast<std::uint8_t>(text[i]));
@@ -333,21 +303,19 @@ std::uint32_t read_ticks()
 bool key_available()
 {
     driver_poll(false);
-    return !machine().keys.empty();
+    return display_detail::key_waiting();
 }
 
 std::uint8_t read_key()
 {
-    Machine& m = machine();
-    driver_poll(m.keys.empty() && !m.close_pending);
-    while (m.keys.empty()) {
+    const Machine& m = machine();
+    driver_poll(!display_detail::key_waiting() && !m.close_pending);
+    while (!display_detail::key_waiting()) {
         if (m.close_pending)
             return 0;
         driver_poll(true);
     }
-    const std::uint8_t key = m.keys.front();
-    m.keys.pop_front();
-    return key;
+    return display_detail::pop_key();
 }
 
 bool take_close_request()

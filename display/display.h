@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 inline constexpr int SCREEN_WIDTH = 320;
 inline constexpr int SCREEN_HEIGHT = 200;
@@ -55,6 +56,22 @@ std::span<std::uint8_t, SCREEN_BYTES> frame_buffer();
 // reaches the process's standard output.
 void set_text_cursor(std::uint8_t column, std::uint8_t row);
 void screen_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The console's characters are code page 437 bytes. CP437_FALLBACK, 0x1A
+// (ASCII's substitute character), stands for a character that code page 437
+// does not have: the console shows the fallback glyph (a crossed box) for it,
+// and a screen dump's text shows what code page 437 has at 0x1A, U+2192.
+inline constexpr std::uint8_t CP437_FALLBACK = 0x1A;
+
+// UTF-8 text (a file name, say) as code page 437 bytes for the screen, one
+// byte a character, so that a cut after N bytes is a cut after N
+// characters. Each character that code page 437 has becomes its byte (é
+// 0x82, ß 0xE1, printable ASCII itself); any other character, the control
+// characters U+0000..U+001F and U+007F, and each byte that is not part of a
+// well-formed UTF-8 character become CP437_FALLBACK. Writes at most
+// out.size() bytes, no ending zero, and gives how many; characters past
+// those are left out.
+std::size_t utf8_to_cp437(std::string_view text, std::span<char> out);
 
 // Mouse, in the units of mode 0x13: horizontal 0..639 (twice the pixel
 // column), vertical 0..199. After a reset the pointer is hidden; it shows

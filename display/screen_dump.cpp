@@ -5,7 +5,7 @@
 
 #include "common/file_handle.h"
 #include "common/palette.h"
-#include "display/display_internal.h"
+#include "display/machine.h"
 #include "display/font.h"
 #include "display/utf8.h"
 #include "png/indexed_png.h"

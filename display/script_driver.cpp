@@ -4,7 +4,8 @@
 //   One line is one moment; steps on the same line, separated by ';', take
 //   place together. Blank lines and lines whose first non-blank character is
 //   '#' are skipped. Words are separated by spaces or tabs; a trailing '\r'
-//   is ignored. Numbers are decimal or 0x-prefixed hexadecimal.
+//   is ignored. Numbers are decimal or 0x-prefixed hexadecimal; a number
+//   outside the range its step names makes the line a bad one.
 //
 //   Set-up lines, applied when the script is read, wherever they stand:
 //     no-vga       set_video_mode(0x13) fails and gives 3
@@ -20,7 +21,8 @@
 //                  PageUp 0x49, PageDown 0x51, Insert 0x52, Delete 0x53,
 //                  F1..F10 0x3B..0x44. A single digit is the character.
 //     type TEXT    every byte after "type " up to the end of the line, ';'
-//                  included, goes into the keyboard buffer at once
+//                  included, goes into the keyboard buffer at once (at most
+//                  4,096 keys a line, with the line's key steps)
 //     move H V     mouse position, H 0..639, V 0..199
 //     press B      B (left, right, middle) goes down at the current position;
 //                  its press count grows by one and the position is kept
@@ -30,9 +32,11 @@
 //                  line joins the move, whatever follows joins the release
 //     shift on|off the left Shift key held or not
 //     ticks N      the tick count becomes N (0..1,573,039) and grows from there
-//     wait N       the next moment comes N ticks later than it would have
-//                  (the ticks are turned into whole milliseconds, rounded up,
-//                  so that at least N ticks pass); waits add up
+//     wait N       the next moment comes N ticks (0..4,294,967,295) later
+//                  than it would have (the ticks are turned into whole
+//                  milliseconds, rounded up, so that at least N ticks pass);
+//                  waits add up, and the times they give stop at about 146
+//                  million years instead of going round
 //     gap MS       moments after it follow each other MS ms apart (200 at
 //                  first; 0 allowed)
 //     close        a request to close the window
@@ -53,7 +57,11 @@
 //   reaches a moment's time applies that moment, and at most one moment a
 //   call: moments that fall due together follow in the next calls.
 //   read_key with an empty buffer (no close pending) sets the clock straight
-//   to the next moment's time when that is still ahead.
+//   to the next moment's time when that is still ahead. A program that
+//   polls a minute of virtual time without a moment, while the next one is
+//   more than a minute ahead (a long wait), finds the clock moved on to a
+//   minute before it: the minute before and after each moment pass 1 ms a
+//   poll, and a wait of days costs no more polls than one of minutes.
 //   Ticks: 655,360 at the start (about ten in the morning), growing at
 //   1,193,180 / 65,536 a second of virtual time, back to 0 at midnight, the
 //   1,573,040th tick of the day.
@@ -61,52 +69,83 @@
 // The end
 //   When no moment is left, the program ends with "PROGRAM: script ended" and
 //   status 3 at the first polling call 10 s (virtual) after the last moment,
-//   or at once when read_key would wait. A script that cannot be read, or a
-//   line that is none of the above, ends the program in display_start with
-//   status 2 and a message naming the file and the line.
+//   or at once when read_key would wait. A script that cannot be read, is
+//   larger than 16 MiB, or has a line longer than 1 MiB or that is none of
+//   the above, ends the program in display_start with status 2 and a
+//   message naming the file (and the line). So does a moment whose keys no
+//   longer fit in the keyboard buffer (4,096 keys not read) or whose drop
+//   finds 16 drops not taken, when it takes place: a test must not lose
+//   input silently. No memory for the script ends the program with
+//   "PROGRAM: not enough near memory" and status 1.
+//
+// Memory
+//   The script's text is kept whole; its steps are counted in a first
+//   reading and stored in one block in a second, pointing into the text.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "display/display_internal.h"
+#include "display/machine.h"
 #include "display/screen_dump.h"
+#include "display/script_driver.h"
 
 namespace display_detail {
 namespace {
 
 constexpr std::int64_t DEFAULT_GAP_MS = 200;
 constexpr std::int64_t END_AFTER_MS = 10000;
+constexpr std::int64_t JUMP_AFTER_MS = 60000;  // idle polling before the clock jumps
 constexpr std::uint32_t START_TICKS = 655360;
 constexpr std::uint32_t TICKS_PER_DAY = 1573040;
-constexpr std::int64_t TICK_HZ_NUMERATOR = 1193180;  // ticks per 65,536 s
-constexpr std::int64_t TICK_MS_DENOMINATOR = 65536LL * 1000;
+// 1,193,180 ticks take exactly 65,536,000 ms.
+constexpr std::int64_t TICKS_PER_PERIOD = 1193180;
+constexpr std::int64_t MS_PER_PERIOD = 65536000;
+// Moment times stop here (about 146 million years) instead of overflowing.
+constexpr std::int64_t LATEST_MS = std::numeric_limits<std::int64_t>::max() / 2;
 
-enum class StepKind { keys, move, press, release, shift, ticks, close, drop, dump };
+constexpr std::size_t SCRIPT_MAX_BYTES = 16u << 20;
+constexpr std::size_t LINE_MAX_BYTES = 1u << 20;
+
+enum class StepKind { key, type, move, press, release, shift, ticks, close, drop, dump };
 
 struct Step {
-    StepKind kind = StepKind::keys;
-    std::vector<std::uint8_t> keys;  // keys
-    std::uint16_t horizontal = 0;    // move
+    StepKind kind = StepKind::key;
+    std::array<std::uint8_t, 2> codes{};  // key: one code, or 0 and a scan code
+    std::size_t code_count = 0;
+    std::string_view text;         // type: its keys; drop: the path; dump: the name
+    std::uint16_t horizontal = 0;  // move
     std::uint16_t vertical = 0;
     std::size_t button = 0;   // press, release: 0 left, 1 right, 2 middle
     bool on = false;          // shift
     std::uint32_t ticks = 0;  // ticks
-    std::string name;         // dump; drop: the path
 };
 
 struct Moment {
     std::int64_t time_ms = 0;
-    std::vector<Step> steps;
+    std::size_t first_step = 0;
+    std::size_t step_count = 0;
+    int line = 0;  // from 1, for messages
 };
 
+// The script read: while counting, moments and steps are null and only the
+// counts grow.
 struct Script {
+    const char* path = "";  // for messages
     bool vga = true;
-    std::vector<Moment> moments;
+    bool mouse = true;
+    std::unique_ptr<Moment[], FreeBlock> moments;
+    std::size_t moment_count = 0;
+    std::unique_ptr<Step[], FreeBlock> steps;
+    std::size_t step_count = 0;
+
     std::size_t next = 0;  // the next moment to apply
     std::int64_t clock_ms = 0;
     std::int64_t last_moment_ms = 0;  // when the last moment was applied
@@ -118,6 +157,11 @@ Script& script()
 {
     static Script state;
     return state;
+}
+
+std::int64_t add_ms(std::int64_t a, std::int64_t b)
+{
+    return std::min(a, LATEST_MS - std::min(b, LATEST_MS)) + std::min(b, LATEST_MS);
 }
 
 struct KeyName {
@@ -157,24 +201,25 @@ bool parse_number(std::string_view text, std::uint64_t max, std::uint64_t& value
     return true;
 }
 
-bool parse_key(std::string_view text, std::vector<std::uint8_t>& keys)
+bool parse_key(std::string_view text, Step& step)
 {
     if (text.size() == 1) {
-        keys.push_back(static_cast<std::uint8_t>(text[0]));
+        step.codes[0] = static_cast<std::uint8_t>(text[0]);
+        step.code_count = 1;
         return true;
     }
     for (const KeyName& key : KEY_NAMES) {
         if (key.name == text) {
-            if (key.extended)
-                keys.push_back(0);
-            keys.push_back(key.code);
+            step.codes = {key.extended ? std::uint8_t{0} : key.code, key.code};
+            step.code_count = key.extended ? 2 : 1;
             return true;
         }
     }
     std::uint64_t code = 0;
     if (!parse_number(text, 255, code))
         return false;
-    keys.push_back(static_cast<std::uint8_t>(code));
+    step.codes[0] = static_cast<std::uint8_t>(code);
+    step.code_count = 1;
     return true;
 }
 
@@ -218,46 +263,81 @@ struct LineReader {
             ++pos;
         return line.substr(start, pos - start);
     }
+    // The rest of the line after one separating blank, ';' and all.
+    std::string_view rest()
+    {
+        if (pos < line.size())
+            ++pos;
+        const std::string_view text = line.substr(std::min(pos, line.size()));
+        pos = line.size();
+        return text;
+    }
+};
+
+// The reason a line is refused, for its message.
+struct Refusal {
+    std::array<char, 160> text{};
 };
 
 // Gives each moment its time while the lines are read.
 struct Schedule {
     std::int64_t gap_ms = DEFAULT_GAP_MS;
-    std::int64_t wait_ms = 0;  // waits for the next moment
-    std::int64_t last_ms = 0;  // the time of the last moment begun
-    bool moment_open = false;  // the current line has begun a moment
+    std::int64_t wait_ms = 0;   // waits for the next moment
+    std::int64_t last_ms = 0;   // the time of the last moment begun
+    bool moment_open = false;   // the current line has begun a moment
+    int line = 0;               // the line being read, from 1
+    std::size_t line_keys = 0;  // keys the current line puts in
 };
 
 void begin_moment(Script& s, Schedule& schedule)
 {
-    Moment moment;
-    moment.time_ms = schedule.last_ms + schedule.gap_ms + schedule.wait_ms;
-    schedule.last_ms = moment.time_ms;
+    const std::int64_t time_ms =
+        add_ms(add_ms(schedule.last_ms, schedule.gap_ms), schedule.wait_ms);
+    if (s.moments)
+        s.moments[s.moment_count] = Moment{time_ms, s.step_count, 0, schedule.line};
+    ++s.moment_count;
+    schedule.last_ms = time_ms;
     schedule.wait_ms = 0;
     schedule.moment_open = true;
-    s.moments.push_back(std::move(moment));
 }
 
-void add_step(Script& s, Schedule& schedule, Step step)
+void add_step(Script& s, Schedule& schedule, const Step& step)
 {
     if (!schedule.moment_open)
         begin_moment(s, schedule);
-    s.moments.back().steps.push_back(std::move(step));
+    if (s.steps) {
+        s.steps[s.step_count] = step;
+        ++s.moments[s.moment_count - 1].step_count;
+    }
+    ++s.step_count;
 }
 
 // Reads one line into the script; false, with the reason, on anything it
 // does not know.
-bool read_line(Script& s, Schedule& schedule, std::string_view text, std::string& error)
+bool read_line(Script& s, Schedule& schedule, std::string_view text, Refusal& refusal)
 {
+    auto fail = [&](const char* format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(refusal.text.data(), refusal.text.size(), format, args);
+        va_end(args);
+        return false;
+    };
+    // Words quoted in messages are cut to this many bytes.
+    constexpr int QUOTED = 40;
+    auto quoted_length = [](std::string_view word) {
+        return static_cast<int>(std::min<std::size_t>(word.size(), QUOTED));
+    };
+
+    if (text.size() > LINE_MAX_BYTES)
+        return fail("line longer than 1 MiB");
     LineReader in{text, 0};
     in.skip_blanks();
     if (in.pos >= text.size() || text[in.pos] == '#')
         return true;
     schedule.moment_open = false;
-    auto fail = [&](const std::string& reason) {
-        error = reason;
-        return false;
-    };
+    schedule.line_keys = 0;
 
     while (true) {
         in.skip_blanks();
@@ -267,25 +347,23 @@ bool read_line(Script& s, Schedule& schedule, std::string_view text, std::string
             ++in.pos;
             continue;
         }
-        const std::string word(in.word());
+        const std::string_view word = in.word();
         if (word.empty())
-            return fail("unexpected '" + std::string(1, text[in.pos]) + "'");
+            return fail("unexpected '%c'", text[in.pos]);
         Step step;
         if (word == "no-vga") {
             s.vga = false;
         } else if (word == "no-mouse") {
-            machine().mouse_driver = false;
+            s.mouse = false;
         } else if (word == "type") {
-            // The rest of the line after one separating blank, ';' and all.
-            if (in.pos < text.size())
-                ++in.pos;
-            const std::string_view rest = text.substr(std::min(in.pos, text.size()));
-            if (rest.empty())
+            step.kind = StepKind::type;
+            step.text = in.rest();
+            if (step.text.empty())
                 return fail("type needs text");
-            step.kind = StepKind::keys;
-            step.keys.assign(rest.begin(), rest.end());
-            add_step(s, schedule, std::move(step));
-            in.pos = text.size();
+            schedule.line_keys += step.text.size();
+            if (schedule.line_keys > KEY_BUFFER_BYTES)
+                return fail("more than %u keys at once", static_cast<unsigned>(KEY_BUFFER_BYTES));
+            add_step(s, schedule, step);
             continue;
         } else if (word == "key") {
             in.skip_blanks();
@@ -298,122 +376,185 @@ bool read_line(Script& s, Schedule& schedule, std::string_view text, std::string
             }
             if (key.empty())
                 return fail("key needs a key");
-            step.kind = StepKind::keys;
-            if (!parse_key(key, step.keys))
-                return fail("unknown key '" + std::string(key) + "'");
-            add_step(s, schedule, std::move(step));
+            step.kind = StepKind::key;
+            if (!parse_key(key, step))
+                return fail("unknown key '%.*s'", quoted_length(key), key.data());
+            schedule.line_keys += step.code_count;
+            if (schedule.line_keys > KEY_BUFFER_BYTES)
+                return fail("more than %u keys at once", static_cast<unsigned>(KEY_BUFFER_BYTES));
+            add_step(s, schedule, step);
         } else if (word == "move" || word == "click") {
             std::size_t button = 0;
             if (word == "click") {
                 const std::string_view name = in.word();
                 if (!parse_button(name, button))
-                    return fail("unknown button '" + std::string(name) +
-                                "' (left, right or middle)");
+                    return fail("unknown button '%.*s' (left, right or middle)",
+                                quoted_length(name), name.data());
             }
             std::uint64_t h = 0;
             std::uint64_t v = 0;
             const std::string_view h_text = in.word();
             const std::string_view v_text = in.word();
             if (!parse_number(h_text, 639, h) || !parse_number(v_text, 199, v))
-                return fail(word + " needs a position H 0..639 and V 0..199");
+                return fail("%.*s needs a position H 0..639 and V 0..199",
+                            static_cast<int>(word.size()), word.data());
             step.kind = StepKind::move;
             step.horizontal = static_cast<std::uint16_t>(h);
             step.vertical = static_cast<std::uint16_t>(v);
-            add_step(s, schedule, std::move(step));
+            add_step(s, schedule, step);
             if (word == "click") {
                 Step press;
                 press.kind = StepKind::press;
                 press.button = button;
                 begin_moment(s, schedule);
-                add_step(s, schedule, std::move(press));
+                add_step(s, schedule, press);
                 Step release;
                 release.kind = StepKind::release;
                 release.button = button;
                 begin_moment(s, schedule);
-                add_step(s, schedule, std::move(release));
+                add_step(s, schedule, release);
             }
         } else if (word == "press" || word == "release") {
             const std::string_view name = in.word();
             if (!parse_button(name, step.button))
-                return fail("unknown button '" + std::string(name) + "' (left, right or middle)");
+                return fail("unknown button '%.*s' (left, right or middle)", quoted_length(name),
+                            name.data());
             step.kind = word == "press" ? StepKind::press : StepKind::release;
-            add_step(s, schedule, std::move(step));
+            add_step(s, schedule, step);
         } else if (word == "shift") {
             const std::string_view state = in.word();
             if (state != "on" && state != "off")
                 return fail("shift needs on or off");
             step.kind = StepKind::shift;
             step.on = state == "on";
-            add_step(s, schedule, std::move(step));
+            add_step(s, schedule, step);
         } else if (word == "ticks") {
             std::uint64_t ticks = 0;
             if (!parse_number(in.word(), TICKS_PER_DAY - 1, ticks))
                 return fail("ticks needs a tick count 0..1573039");
             step.kind = StepKind::ticks;
             step.ticks = static_cast<std::uint32_t>(ticks);
-            add_step(s, schedule, std::move(step));
+            add_step(s, schedule, step);
         } else if (word == "wait") {
             std::uint64_t ticks = 0;
             if (!parse_number(in.word(), 0xFFFFFFFFu, ticks))
-                return fail("wait needs a tick count");
+                return fail("wait needs a tick count 0..4294967295");
+            // At most 2.4e11 ms each: no overflow before the sum is capped.
             const auto ticks64 = static_cast<std::int64_t>(ticks);
-            schedule.wait_ms +=
-                (ticks64 * TICK_MS_DENOMINATOR + TICK_HZ_NUMERATOR - 1) / TICK_HZ_NUMERATOR;
+            const std::int64_t ms =
+                (ticks64 * MS_PER_PERIOD + TICKS_PER_PERIOD - 1) / TICKS_PER_PERIOD;
+            schedule.wait_ms = add_ms(schedule.wait_ms, ms);
         } else if (word == "gap") {
             std::uint64_t ms = 0;
             if (!parse_number(in.word(), 86400000, ms))
-                return fail("gap needs milliseconds");
+                return fail("gap needs milliseconds 0..86400000");
             schedule.gap_ms = static_cast<std::int64_t>(ms);
-        } else if (word == "drop") {
-            // The rest of the line after one separating blank, as written.
-            if (in.pos < text.size())
-                ++in.pos;
-            const std::string_view rest = text.substr(std::min(in.pos, text.size()));
-            if (rest.empty())
-                return fail("drop needs a path");
-            if (rest.find('\0') != std::string_view::npos)
-                return fail("a path has no zero byte");
-            if (rest.size() >= DROP_PATH_BYTES)
-                return fail("drop path longer than " + std::to_string(DROP_PATH_BYTES - 1) +
-                            " bytes");
-            step.kind = StepKind::drop;
-            step.name = std::string(rest);
-            add_step(s, schedule, std::move(step));
-            in.pos = text.size();
-            continue;
         } else if (word == "close") {
             step.kind = StepKind::close;
-            add_step(s, schedule, std::move(step));
+            add_step(s, schedule, step);
+        } else if (word == "drop") {
+            step.kind = StepKind::drop;
+            step.text = in.rest();
+            if (step.text.empty())
+                return fail("drop needs a path");
+            if (step.text.find('\0') != std::string_view::npos)
+                return fail("a path has no zero byte");
+            if (step.text.size() >= DROP_PATH_BYTES)
+                return fail("drop path longer than %u bytes",
+                            static_cast<unsigned>(DROP_PATH_BYTES - 1));
+            add_step(s, schedule, step);
+            continue;
         } else if (word == "dump") {
-            const std::string_view name = in.word();
-            if (name.empty())
-                return fail("dump needs a name");
             step.kind = StepKind::dump;
-            step.name = std::string(name);
-            add_step(s, schedule, std::move(step));
+            step.text = in.word();
+            if (step.text.empty())
+                return fail("dump needs a name");
+            add_step(s, schedule, step);
         } else {
-            return fail("unknown step '" + word + "'");
+            return fail("unknown step '%.*s'", quoted_length(word), word.data());
         }
-        if (!in.at_item_end())
-            return fail("unexpected '" + std::string(in.word()) + "' after " + word);
+        if (!in.at_item_end()) {
+            const std::string_view extra = in.word();
+            return fail("unexpected '%.*s' after %.*s", quoted_length(extra), extra.data(),
+                        static_cast<int>(word.size()), word.data());
+        }
     }
     schedule.moment_open = false;
     return true;
 }
 
+// Reads every line into s; false, with the line and the reason, at the
+// first one it refuses.
+bool read_lines(Script& s, std::string_view text, int& line, Refusal& refusal)
+{
+    Schedule schedule;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view one = text.substr(start, end - start);
+        if (!one.empty() && one.back() == '\r')
+            one.remove_suffix(1);
+        ++schedule.line;
+        if (!read_line(s, schedule, one, refusal)) {
+            line = schedule.line;
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+enum class ParseResult { ok, bad_line, no_memory };
+
+// Reads the script twice: counting, then into blocks of the counted size.
+ParseResult parse(std::string_view text, int& line, Refusal& refusal)
+{
+    Script& s = script();
+    s = Script{};
+    if (!read_lines(s, text, line, refusal))
+        return ParseResult::bad_line;
+    const std::size_t moments = s.moment_count;
+    const std::size_t steps = s.step_count;
+    s = Script{};
+    s.moments.reset(allocate_block<Moment>(std::max<std::size_t>(moments, 1)));
+    s.steps.reset(allocate_block<Step>(std::max<std::size_t>(steps, 1)));
+    if (!s.moments || !s.steps)
+        return ParseResult::no_memory;
+    const bool read = read_lines(s, text, line, refusal);
+    assert(read && s.moment_count == moments && s.step_count == steps);
+    return read ? ParseResult::ok : ParseResult::bad_line;
+}
+
 [[noreturn]] void script_ended()
 {
-    std::fprintf(stderr, "%s: script ended\n", machine().program_name.c_str());
+    std::fprintf(stderr, "%s: script ended\n", machine().program_name);
     std::exit(3);
 }
 
-void apply_step(const Step& step)
+// A moment that cannot take place as written ends the program, as a bad
+// line does.
+[[noreturn]] void moment_failed(const Moment& moment, const char* reason)
+{
+    std::fprintf(stderr, "%s: %s:%d: %s\n", machine().program_name, script().path, moment.line,
+                 reason);
+    std::exit(2);
+}
+
+void apply_step(const Moment& moment, const Step& step)
 {
     Machine& m = machine();
     Script& s = script();
     switch (step.kind) {
-    case StepKind::keys:
-        m.keys.insert(m.keys.end(), step.keys.begin(), step.keys.end());
+    case StepKind::key:
+        if (!push_keys(std::span<const std::uint8_t>(step.codes.data(), step.code_count)))
+            moment_failed(moment, "the keyboard buffer is full (4096 keys not read)");
+        break;
+    case StepKind::type:
+        if (!push_keys(std::span<const std::uint8_t>(
+                reinterpret_cast<const std::uint8_t*>(step.text.data()), step.text.size())))
+            moment_failed(moment, "the keyboard buffer is full (4096 keys not read)");
         break;
     case StepKind::move:
         m.horizontal = step.horizontal;
@@ -444,12 +585,13 @@ void apply_step(const Step& step)
         m.close_pending = true;
         break;
     case StepKind::drop:
-        push_drop(step.name);
+        if (!push_drop(step.text))
+            moment_failed(moment, "16 dropped files not taken");
         break;
     case StepKind::dump: {
         std::string failed;
-        if (!write_screen_dump(step.name, &failed)) {
-            std::fprintf(stderr, "%s: cannot write %s\n", m.program_name.c_str(), failed.c_str());
+        if (!write_screen_dump(std::string(step.text), &failed)) {
+            std::fprintf(stderr, "%s: cannot write %s\n", m.program_name, failed.c_str());
             std::exit(2);
         }
         break;
@@ -457,57 +599,104 @@ void apply_step(const Step& step)
     }
 }
 
+// The whole file, at most SCRIPT_MAX_BYTES, kept for the program's run
+// (the steps point into it).
+enum class ReadResult { ok, unreadable, too_large, no_memory };
+
+std::unique_ptr<char[], FreeBlock> loaded_text;
+
+ReadResult read_script_file(const char* path, std::string_view& text)
+{
+    struct Closer {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    const std::unique_ptr<std::FILE, Closer> file(std::fopen(path, "rb"));
+    if (!file)
+        return ReadResult::unreadable;
+    // Grows by doubling up to one byte past the limit, which tells a file
+    // that is too large.
+    std::unique_ptr<char[], FreeBlock> buffer;
+    std::size_t room = 0;
+    std::size_t size = 0;
+    for (;;) {
+        if (size == room) {
+            if (room > SCRIPT_MAX_BYTES)
+                return ReadResult::too_large;
+            const std::size_t grown =
+                std::min(std::max<std::size_t>(2 * room, 64 << 10), SCRIPT_MAX_BYTES + 1);
+            std::unique_ptr<char[], FreeBlock> bigger(allocate_block<char>(grown));
+            if (!bigger)
+                return ReadResult::no_memory;
+            std::copy(buffer.get(), buffer.get() + size, bigger.get());
+            buffer = std::move(bigger);
+            room = grown;
+        }
+        const std::size_t got = std::fread(buffer.get() + size, 1, room - size, file.get());
+        size += got;
+        if (got == 0)
+            break;
+    }
+    if (std::ferror(file.get()) != 0)
+        return ReadResult::unreadable;
+    if (size > SCRIPT_MAX_BYTES)
+        return ReadResult::too_large;
+    loaded_text = std::move(buffer);
+    text = std::string_view(loaded_text.get(), size);
+    return ReadResult::ok;
+}
+
 }  // namespace
 
 void script_load(const char* path)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    std::string text;
-    bool read_failed = file == nullptr;
-    if (file != nullptr) {
-        std::array<char, 4096> buffer{};
-        std::size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
-            text.append(buffer.data(), n);
-        read_failed = std::ferror(file) != 0;
-        std::fclose(file);
-    }
-    if (read_failed) {
-        std::fprintf(stderr, "%s: cannot read script %s\n", machine().program_name.c_str(), path);
+    const char* program = machine().program_name;
+    std::string_view text;
+    switch (read_script_file(path, text)) {
+    case ReadResult::ok:
+        break;
+    case ReadResult::unreadable:
+        std::fprintf(stderr, "%s: cannot read script %s\n", program, path);
         std::exit(2);
+    case ReadResult::too_large:
+        std::fprintf(stderr, "%s: script %s is larger than 16 MiB\n", program, path);
+        std::exit(2);
+    case ReadResult::no_memory:
+        std::fprintf(stderr, "%s: not enough near memory\n", program);
+        std::exit(1);
     }
 
     int line = 0;
-    std::string reason;
-    if (!script_parse(text, line, reason)) {
-        std::fprintf(stderr, "%s: %s:%d: %s\n", machine().program_name.c_str(), path, line,
-                     reason.c_str());
+    Refusal refusal;
+    switch (parse(text, line, refusal)) {
+    case ParseResult::ok:
+        break;
+    case ParseResult::bad_line:
+        std::fprintf(stderr, "%s: %s:%d: %s\n", program, path, line, refusal.text.data());
         std::exit(2);
+    case ParseResult::no_memory:
+        std::fprintf(stderr, "%s: not enough near memory\n", program);
+        std::exit(1);
     }
+    Script& s = script();
+    s.path = path;
+    machine().mouse_driver = s.mouse;
 }
 
 bool script_parse(std::string_view text, int& line, std::string& error)
 {
-    Script& s = script();
-    s = Script{};
-    Schedule schedule;
-    int number = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string_view one(text.data() + start, end - start);
-        if (!one.empty() && one.back() == '\r')
-            one.remove_suffix(1);
-        if (!read_line(s, schedule, one, error)) {
-            line = number + 1;
-            return false;
-        }
-        ++number;
-        start = end + 1;
+    Refusal refusal;
+    switch (parse(text, line, refusal)) {
+    case ParseResult::ok:
+        return true;
+    case ParseResult::bad_line:
+        error = refusal.text.data();
+        return false;
+    case ParseResult::no_memory:
+        line = 0;
+        error = "not enough memory";
+        return false;
     }
-    return true;
+    return false;
 }
 
 void script_poll(bool wait_for_input)
@@ -515,16 +704,22 @@ void script_poll(bool wait_for_input)
     Script& s = script();
     const Machine& m = machine();
     ++s.clock_ms;
-    const bool has_next = s.next < s.moments.size();
-    const bool would_wait = wait_for_input && m.keys.empty() && !m.close_pending;
-    if (would_wait && has_next && s.moments[s.next].time_ms > s.clock_ms)
-        s.clock_ms = s.moments[s.next].time_ms;
+    const bool has_next = s.next < s.moment_count;
+    const bool would_wait = wait_for_input && !key_waiting() && !m.close_pending;
+    if (has_next) {
+        const std::int64_t next_ms = s.moments[s.next].time_ms;
+        if (would_wait && next_ms > s.clock_ms)
+            s.clock_ms = next_ms;
+        else if (s.clock_ms - s.last_moment_ms >= JUMP_AFTER_MS &&
+                 next_ms - s.clock_ms > JUMP_AFTER_MS)
+            s.clock_ms = next_ms - JUMP_AFTER_MS;
+    }
     if (has_next && s.moments[s.next].time_ms <= s.clock_ms) {
         const Moment& moment = s.moments[s.next];
         ++s.next;
         s.last_moment_ms = s.clock_ms;
-        for (const Step& step : moment.steps)
-            apply_step(step);
+        for (std::size_t i = 0; i < moment.step_count; ++i)
+            apply_step(moment, s.steps[moment.first_step + i]);
         return;
     }
     if (!has_next && (would_wait || s.clock_ms - s.last_moment_ms >= END_AFTER_MS))
@@ -534,10 +729,13 @@ void script_poll(bool wait_for_input)
 std::uint32_t script_ticks()
 {
     const Script& s = script();
+    // Whole periods of 65,536 s first, so that no product overflows.
     const std::int64_t elapsed_ms = s.clock_ms - s.tick_base_ms;
-    const std::int64_t grown = elapsed_ms * TICK_HZ_NUMERATOR / TICK_MS_DENOMINATOR;
-    const std::int64_t ticks = static_cast<std::int64_t>(s.tick_base) + grown;
-    return static_cast<std::uint32_t>(ticks % TICKS_PER_DAY);
+    const std::int64_t periods = elapsed_ms / MS_PER_PERIOD;
+    const std::int64_t rest_ms = elapsed_ms % MS_PER_PERIOD;
+    const std::int64_t grown = (periods % TICKS_PER_DAY) * (TICKS_PER_PERIOD % TICKS_PER_DAY) +
+                               rest_ms * TICKS_PER_PERIOD / MS_PER_PERIOD;
+    return static_cast<std::uint32_t>((s.tick_base + grown % TICKS_PER_DAY) % TICKS_PER_DAY);
 }
 
 bool script_vga_available()

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -41,7 +42,8 @@
 
 #include "common/palette.h"
 #include "common/platform.h"
-#include "display_internal.h"
+#include "display/machine.h"
+#include "display/window_driver.h"
 
 namespace display_detail {
 
@@ -160,12 +162,11 @@ int button_index(Uint8 sdl_button)
     }
 }
 
-void push_keys(std::initializer_list<std::uint8_t> codes)
+void type_keys(std::initializer_list<std::uint8_t> codes)
 {
-    auto& keys = machine().keys;
-    if (keys.size() + codes.size() > KEY_BUFFER_LIMIT)
+    if (machine().keys.count + codes.size() > KEY_BUFFER_LIMIT)
         return;  // a full keyboard buffer drops the key, as the BIOS does
-    keys.insert(keys.end(), codes);
+    push_keys(std::span<const std::uint8_t>(codes.begin(), codes.size()));
 }
 
 // Keys without a character of their own: the PC scan code that follows the
@@ -221,12 +222,12 @@ void key_down(const SDL_Keysym& key)
 {
     win.left_alt_down = (key.mod & KMOD_LALT) != 0;
     if (const std::uint8_t code = control_letter(key); code != 0) {
-        push_keys({code});
+        type_keys({code});
         return;
     }
     for (const ControlKey& control : CONTROL_KEYS) {
         if (control.sym == key.sym) {
-            push_keys({control.code});
+            type_keys({control.code});
             return;
         }
     }
@@ -236,7 +237,7 @@ void key_down(const SDL_Keysym& key)
         if (extended.keypad)
             win.keypad_scan = extended.scan;  // unless its text follows
         else
-            push_keys({0, extended.scan});
+            type_keys({0, extended.scan});
         return;
     }
 }
@@ -248,7 +249,7 @@ void key_down(const SDL_Keysym& key)
 void settle_keypad_key()
 {
     if (win.keypad_scan != 0)
-        push_keys({0, win.keypad_scan});
+        type_keys({0, win.keypad_scan});
     win.keypad_scan = 0;
 }
 
@@ -262,7 +263,7 @@ void text_input(const char* text)
     for (const char* p = text; *p != '\0'; ++p) {
         const auto byte = static_cast<unsigned char>(*p);
         if (byte >= 0x20 && byte < 0x7F)
-            push_keys({byte});
+            type_keys({byte});
     }
 }
 
@@ -538,34 +539,98 @@ void destroy_window()
     if (win.window != nullptr)
         SDL_DestroyWindow(win.window);
     win = Window{};
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
+    // SDL's video stays up until the process ends: shutting it down would
+    // unload the libraries it opened (X11, the GL drivers), and the blocks
+    // they keep for the process's life would then show in the sanitizer
+    // build as leaks of no known origin, which no suppression can name.
 }
 
-void sleep_ms(long ms)
+// SDL's dummy and offscreen video drivers open no window anyone can see.
+bool is_hidden_driver(const char* name)
 {
-    timespec pause{0, ms * 1000000L};
-    nanosleep(&pause, nullptr);
+    return name != nullptr &&
+           (SDL_strcasecmp(name, "dummy") == 0 || SDL_strcasecmp(name, "offscreen") == 0);
 }
 
-}  // namespace
-
-bool window_open()
+// Whether SDL was built with the video driver of this name.
+bool sdl_has_video_driver(const char* name)
 {
-    if (win.window != nullptr) {
-        win.present_due = true;
-        return true;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+        if (SDL_strcasecmp(SDL_GetVideoDriver(i), name) == 0)
+            return true;
+    return false;
+}
+
+// Room for the reason in the line that says why no window can be had.
+using Reason = std::array<char, 256>;
+
+// The display variables SDL is to go by, for that line.
+std::array<char, 128> tried_display{};
+
+// Whether a display may be had before SDL is asked: false, with the reason,
+// when SDL_VIDEODRIVER names a driver without windows, or when neither
+// DISPLAY nor WAYLAND_DISPLAY is set (unless SDL_VIDEODRIVER names another
+// driver, such as kmsdrm). Otherwise SDL tries only the display systems
+// whose variable is set, so that a missing one does not print warnings.
+// An SDL without X11 and Wayland (the Windows build's) finds its desktop
+// by itself.
+bool display_reachable(Reason& reason)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (is_hidden_driver(driver)) {
+        std::snprintf(reason.data(), reason.size(), "SDL_VIDEODRIVER=%.64s opens no window",
+                      driver);
+        return false;
     }
+    if (driver != nullptr && driver[0] != '\0')
+        return true;
+    if (!sdl_has_video_driver("x11") && !sdl_has_video_driver("wayland"))
+        return true;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool has_x11 = x11 != nullptr && x11[0] != '\0';
+    const bool has_wayland = wayland != nullptr && wayland[0] != '\0';
+    if (!has_x11 && !has_wayland) {
+        std::snprintf(reason.data(), reason.size(), "neither DISPLAY nor WAYLAND_DISPLAY is set");
+        return false;
+    }
+    const char* drivers = has_x11 && has_wayland ? "x11,wayland" : has_x11 ? "x11" : "wayland";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+    if (has_x11 && has_wayland)
+        std::snprintf(tried_display.data(), tried_display.size(),
+                      "DISPLAY=%.40s, WAYLAND_DISPLAY=%.40s", x11, wayland);
+    else
+        std::snprintf(tried_display.data(), tried_display.size(), "%s=%.80s",
+                      has_x11 ? "DISPLAY" : "WAYLAND_DISPLAY", has_x11 ? x11 : wayland);
+    return true;
+}
+
+bool start_video(Reason& reason)
+{
     // A helmet editor has no reason to keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // Closing the window is a request the program answers (the editor asks
     // about unsaved changes); only SIGINT and SIGTERM come as SDL_QUIT.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        SDL_Quit();
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (tried_display[0] != '\0')
+            std::snprintf(reason.data(), reason.size(), "%s cannot be opened, SDL: %s",
+                          tried_display.data(), SDL_GetError());
+        else
+            std::snprintf(reason.data(), reason.size(), "SDL: %s", SDL_GetError());
         return false;
     }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (is_hidden_driver(driver)) {
+        std::snprintf(reason.data(), reason.size(), "SDL offers only its %s video driver", driver);
+        return false;
+    }
+    return true;
+}
+
+bool make_window(Reason& reason)
+{
     const char* aspect = std::getenv("HELMET_ASPECT");
     win.square = aspect != nullptr && std::strcmp(aspect, "square") == 0;
 
@@ -586,10 +651,35 @@ bool window_open()
                                        SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH, SCREEN_HEIGHT);
     }
     if (win.screen == nullptr) {
-        destroy_window();
+        std::snprintf(reason.data(), reason.size(), "SDL cannot make a window: %s", SDL_GetError());
         return false;
     }
     SDL_SetTextureScaleMode(win.screen, SDL_ScaleModeNearest);
+    return true;
+}
+
+void sleep_ms(long ms)
+{
+    timespec pause{0, ms * 1000000L};
+    nanosleep(&pause, nullptr);
+}
+
+}  // namespace
+
+bool window_open()
+{
+    if (win.window != nullptr) {
+        win.present_due = true;
+        return true;
+    }
+    Reason reason{};
+    if (!display_reachable(reason) || !start_video(reason) || !make_window(reason)) {
+        destroy_window();
+        std::fprintf(stderr,
+                     "%s: no display to open a window on (%s); HELMET_SCRIPT runs without one\n",
+                     machine().program_name, reason.data());
+        return false;
+    }
     SDL_StartTextInput();
     win.texture_stale = true;
     win.present_due = true;
@@ -643,7 +733,7 @@ void window_poll(bool wait_for_input)
     Uint32 wait_ms = wait_for_input ? WAIT_STEP_MS : IDLE_STEP_MS;
     const bool presented = show_changes(&wait_ms);
     // Something to do: the program gets control back at once.
-    if (input || presented || !m.keys.empty() || m.close_pending)
+    if (input || presented || key_waiting() || m.close_pending)
         return;
     for (;;) {
         SDL_Event event{};

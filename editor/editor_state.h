@@ -15,10 +15,14 @@
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/helmet_set.h"
+#include "history.h"
 
 inline constexpr int DRIVER_NAME_BYTES = 24;
 inline constexpr std::size_t DRIVER_NAMES_BYTES = DRIVER_NAME_BYTES * HELMET_COUNT;  // 960
 inline constexpr std::uint16_t START_COLOUR = 220;  // painting colour and clipboard fill
+
+// A tool that waits for its left click in the magnified view.
+enum class Tool { none, fill, replace, recolour };
 
 struct EditorState {
     std::string program_name;  // argv[0], first word of every message
@@ -28,7 +32,7 @@ struct EditorState {
     std::unique_ptr<HelmetSet> helmets;
     AnimHeader header;
     std::unique_ptr<FrameTable> frame_table;
-    std::unique_ptr<CodedBuffer> coded_buffer;   // what read_coded_frame copies
+    std::unique_ptr<CheckedFrame> coded_buffer;  // what read_coded_frame copies
     std::unique_ptr<CodedBuffer> encode_buffer;  // what encode_frame gives, for Save
     std::unique_ptr<FrameImage> clipboard;
     // Name k belongs to helmet k: text up to its first zero byte, at most 24.
@@ -51,25 +55,62 @@ struct EditorState {
     std::uint8_t saved_video_mode = 3;
     bool mouse_present = false;
     std::uint32_t last_feedback_ticks = 0;
+
+    // Undo steps of the current file's helmets; emptied by every load.
+    History history;
+    bool stroke_open = false;         // the paint stroke under way has recorded its step
+    bool hold_until_release = false;  // the mouse does nothing until every button is up
+
+    bool mirror = false;      // painting also paints the mirrored column
+    Tool tool = Tool::none;   // the tool waiting for its click
+    int pointed_colour = -1;  // colour of the view cell under the pointer, or -1
+
+    bool last_save_failed = false;  // and nothing saved since: the program ends with status 1
+
+    // The window title says "saved" after a save that worked, until the
+    // next change or step away from saved_helmet.
+    bool saved_shown = false;
+    std::int16_t saved_helmet = 0;
+    std::string window_title;  // as last set
 };
+
+// The part of a path after its last "/" or "\", or all of it.
+std::string last_component(const std::string& path);
+
+// The text with every letter a..z in upper case, as the editor names files
+// in its messages and on the screen; every other byte as it was.
+std::string upper_case(const std::string& text);
 
 // Start-up: checks the command line, allocates, opens the files, reads the
 // driver names and sets the initial state. Ends the program with its
 // message and status 1 on every failure; nothing touches the screen.
 void start_up(EditorState& state, int argc, char** argv);
 
-// Reads the current file into the 40 helmets and clears modified. Prints
-// nothing and does not end the program.
+// Reads the current file into the 40 helmets, clears modified and starts a
+// fresh undo history. Prints nothing and does not end the program.
 LoadResult load_helmets(EditorState& state);
 
 // Restores the saved video mode, prints the failure's message naming
 // current_path and ends the program with status 1.
 [[noreturn]] void fail_load(const EditorState& state, LoadResult result);
 
-// Save: writes the 40 helmets as the current file. Returns only after a
-// complete save; a write failure restores the video mode, prints its
-// message and ends the program.
-void save_helmets(EditorState& state);
+// Save: writes the 40 helmets as the current file and gives true, with
+// modified clear. A failure leaves every helmet, modified and the old file
+// as they were: its message goes to standard error, as its lines (each
+// beginning with the program's name and ending in a newline) into
+// `message`, and false is given.
+bool save_helmets(EditorState& state, std::string& message);
+
+// A file dropped on the window: opens it for update and reads it through as
+// a helmet file, changing nothing of the state. On success `file` holds it,
+// rewound; otherwise `message` says why, as one line that begins with the
+// program's name, without the newline.
+bool open_dropped_file(EditorState& state, const std::string& path, FileHandle& file,
+                       std::string& message);
+
+// Makes the file opened from path the other file, the one Altfile switches
+// to; the other file before it, if any, is closed.
+void make_other_file(EditorState& state, FileHandle file, const std::string& path);
 
 // Altfile: exchanges the current and the other file, hides the pointer,
 // loads the new current file and shows its name. A load failure ends the

@@ -3,16 +3,22 @@
 //
 // Save writes the complete new file beside the old one and renames it over
 // it, so a failed write, a full disk or a killed editor leaves the old file
-// whole. Only where no file can be made in that folder does it rewrite the
-// file in place through the open stream.
-#include <unistd.h>
-
+// whole. A file that must keep its identity (several names, an owner the
+// new file cannot take, a name that may not be renamed over, a folder that
+// takes no new file) is rewritten in place once the whole new file is
+// ready, with a copy of the old one kept until that is done (replace_file.h).
+// A name that now stands for something other than a regular file (a pipe
+// or a folder put there since the file was loaded) is not written at all.
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <new>
+#include <string>
 #include <utility>
 
-#include "common/platform.h"
+#include "common/file_system.h"
+#include "common/frame_reader.h"
 #include "common/replace_file.h"
 #include "display/display.h"
 #include "editor_state.h"
@@ -29,37 +35,109 @@ namespace {
     std::exit(1);
 }
 
-[[noreturn]] void fail_save(const EditorState& state, SaveResult result)
+// One message line: the format with the program's name and the subject,
+// without its newline.
+std::string message_line(const EditorState& state, const char* format, const std::string& subject)
 {
-    fail_with(
-        state,
-        result == SaveResult::header_failed ? "%s: can't write to %s\n" : "%s: error writing %s\n",
-        state.current_path);
+    const int length =
+        std::snprintf(nullptr, 0, format, state.program_name.c_str(), subject.c_str());
+    std::string line(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
+    std::snprintf(line.data(), line.size(), format, state.program_name.c_str(), subject.c_str());
+    while (!line.empty() && (line.back() == '\0' || line.back() == '\n'))
+        line.pop_back();
+    return line;
 }
 
-SaveResult write_set(EditorState& state, std::FILE* stream)
+// What a save came to.
+enum class SaveOutcome {
+    saved,
+    cannot_write,  // nothing written: "can't write to"
+    write_failed,  // the new file did not get written whole: "error writing"
+    no_memory,
+};
+
+// The message of a failed save, as standard error gets it: the failure,
+// then the copy of the old file when one was kept. Each line begins with
+// the program's name and ends in a newline.
+std::string save_failure_message(const EditorState& state, SaveOutcome outcome,
+                                 const ReplaceFile& replacement)
 {
-    return write_helmet_set(stream, state.header.magic, *state.frame_table, *state.helmets,
-                            *state.encode_buffer);
+    const char* format = outcome == SaveOutcome::cannot_write ? "%s: can't write to %s\n"
+                         : outcome == SaveOutcome::no_memory  ? "%s: not enough near memory\n"
+                                                              : "%s: error writing %s\n";
+    std::string message = message_line(state, format, state.current_path) + "\n";
+    if (!replacement.kept_copy.empty())
+        message +=
+            message_line(state, "%s: the old file is kept in %s\n", replacement.kept_copy) + "\n";
+    return message;
 }
 
-// The fallback: the file is written from its start through current_file and
-// cut behind the last frame. A failure here leaves the file half written.
-void rewrite_in_place(EditorState& state)
+SaveOutcome outcome_of(SaveResult result, const ReplaceFile& replacement)
 {
-    std::FILE* stream = state.current_file.get();
-    std::rewind(stream);  // also ends the stream's reading phase
-    const SaveResult result = write_set(state, stream);
-    if (result != SaveResult::ok)
-        fail_save(state, result);
-    // write_helmet_set has flushed every part. A failed cut leaves the old
-    // tail behind the last frame, where no reader looks; a device cannot be
-    // cut at all. Neither is a failure of the save.
-    std::fflush(stream);
-    const off_t end = ftello(stream);
-    if (end >= 0) {
-        [[maybe_unused]] const int cut = ftruncate(fileno(stream), end);
+    if (replace_out_of_memory(replacement))
+        return SaveOutcome::no_memory;
+    return result == SaveResult::header_failed ? SaveOutcome::cannot_write
+                                               : SaveOutcome::write_failed;
+}
+
+// The file of the argument, open for update; nullptr when it cannot be
+// opened (it is then opened again, with its message, at the next switch).
+std::FILE* reopen(const std::string& argument)
+{
+    OpenFailure failure = OpenFailure::none;
+    return open_existing(argument.c_str(), "rb+", failure);
+}
+
+// Writes the 40 helmets as the current file. On success the current file
+// is the new one, standing at its end, and modified is clear; on failure
+// the old file is as it was (or, after a failed rewrite in place, kept in
+// the copy that replacement names), and the helmets, modified and the
+// current file are unchanged.
+SaveOutcome write_current_file(EditorState& state, ReplaceFile& replacement)
+{
+    // The table goes in front of the frames, so every frame is coded once
+    // here for its length and once more as it is written.
+    build_save_records(*state.helmets, *state.encode_buffer, *state.frame_table);
+    state.header.frame_count = HELMET_COUNT;
+
+    switch (begin_replace(state.current_argument, replacement)) {
+    case ReplaceResult::ok:
+        break;
+    case ReplaceResult::not_regular_file:  // a pipe, a device or a folder under the name
+    case ReplaceResult::no_temp_file:
+    case ReplaceResult::target_not_writable:
+    case ReplaceResult::failed:
+        return SaveOutcome::cannot_write;
     }
+    const SaveResult result =
+        write_helmet_set(replacement.stream, state.header.magic, *state.frame_table, *state.helmets,
+                         *state.encode_buffer);
+    if (result != SaveResult::ok) {
+        const SaveOutcome outcome = outcome_of(result, replacement);
+        abandon_replace(replacement);
+        return outcome;
+    }
+    // Every byte was handed over; what fails now is getting it onto the
+    // disk and in place of the old file. Windows replaces no file that a
+    // stream is open on: the editor's own streams on it close first (the
+    // other file's too when both name this one), and are opened again by
+    // their names when the file stays as it was.
+    const bool other_is_current =
+        state.other_file && same_file(state.other_file.get(), state.current_file.get());
+    state.current_file.reset();
+    if (other_is_current)
+        state.other_file.reset();
+    const bool committed = commit_replace(replacement) == ReplaceResult::ok;
+    // The current file is now the one just written, at its end, or again
+    // the old one.
+    state.current_file.reset(committed ? replacement.take_stream()
+                                       : reopen(state.current_argument));
+    if (other_is_current)
+        state.other_file.reset(reopen(state.other_argument));
+    if (!committed)
+        return SaveOutcome::write_failed;
+    state.modified = false;
+    return SaveOutcome::saved;
 }
 
 }  // namespace
@@ -71,6 +149,8 @@ LoadResult load_helmets(EditorState& state)
                         *state.coded_buffer);
     if (result == LoadResult::ok)
         state.modified = false;
+    // Steps of the file that was there before must not reach these helmets.
+    clear_history(state.history);
     return result;
 }
 
@@ -79,47 +159,73 @@ void fail_load(const EditorState& state, LoadResult result)
     fail_with(state, load_message(result), state.current_path);
 }
 
-void save_helmets(EditorState& state)
+bool save_helmets(EditorState& state, std::string& message)
 {
-    // The table goes in front of the frames, so every frame is coded once
-    // here for its length and once more as it is written.
-    build_save_records(*state.helmets, *state.encode_buffer, *state.frame_table);
-    state.header.frame_count = HELMET_COUNT;
-
     ReplaceFile replacement;
-    switch (begin_replace(state.current_argument, replacement)) {
-    case ReplaceResult::ok: {
-        const SaveResult result = write_set(state, replacement.stream);
-        if (result != SaveResult::ok) {
-            abandon_replace(replacement);  // the program ends without unwinding
-            fail_save(state, result);
-        }
-        // Every byte was handed over; what fails now is getting it onto the
-        // disk and in place of the old file. The streams on the old file go
-        // first, the other file's too when both name this one: Windows
-        // replaces no file that a stream is open on.
-        const bool other_is_current =
-            state.other_file && same_file(state.other_file.get(), state.current_file.get());
-        state.current_file.reset();
-        if (other_is_current)
-            state.other_file.reset();
-        if (commit_replace(replacement) != ReplaceResult::ok)
-            fail_save(state, SaveResult::frame_failed);
-        // From now on the current file is the new one, standing at its end.
-        state.current_file.reset(replacement.take_stream());
-        if (other_is_current)
-            state.other_file.reset(std::fopen(state.other_argument.c_str(), "rb+"));
-        break;
+    SaveOutcome outcome = SaveOutcome::no_memory;
+    try {
+        outcome = write_current_file(state, replacement);
+    } catch (const std::bad_alloc&) {
+        abandon_replace(replacement);
     }
-    case ReplaceResult::no_temp_file:
-    case ReplaceResult::not_regular_file:
-        rewrite_in_place(state);
-        break;
-    case ReplaceResult::target_not_writable:
-    case ReplaceResult::failed:
-        fail_save(state, SaveResult::header_failed);
+    state.last_save_failed = outcome != SaveOutcome::saved;
+    if (outcome == SaveOutcome::saved)
+        return true;
+    message = save_failure_message(state, outcome, replacement);
+    std::fputs(message.c_str(), stderr);
+    return false;
+}
+
+namespace {
+
+// Reads the file through as load_helmets reads it, header, table and every
+// frame, into scratch room only (one picture on the stack); the helmets and
+// the header stay as they are. The stream stands at the start again after ok.
+LoadResult check_helmet_file(EditorState& state, std::FILE* stream)
+{
+    AnimHeader header;
+    FrameTable table{};
+    FrameImage picture{};
+    FrameReader reader;
+    LoadResult result = start_frames(reader, stream, header, table);
+    while (result == LoadResult::ok && frames_left(reader))
+        result = read_next_frame(reader, *state.coded_buffer, picture);
+    if (result == LoadResult::ok)
+        std::rewind(stream);
+    return result;
+}
+
+}  // namespace
+
+bool open_dropped_file(EditorState& state, const std::string& path, FileHandle& file,
+                       std::string& message)
+{
+    // A named pipe is refused rather than waited on, as at start-up.
+    OpenFailure failure = OpenFailure::none;
+    FileHandle opened(open_existing(path.c_str(), "rb+", failure));
+    if (failure == OpenFailure::no_memory) {
+        message = message_line(state, "%s: not enough near memory\n", path);
+        return false;
     }
-    state.modified = false;
+    if (!opened) {
+        message = message_line(state, "%s: cannot open %s for update\n", path);
+        return false;
+    }
+    const LoadResult result = check_helmet_file(state, opened.get());
+    if (result != LoadResult::ok) {
+        message = message_line(state, load_message(result), upper_case(path));
+        return false;
+    }
+    file = std::move(opened);
+    return true;
+}
+
+void make_other_file(EditorState& state, FileHandle file, const std::string& path)
+{
+    state.other_file = std::move(file);  // the one before, if any, is closed
+    state.other_argument = path;
+    state.other_path = upper_case(path);
+    state.other_name = last_component(state.other_path);
 }
 
 void switch_file(EditorState& state)
@@ -135,7 +241,10 @@ void switch_file(EditorState& state)
     // The stream kept since start-up may refer to a file that a save has
     // since replaced (both arguments may even name the same file): open the
     // file again by its name, so what is loaded is what is on disk now.
-    FileHandle reopened(std::fopen(state.current_argument.c_str(), "rb+"));
+    OpenFailure failure = OpenFailure::none;
+    FileHandle reopened(open_existing(state.current_argument.c_str(), "rb+", failure));
+    if (failure == OpenFailure::no_memory)
+        fail_with(state, "%s: not enough near memory\n", state.current_argument);
     if (!reopened)
         fail_with(state, "%s: cannot open %s for update\n", state.current_argument);
     state.current_file = std::move(reopened);

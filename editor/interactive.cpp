@@ -12,13 +12,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "commands.h"
 #include "common/palette.h"
+#include "common/palette_ramp.h"
 #include "display/display.h"
 #include "screen.h"
 #include "screen_layout.h"
+#include "title.h"
+#include "tools.h"
 
 namespace {
 
@@ -29,9 +34,14 @@ constexpr const char* CREDITS_LINE =
 // What the loop does after a command or a mouse action.
 enum class Next { pass, redraw };
 
+FrameImage& helmet_at(EditorState& state, int k)
+{
+    return (*state.helmets)[static_cast<std::size_t>(k)];
+}
+
 FrameImage& current_helmet(EditorState& state)
 {
-    return (*state.helmets)[static_cast<std::size_t>(state.current_helmet)];
+    return helmet_at(state, state.current_helmet);
 }
 
 void hide_pointer(const EditorState& state)
@@ -104,13 +114,15 @@ bool confirm_discard(EditorState& state)
     return key == 'Y' || key == 'y';
 }
 
+// Ends the program with status 0, or 1 when the last save failed and
+// nothing was saved since, so that a script still sees the failure.
 [[noreturn]] void quit_program(const EditorState& state)
 {
     set_video_mode(state.saved_video_mode);
     std::fputs(PROGRAM_TITLE, stdout);
     std::fputs(CREDITS_LINE, stdout);
     std::fflush(stdout);
-    std::exit(0);
+    std::exit(state.last_save_failed ? 1 : 0);
 }
 
 // Moves every column of the helmet one row up (up = true) or down, the row
@@ -124,8 +136,156 @@ void rotate_helmet(FrameImage& helmet, bool up)
         std::rotate(helmet.begin(), helmet.end() - row_bytes, helmet.end());
 }
 
+// One key: an extended key is read whole as 256 + its scan code, and keys
+// typed ahead behind it are dropped, so a held key builds no backlog.
+int read_command_key()
+{
+    int key = read_key();
+    if (key == 0)
+        key = EXTENDED_KEY + read_key();
+    while (key_available())
+        read_key();
+    return key;
+}
+
+// Keeps the helmet as it is now as the step that undoes the change about to
+// be made to it.
+void record_change(EditorState& state)
+{
+    record_step(state.history, state.current_helmet, current_helmet(state));
+}
+
+// Undo (or redo): the step's helmet gets its other version and becomes the
+// current helmet. Nothing happens when there is no step to take.
+Next take_step(EditorState& state, HistoryStep* step)
+{
+    if (step == nullptr)
+        return Next::pass;
+    std::swap(step->picture, helmet_at(state, step->helmet));
+    state.current_helmet = step->helmet;
+    state.modified = true;  // whatever was saved, memory and file may now differ
+    return redraw(state);
+}
+
+// Whether any of the three buttons was pressed since the last call; each
+// call clears the driver's press counts.
+bool mouse_pressed(const EditorState& state)
+{
+    if (!state.mouse_present)
+        return false;
+    bool pressed = false;
+    for (std::uint16_t button = 0; button < 3; ++button)
+        if (mouse_press_info(button).count > 0)
+            pressed = true;
+    return pressed;
+}
+
+Next run_command(EditorState& state, Command command);
+
+// A box over the view stays until a key or a click, which does nothing
+// else; then the view comes back over it. A request to close the window
+// while it shows is the Quit command, as everywhere else.
+Next close_box_on_input(EditorState& state)
+{
+    mouse_pressed(state);  // presses made before the box do not close it
+    for (;;) {
+        if (take_close_request()) {
+            hide_pointer(state);
+            draw_helmet_view(state);
+            show_pointer(state);
+            return run_command(state, Command::quit);
+        }
+        if (key_available()) {
+            read_command_key();
+            break;
+        }
+        if (mouse_pressed(state)) {
+            // The button that closed the box is still down, or was: it must
+            // not paint or pick when the loop polls it.
+            state.hold_until_release = true;
+            break;
+        }
+    }
+    return redraw(state);
+}
+
+Next show_help(EditorState& state)
+{
+    hide_pointer(state);
+    draw_help_box();
+    show_pointer(state);
+    return close_box_on_input(state);
+}
+
+// A failure that the editor lives through, in a box on the screen until a
+// key or a click: the heading, then the message's lines (as standard error
+// got them) without the program's name in front.
+Next show_failure(EditorState& state, std::string_view heading, std::string_view message)
+{
+    const std::string prefix = state.program_name + ": ";
+    std::string text;
+    while (!message.empty()) {
+        const std::size_t end = message.find('\n');
+        std::string_view line = message.substr(0, end);
+        message.remove_prefix(end == std::string_view::npos ? message.size() : end + 1);
+        if (line.starts_with(prefix))
+            line.remove_prefix(prefix.size());
+        if (!text.empty())
+            text += '\n';
+        text += line;
+    }
+    hide_pointer(state);
+    draw_message_box(heading, text);
+    show_pointer(state);
+    return close_box_on_input(state);
+}
+
+// A file dropped on the window becomes the other file, and the editor
+// switches to it as Altfile does: asking first when there are unsaved
+// changes, keeping the helmet number, the colour and the clipboard. A file
+// that cannot be opened or is no helmet file changes nothing.
+Next drop_file(EditorState& state, const std::string& path)
+{
+    state.stroke_open = false;
+    state.tool = Tool::none;
+    FileHandle file;
+    std::string message;
+    if (!open_dropped_file(state, path, file, message)) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+        return show_failure(state, "Dropped file:", message);
+    }
+    if (state.modified && !confirm_discard(state))
+        return redraw(state);
+    if (!state.other_file) {
+        hide_pointer(state);
+        draw_altfile_button();
+        show_pointer(state);
+    }
+    make_other_file(state, std::move(file), path);
+    switch_file(state);  // hides the pointer, loads, shows the new name
+    state.saved_shown = false;
+    return Next::redraw;
+}
+
+// The tool that a command makes wait for its click, or none.
+Tool tool_of(Command command)
+{
+    switch (command) {
+    case Command::fill:
+        return Tool::fill;
+    case Command::replace:
+        return Tool::replace;
+    case Command::recolour:
+        return Tool::recolour;
+    default:
+        return Tool::none;
+    }
+}
+
 Next run_command(EditorState& state, Command command)
 {
+    state.stroke_open = false;  // a command ends the paint stroke
+    state.tool = Tool::none;    // and the wait of a tool for its click
     switch (command) {
     case Command::copy:
         press_feedback(state, command);
@@ -136,13 +296,21 @@ Next run_command(EditorState& state, Command command)
         return Next::pass;
     case Command::paste:
         press_feedback(state, command);
+        record_change(state);
         current_helmet(state) = *state.clipboard;
         state.modified = true;  // even when the helmet held the same picture
         return redraw(state);
-    case Command::save:
+    case Command::save: {
         press_feedback(state, command);
-        save_helmets(state);
+        // A failed save keeps every edit, and the editor goes on: the user
+        // can make room and save again, or save to the other file.
+        std::string message;
+        if (!save_helmets(state, message))
+            return show_failure(state, "Save failed:", message);
+        state.saved_shown = true;
+        state.saved_helmet = state.current_helmet;
         return Next::pass;
+    }
     case Command::quit:
         press_feedback(state, command);
         if (state.modified && !confirm_discard(state))
@@ -169,32 +337,95 @@ Next run_command(EditorState& state, Command command)
         if (state.modified && !confirm_discard(state))
             return redraw(state);
         switch_file(state);  // hides the pointer, loads, shows the new name
+        state.saved_shown = false;
         return Next::redraw;
     case Command::rotate_up:
     case Command::rotate_down:
+        record_change(state);
         rotate_helmet(current_helmet(state), command == Command::rotate_up);
         state.modified = true;
         return redraw(state);
+    case Command::undo:
+        return take_step(state, undo_step(state.history));
+    case Command::redo:
+        return take_step(state, redo_step(state.history));
+    case Command::help:
+        return show_help(state);
+    case Command::mirror:
+        state.mirror = !state.mirror;
+        return Next::pass;
+    case Command::fill:
+    case Command::replace:
+    case Command::recolour:
+        state.tool = tool_of(command);
+        return Next::pass;
     }
     return Next::pass;
 }
 
 Next dispatch_key(EditorState& state, int key)
 {
-    for (const KeyBinding& binding : KEY_BINDINGS)
-        if (binding.key == key)
-            return run_command(state, binding.command);
+    // Every key ends a tool's wait for its click; the tool's own key does
+    // only that, the others then do what they always do.
+    const Tool waiting = std::exchange(state.tool, Tool::none);
+    for (const KeyBinding& binding : KEY_BINDINGS) {
+        if (binding.key != key)
+            continue;
+        Command command = binding.command;
+        if (command == Command::undo && (shift_state() & (SHIFT_RIGHT | SHIFT_LEFT)))
+            command = Command::redo;  // Ctrl+Shift+Z
+        if (waiting != Tool::none && tool_of(command) == waiting)
+            return Next::pass;
+        return run_command(state, command);
+    }
     return Next::pass;  // every other key does nothing at all
+}
+
+// The waiting tool's click on cell (row, column): fill, replace or
+// recolour with the current colour, as one undo step. The button stays
+// down after the click; it paints nothing until it is let go.
+Next use_tool(EditorState& state, int row, int column)
+{
+    const Tool tool = std::exchange(state.tool, Tool::none);
+    state.hold_until_release = true;
+    FrameImage& helmet = current_helmet(state);
+    const FrameImage before = helmet;
+    const std::uint8_t clicked = helmet[static_cast<std::size_t>(FRAME_SIDE * row + column)];
+    const auto colour = static_cast<std::uint8_t>(state.current_colour);
+    bool changed = false;
+    switch (tool) {
+    case Tool::none:
+        break;
+    case Tool::fill:
+        changed = fill_area(helmet, row, column, colour, state.mirror);
+        break;
+    case Tool::replace:
+        changed = replace_colour(helmet, clicked, colour);
+        break;
+    case Tool::recolour:
+        changed = recolour_ramp(helmet, palette_grid_row(clicked), palette_grid_row(colour)) > 0;
+        break;
+    }
+    if (!changed)
+        return Next::pass;
+    record_step(state.history, state.current_helmet, before);
+    state.modified = true;
+    return redraw(state);
 }
 
 // Paints one cell of the magnified view; a cell that holds the colour
 // already is left alone, so a held button redraws nothing it passes twice.
+// The first cell that a stroke changes records the stroke's undo step.
 void paint_cell(EditorState& state, int row, int column, std::uint8_t colour)
 {
     std::uint8_t& pixel =
         current_helmet(state)[static_cast<std::size_t>(FRAME_SIDE * row + column)];
     if (pixel == colour)
         return;
+    if (!state.stroke_open) {
+        record_change(state);
+        state.stroke_open = true;
+    }
     hide_pointer(state);
     draw_helmet_cell(row, column, colour);
     show_pointer(state);
@@ -242,27 +473,47 @@ std::optional<Command> button_at(const EditorState& state, int h, int v)
 Next handle_mouse(EditorState& state)
 {
     const MouseStatus status = mouse_status();
-    std::uint16_t buttons = status.buttons & (MOUSE_LEFT | MOUSE_RIGHT | MOUSE_MIDDLE);
-    if (buttons == 0)
-        return Next::pass;
-    if (shift_state() & (SHIFT_RIGHT | SHIFT_LEFT))
-        buttons = MOUSE_MIDDLE;
-
     // The driver promises 0..639 and 0..199; anything beyond is taken as the
     // edge, so no position addresses a cell past row or column 47.
     const int h = std::min<int>(status.horizontal, MOUSE_H_MAX);
     const int v = std::min<int>(status.vertical, MOUSE_V_MAX);
+    const bool in_view = h > MOUSE_VIEW_H && v >= VIEW_TOP;
+    const int column = (h - MOUSE_VIEW_H) / MOUSE_VIEW_CELL_H;
+    const int row = (v - VIEW_TOP) / VIEW_SCALE;
+    const auto index = static_cast<std::size_t>(FRAME_SIDE * row + column);
+    state.pointed_colour = in_view ? current_helmet(state)[index] : -1;
 
-    if (h > MOUSE_VIEW_H && v >= VIEW_TOP) {
-        const int column = (h - MOUSE_VIEW_H) / MOUSE_VIEW_CELL_H;
-        const int row = (v - VIEW_TOP) / VIEW_SCALE;
-        const auto index = static_cast<std::size_t>(FRAME_SIDE * row + column);
-        if (buttons & MOUSE_MIDDLE)
-            paint_cell(state, row, column, (*state.clipboard)[index]);
-        else if (buttons & MOUSE_RIGHT)
+    std::uint16_t buttons = status.buttons & (MOUSE_LEFT | MOUSE_RIGHT | MOUSE_MIDDLE);
+    if (buttons == 0) {
+        // Every button is up: the stroke is over.
+        state.stroke_open = false;
+        state.hold_until_release = false;
+        return Next::pass;
+    }
+    if (state.hold_until_release)
+        return Next::pass;
+    if (shift_state() & (SHIFT_RIGHT | SHIFT_LEFT))
+        buttons = MOUSE_MIDDLE;
+
+    if (in_view) {
+        if (buttons & MOUSE_RIGHT && !(buttons & MOUSE_MIDDLE)) {
             pick_colour(state, current_helmet(state)[index]);
-        else
-            paint_cell(state, row, column, static_cast<std::uint8_t>(state.current_colour));
+            return Next::pass;
+        }
+        if (!(buttons & MOUSE_MIDDLE) && state.tool != Tool::none)
+            return use_tool(state, row, column);
+        // Middle restores from the clipboard, left paints; with mirror
+        // painting the cell across the centre line goes with it.
+        const bool restore = (buttons & MOUSE_MIDDLE) != 0;
+        const auto paint = [&](int c) {
+            const std::uint8_t colour =
+                restore ? (*state.clipboard)[static_cast<std::size_t>(FRAME_SIDE * row + c)]
+                        : static_cast<std::uint8_t>(state.current_colour);
+            paint_cell(state, row, c, colour);
+        };
+        paint(column);
+        if (state.mirror)
+            paint(mirrored_column(column));
         return Next::pass;
     }
     if (h < MOUSE_VIEW_H && v >= MOUSE_GRID_V_FIRST && v <= MOUSE_GRID_V_LAST) {
@@ -279,19 +530,21 @@ Next handle_mouse(EditorState& state)
     const std::optional<Command> command = button_at(state, press.horizontal, press.vertical);
     if (!command)
         return Next::pass;
-    return run_command(state, *command);
+    return run_command(state, *command);  // as its key, it ends a tool's wait
 }
 
-// One key: an extended key is read whole as 256 + its scan code, and keys
-// typed ahead behind it are dropped, so a held key builds no backlog.
-int read_command_key()
+// Sets the window's title when what it tells has changed. A save's "saved"
+// lasts until the next change or step.
+void update_window_title(EditorState& state)
 {
-    int key = read_key();
-    if (key == 0)
-        key = EXTENDED_KEY + read_key();
-    while (key_available())
-        read_key();
-    return key;
+    if (state.saved_shown && (state.modified || state.current_helmet != state.saved_helmet))
+        state.saved_shown = false;
+    std::string title;
+    build_window_title(state, title);
+    if (title != state.window_title) {
+        set_window_title(title.c_str());
+        state.window_title = std::move(title);
+    }
 }
 
 }  // namespace
@@ -315,17 +568,21 @@ void run_interactive_phase(EditorState& state)
 
     // The pointer is hidden here: not yet shown after the reset.
     Next next = Next::redraw;
+    std::string dropped;  // the path of a file dropped on the window
     for (;;) {
         if (next == Next::redraw) {
             draw_helmet_view(state);
             show_pointer(state);
         }
+        update_window_title(state);
         if (state.pending_button != -1) {
             animate_button(state, state.pending_button);
             state.pending_button = -1;
         }
         if (take_close_request())
             next = run_command(state, Command::quit);  // asks first when modified
+        else if (take_dropped_file(dropped))
+            next = drop_file(state, dropped);
         else if (key_available())
             next = dispatch_key(state, read_command_key());
         else if (state.mouse_present)

@@ -13,10 +13,13 @@ constexpr const char* HELP_TEXT =
     "Edits the 40 helmets of a helmet animation file, one at a time magnified\n"
     "beside the game palette; with a second file, Altfile (A) switches to it.\n"
     "Keys: C copy, P paste, S save, Q quit, + and - or Right and Left step,\n"
-    "Up and Down rotate. Mouse: left paints, right picks a colour from the\n"
-    "helmet, middle or Shift restores a cell from the clipboard; any button\n"
-    "on the palette picks a colour. Driver names come from RIDEZIR.DAT in the\n"
-    "current folder when it names a names file.\n";
+    "Up and Down rotate, Ctrl+Z undo, Ctrl+Y or Ctrl+Shift+Z redo, M mirror\n"
+    "painting, F fill, R replace a colour, T recolour a shade ramp (F, R, T:\n"
+    "then a click on the helmet), F1 all keys. Mouse: left paints, right picks\n"
+    "a colour from the helmet, middle or Shift restores a cell from the\n"
+    "clipboard; any button on the palette picks a colour. A helmet file\n"
+    "dropped on the window becomes the second file. Driver names come from\n"
+    "RIDEZIR.DAT in the current folder when it names a names file.\n";
 
 }  // namespace
 

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "common/palette.h"
 #include "display/display.h"
@@ -72,6 +74,16 @@ const std::array<std::uint8_t, BUTTON_ICON_BYTES> ButtonIcons = {
 // clang-format on
 
 namespace {
+
+// UTF-8 text as the console's code page 437 bytes, one a character (those
+// the code page lacks as its fallback byte), so that cutting bytes cuts
+// characters.
+std::string in_code_page_437(std::string_view utf8)
+{
+    std::string bytes(utf8.size(), '\0');  // never more bytes than the UTF-8 has
+    bytes.resize(utf8_to_cp437(utf8, bytes));
+    return bytes;
+}
 
 void put_pixel(int x, int y, std::uint8_t colour)
 {
@@ -164,6 +176,15 @@ void draw_editor_screen(bool with_altfile)
             draw_split_edges(button);
 }
 
+void draw_altfile_button()
+{
+    const Button& altfile = BUTTONS[static_cast<std::size_t>(button_number(Command::altfile))];
+    draw_button_row(altfile.row);
+    for (const Button& button : BUTTONS)
+        if (button.row == altfile.row)
+            draw_split_edges(button);
+}
+
 void draw_palette_cursor(std::uint16_t colour, std::uint8_t pen)
 {
     const auto cell = std::find(PaletteOrder.begin(), PaletteOrder.end(), colour);
@@ -221,14 +242,17 @@ void draw_clipboard_preview(const EditorState& state)
 
 void draw_file_name(const EditorState& state)
 {
+    // One cell a character: a name in UTF-8 shows each character that code
+    // page 437 has as its glyph.
+    const std::string name = in_code_page_437(state.current_name);
     set_text_cursor(FILE_NAME_COLUMN, 0);
     // The name has the 12 cells to the end of row 0. A longer one would run
     // on into row 1 and over the palette grid, which is never drawn again,
     // so it is cut to its first 11 characters and a "~".
-    if (state.current_name.size() > FILE_NAME_CELLS) {
-        screen_print("%.11s~", state.current_name.c_str());
+    if (name.size() > FILE_NAME_CELLS) {
+        screen_print("%.11s~", name.c_str());
     } else {
-        screen_print("%-12s", state.current_name.c_str());
+        screen_print("%-12s", name.c_str());
     }
 }
 
@@ -248,18 +272,124 @@ void flip_button(int number)
     }
 }
 
-void draw_discard_dialog()
+void draw_text_box(int column, int row, int inner_width, std::span<const std::string_view> lines)
 {
     // Code page 437: 0xDA 0xBF 0xC0 0xD9 the corners, 0xC4 and 0xB3 the lines.
-    static constexpr std::array<const char*, DIALOG_LINES> DIALOG_TEXT = {
-        "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
-        "\xB3 Unsaved changes -  \xB3",
-        "\xB3 Are you sure?(Y/N) \xB3",
-        "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9",
+    assert(column >= 0 && column + inner_width + 2 <= TEXT_COLUMNS);
+    assert(row >= 0 && row + static_cast<int>(lines.size()) + 2 <= TEXT_ROWS);
+    const std::string rule(static_cast<std::size_t>(inner_width), '\xC4');
+    auto put_line = [&](int line_row, const std::string& text) {
+        set_text_cursor(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(line_row));
+        screen_print("%s", text.c_str());
     };
-    for (int i = 0; i < DIALOG_LINES; ++i) {
-        assert(std::strlen(DIALOG_TEXT[static_cast<std::size_t>(i)]) == DIALOG_WIDTH);
-        set_text_cursor(DIALOG_COLUMN, static_cast<std::uint8_t>(DIALOG_ROW + i));
-        screen_print("%s", DIALOG_TEXT[static_cast<std::size_t>(i)]);
+    put_line(row, "\xDA" + rule + "\xBF");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        assert(lines[i].size() <= static_cast<std::size_t>(inner_width));
+        std::string text(lines[i].substr(0, static_cast<std::size_t>(inner_width)));
+        text.resize(static_cast<std::size_t>(inner_width), ' ');
+        put_line(row + 1 + static_cast<int>(i), "\xB3" + text + "\xB3");
     }
+    put_line(row + 1 + static_cast<int>(lines.size()), "\xC0" + rule + "\xD9");
+}
+
+void draw_discard_dialog()
+{
+    static constexpr std::array<std::string_view, DIALOG_LINES - 2> DIALOG_TEXT = {
+        " Unsaved changes -  ",
+        " Are you sure?(Y/N) ",
+    };
+    draw_text_box(DIALOG_COLUMN, DIALOG_ROW, DIALOG_WIDTH - 2, DIALOG_TEXT);
+}
+
+void draw_help_box()
+{
+    // Every key and mouse action, 22 characters at most to the line.
+    static constexpr std::array<std::string_view, HELP_LINES - 2> HELP_TEXT = {
+        " Keys",
+        " C copy     P paste",
+        " S save     Q quit",
+        " A the other file",
+        " - + Left Right  step",
+        " Up Down    rotate",
+        " Ctrl+Z     undo",
+        " Ctrl+Y     redo",
+        " Ctrl+Shift+Z  redo",
+        " F1         this help",
+        " M mirror painting",
+        " F fill     R replace",
+        " T recolour the shades",
+        "   F R T: then a click",
+        " Mouse in the view",
+        " left     paint",
+        " right    pick colour",
+        " middle   restore from",
+        " or Shift  clipboard",
+        " Palette: any button",
+        "          picks colour",
+        " A key or click closes",
+    };
+    draw_text_box(HELP_COLUMN, HELP_ROW, HELP_WIDTH - 2, HELP_TEXT);
+}
+
+void draw_message_box(std::string_view heading, std::string_view utf8_message)
+{
+    const std::string message = in_code_page_437(utf8_message);
+    // The message wrapped at blanks into lines of MESSAGE_TEXT_WIDTH, a word
+    // longer than a line cut across lines, a new line at each line break;
+    // the last line that fits ends in "~" when there is more.
+    constexpr std::size_t width = MESSAGE_TEXT_WIDTH;
+    constexpr std::size_t most_lines = HELP_LINES - 2 - 3;  // box edges, heading, gap, prompt
+    std::vector<std::string> wrapped;
+    std::string line;
+    std::size_t pos = 0;
+    const std::string_view text = message;
+    while (pos < text.size()) {
+        if (text[pos] == '\n') {
+            wrapped.push_back(std::move(line));
+            line.clear();
+            ++pos;
+            continue;
+        }
+        const std::size_t end = text.find_first_of(" \n", pos);
+        std::string_view word = text.substr(pos, end == std::string_view::npos ? end : end - pos);
+        pos = end == std::string_view::npos ? text.size() : end + (text[end] == ' ' ? 1 : 0);
+        while (!word.empty()) {
+            const std::size_t room = line.empty()               ? width
+                                     : line.size() + 1 >= width ? 0
+                                                                : width - line.size() - 1;
+            if (word.size() <= room) {
+                if (!line.empty())
+                    line += ' ';
+                line += word;
+                break;
+            }
+            if (line.empty()) {
+                // A word longer than a whole line: as much as fits.
+                line = word.substr(0, width);
+                word.remove_prefix(width);
+            }
+            wrapped.push_back(std::move(line));
+            line.clear();
+        }
+    }
+    if (!line.empty())
+        wrapped.push_back(std::move(line));
+    if (wrapped.size() > most_lines) {
+        wrapped.resize(most_lines);
+        std::string& last = wrapped.back();
+        last.resize(std::min(last.size(), width - 1));
+        last += '~';
+    }
+
+    // Each line after one blank cell.
+    std::vector<std::string> lines;
+    lines.emplace_back(1, ' ').append(in_code_page_437(heading));
+    for (const std::string& text : wrapped)
+        lines.emplace_back(1, ' ').append(text);
+    lines.emplace_back();
+    lines.emplace_back(" press a key");
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    const int rows = static_cast<int>(lines.size()) + 2;
+    const int top = std::max(VIEW_FIRST_ROW, MESSAGE_CENTRE_ROW - rows / 2);
+    draw_text_box(MESSAGE_COLUMN, top, MESSAGE_TEXT_WIDTH + 2, views);
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "editor_state.h"
 
@@ -19,6 +21,22 @@ void draw_file_name(const EditorState& state);
 // same number gives the first look back.
 void flip_button(int number);
 
-// The unsaved-changes question, in a box inside the magnified view; the
-// next redraw of the view covers it.
+// A framed box of text with its top left corner at text cell (column, row):
+// a rule of inner_width cells between two corners, each line between two
+// bars, padded with blanks to inner_width, and a bottom rule. Boxes over the
+// magnified view go with the next redraw of the view.
+void draw_text_box(int column, int row, int inner_width, std::span<const std::string_view> lines);
+
+// The unsaved-changes question, in a box inside the magnified view.
 void draw_discard_dialog();
+
+// Every key and mouse action, in a box over the whole magnified view.
+void draw_help_box();
+
+// A message in a box inside the magnified view: the heading, the message
+// (UTF-8; a line break starts a new line) wrapped into lines, cut with "~"
+// when it does not fit, and "press a key".
+void draw_message_box(std::string_view heading, std::string_view utf8_message);
+
+// The Altfile button row, for a second file that comes after start-up.
+void draw_altfile_button();

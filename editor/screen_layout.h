@@ -111,12 +111,31 @@ inline constexpr int MOUSE_GRID_CELL_H = MOUSE_H_PER_PIXEL * GRID_PITCH;
 inline constexpr int MOUSE_BUTTON_V_FIRST = BUTTON_TOP;
 inline constexpr int MOUSE_BUTTON_V_LAST = BUTTON_TOP + BUTTON_PITCH * BUTTON_ROWS - 1;
 
-// The unsaved-changes dialog: four lines of code page 437 at text column 17,
-// rows 11..14, inside the magnified view.
+// Boxes of text over the magnified view, framed in code page 437 lines.
+// The view covers text columns 16..39 and rows 1..24, so a redraw of the view
+// takes any of them away whole.
+inline constexpr int VIEW_FIRST_COLUMN = VIEW_LEFT / 8;  // 16
+inline constexpr int VIEW_FIRST_ROW = VIEW_TOP / 8;      // 1
+
+// The unsaved-changes dialog: four lines of 22 characters at text column 17,
+// rows 11..14.
 inline constexpr int DIALOG_COLUMN = 17;
 inline constexpr int DIALOG_ROW = 11;
 inline constexpr int DIALOG_LINES = 4;
 inline constexpr int DIALOG_WIDTH = 22;
+
+// Message boxes (a failed save, a dropped file that cannot be opened): at
+// the dialog's columns, 18 characters of text to the line between one blank
+// on either side, as many lines as the message needs, around row 12.
+inline constexpr int MESSAGE_COLUMN = DIALOG_COLUMN;
+inline constexpr int MESSAGE_TEXT_WIDTH = DIALOG_WIDTH - 4;
+inline constexpr int MESSAGE_CENTRE_ROW = 12;
+
+// The help box: the whole view, 24 x 24 cells.
+inline constexpr int HELP_COLUMN = VIEW_FIRST_COLUMN;
+inline constexpr int HELP_ROW = VIEW_FIRST_ROW;
+inline constexpr int HELP_WIDTH = TEXT_COLUMNS - VIEW_FIRST_COLUMN;  // 24
+inline constexpr int HELP_LINES = TEXT_ROWS - VIEW_FIRST_ROW;        // 24
 
 // Text row 0: the title line from column 0, the file name in the 12 cells
 // from column 28.

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "common/file_system.h"
+#include "common/memory_reserve.h"
 #include "editor_state.h"
 
 namespace {
@@ -32,22 +34,6 @@ std::unique_ptr<T> allocate(const char* message, const EditorState& state)
     return buffer;
 }
 
-std::string upper_case(const std::string& text)
-{
-    std::string upper = text;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-}
-
-// The part after the last "/" or "\", or all of it.
-std::string last_component(const std::string& path)
-{
-    const auto separator = path.find_last_of("/\\");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
 struct OpenedFile {
     FileHandle stream;
     std::string argument;
@@ -55,10 +41,16 @@ struct OpenedFile {
     std::string name;
 };
 
+constexpr const char* NEAR_MESSAGE = "%s: not enough near memory\n";
+
 OpenedFile open_helmet_file(const EditorState& state, const char* argument)
 {
     OpenedFile file;
-    file.stream.reset(std::fopen(argument, "rb+"));
+    // A named pipe is refused rather than waited on.
+    OpenFailure failure = OpenFailure::none;
+    file.stream.reset(open_existing(argument, "rb+", failure));
+    if (failure == OpenFailure::no_memory)
+        fail(NEAR_MESSAGE, state, "");
     if (!file.stream)
         fail("%s: cannot open %s for update\n", state, argument);
     file.argument = argument;
@@ -81,7 +73,12 @@ void read_driver_names(EditorState& state)
     std::array<char, NAMES_PATH_BYTES + 1> path{};  // one more for the zero when all 32 are used
     unsigned char names_flag = 0;
     {
-        const FileHandle preferences(std::fopen(PREFERENCES_FILE, "r"));
+        // A preferences file that is a pipe counts as one that cannot be
+        // opened, as a missing one does.
+        OpenFailure failure = OpenFailure::none;
+        const FileHandle preferences(open_existing(PREFERENCES_FILE, "r", failure));
+        if (failure == OpenFailure::no_memory)
+            fail(NEAR_MESSAGE, state, "");
         if (!preferences)
             return;
         if (!read_field(preferences.get(), NAMES_PATH_OFFSET, path.data(), NAMES_PATH_BYTES) ||
@@ -91,7 +88,10 @@ void read_driver_names(EditorState& state)
     if (names_flag == 0)
         return;
 
-    const FileHandle names(std::fopen(path.data(), "r"));
+    OpenFailure failure = OpenFailure::none;
+    const FileHandle names(open_existing(path.data(), "r", failure));
+    if (failure == OpenFailure::no_memory)
+        fail(NEAR_MESSAGE, state, "");
     if (!names)
         fail("%s: cannot open %s for reading\n", state, path.data());
     if (std::fread(state.driver_names->data(), 1, DRIVER_NAMES_BYTES, names.get()) !=
@@ -99,12 +99,12 @@ void read_driver_names(EditorState& state)
         fail("%s: error reading %s\n", state, path.data());
 }
 
-}  // namespace
-
-void start_up(EditorState& state, int argc, char** argv)
+// Start-up in the order the editor has always taken it; every failure ends
+// the program with its message.
+void start_up_steps(EditorState& state, int argc, char** argv, const char* program)
 {
     state.pending_button = -1;
-    state.program_name = argc > 0 && argv[0] != nullptr ? argv[0] : "helmed";
+    state.program_name = program;
     if (argc != 2 && argc != 3) {
         std::fprintf(stderr, "usage: %s dat-file [ dat-file ]\n", state.program_name.c_str());
         std::exit(1);
@@ -113,12 +113,13 @@ void start_up(EditorState& state, int argc, char** argv)
     constexpr const char* FAR_MESSAGE = "%s: not enough far memory\n";
     state.helmets = allocate<HelmetSet>(FAR_MESSAGE, state);
 
-    constexpr const char* NEAR_MESSAGE = "%s: not enough near memory\n";
     state.clipboard = allocate<FrameImage>(NEAR_MESSAGE, state);
     state.encode_buffer = allocate<CodedBuffer>(NEAR_MESSAGE, state);
-    state.coded_buffer = allocate<CodedBuffer>(NEAR_MESSAGE, state);
+    state.coded_buffer = allocate<CheckedFrame>(NEAR_MESSAGE, state);
     state.frame_table = allocate<FrameTable>(NEAR_MESSAGE, state);
     state.driver_names = allocate<std::array<char, DRIVER_NAMES_BYTES>>(NEAR_MESSAGE, state);
+    if (!allocate_history(state.history))
+        fail(NEAR_MESSAGE, state, "");
 
     OpenedFile current = open_helmet_file(state, argv[1]);
     state.current_file = std::move(current.stream);
@@ -138,4 +139,40 @@ void start_up(EditorState& state, int argc, char** argv)
     state.current_helmet = 0;
     state.current_colour = START_COLOUR;
     state.clipboard->fill(static_cast<std::uint8_t>(START_COLOUR));
+}
+
+}  // namespace
+
+std::string upper_case(const std::string& text)
+{
+    std::string upper = text;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
+std::string last_component(const std::string& path)
+{
+    const auto separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+void start_up(EditorState& state, int argc, char** argv)
+{
+    const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "helmed";
+    // With a reserve set aside, an allocation that fails gives its message
+    // instead of ending in std::terminate (memory_reserve.h). The texts that
+    // start-up copies, names and paths, may find no memory too: that ends
+    // the program with the near message.
+    if (!keep_memory_reserve()) {
+        std::fprintf(stderr, NEAR_MESSAGE, program);
+        std::exit(1);
+    }
+    try {
+        start_up_steps(state, argc, argv, program);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, NEAR_MESSAGE, program);
+        std::exit(1);
+    }
 }

@@ -10,7 +10,7 @@
 
 #include "common/frame_codec.h"
 #include "common/helmet_set.h"
-#include "common/platform.h"
+#include "common/file_system.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ bool analyse_helmet_file(std::FILE* stream, FileReport& report)
     }
 
     const auto helmets = std::make_unique<HelmetSet>();
-    CodedBuffer coded{};
+    CheckedFrame coded{};
     CodedBuffer recoded{};
     while (frames_left(reader)) {
         const int i = reader.frames_read;

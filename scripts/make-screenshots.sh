@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Redraws docs/editor.png and docs/viewer.png (what `make screenshots` runs).
+# Redraws docs/editor.png, docs/editor-help.png and docs/viewer.png (what
+# `make screenshots` runs).
 #
 #   scripts/make-screenshots.sh [BUILD-DIR]     (default: build)
 #
@@ -30,7 +31,8 @@ cd "$work"
 "$bin/pcxhelm" HELMET.PCX FROMPCX.DAT
 
 # The editor: helmet 5 copied to the clipboard, helmet 6 shown, and a
-# yellow picked from the palette grid (row 2, column 14).
+# yellow picked from the palette grid (row 2, column 14); then the help box
+# that F1 shows over it.
 cat > editor.script <<'SCRIPT'
 key +
 key +
@@ -40,6 +42,9 @@ key c
 key +
 click left 232 27
 dump editor
+key F1
+dump editor-help
+key Escape
 key q
 SCRIPT
 HELMET_SCRIPT=editor.script "$bin/helmed" HELMETS.DAT FROMPCX.DAT > /dev/null
@@ -50,5 +55,6 @@ HELMET_SCRIPT=viewer.script "$bin/helmview" HELMETS.DAT
 
 mkdir -p "$root/docs"
 cp editor.png "$root/docs/editor.png"
+cp editor-help.png "$root/docs/editor-help.png"
 cp viewer.png "$root/docs/viewer.png"
-echo "make-screenshots: wrote docs/editor.png and docs/viewer.png"
+echo "make-screenshots: wrote docs/editor.png, docs/editor-help.png and docs/viewer.png"

@@ -119,10 +119,4 @@ run-samples: editing copies in $run
 Keys: + and - step through the helmets, C copies, P pastes, S saves,
 A switches files, Q quits. Left button paints, right button picks a colour.
 EOF
-# The everyday build carries AddressSanitizer, whose leak check reports the
-# few blocks that the system's display libraries keep until exit; those are
-# not the editor's, so the check is off for the window (the tests keep it).
-if [ -z "${HELMET_SCRIPT:-}" ]; then
-    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-fi
 exec -a helmed "$bin/helmed" HELMETS.DAT FROMPCX.DAT

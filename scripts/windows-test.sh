@@ -38,9 +38,12 @@ esac
 
 "$root/scripts/wine-run.sh" --prefix "$prefix"
 export WINEPREFIX=$prefix
-# (One already running for this prefix serves as well.)
+# (One already running for this prefix serves as well.) Wine's own
+# services start with the first program and stay as long as the server:
+# they start here, so that they hold no test's output pipes open.
 wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
+"$root/scripts/wine-run.sh" --prefix "$prefix" cmd /c exit </dev/null >/dev/null 2>&1
 
 started=$SECONDS
 say "the unit tests under Wine"

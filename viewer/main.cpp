@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "common/file_handle.h"
+#include "common/file_system.h"
 #include "common/frame_reader.h"
 #include "common/palette.h"
 #include "common/platform.h"
@@ -62,6 +64,24 @@ void draw_frame(int index, const FrameImage& image)
     }
 }
 
+// The window's title for the sheet that begins with frame index `first`:
+// "HELMETS.DAT - frames 1-24 of 40 - helmview", the file's name as given
+// (after its last "/" or "\"), the frames counted from 1; "frame 25 of 25"
+// for a sheet of one frame.
+void show_sheet_title(const std::string& file_name, int first, int frame_count)
+{
+    const std::size_t separator = file_name.find_last_of("/\\");
+    std::string title =
+        separator == std::string::npos ? file_name : file_name.substr(separator + 1);
+    const int last = std::min(first + FRAMES_PER_SHEET, frame_count);
+    if (last == first + 1)
+        title += " - frame " + std::to_string(last);
+    else
+        title += " - frames " + std::to_string(first + 1) + "-" + std::to_string(last);
+    title += " of " + std::to_string(frame_count) + " - helmview";
+    set_window_title(title.c_str());
+}
+
 enum class Wait { key, close };
 
 // Waits for one key, which is otherwise ignored; a request to close the
@@ -91,14 +111,17 @@ int main(int argc, char** argv)
 
     // Every buffer the program uses, allocated before anything else happens.
     const std::unique_ptr<FrameImage> decoded(new (std::nothrow) FrameImage{});
-    const std::unique_ptr<CodedBuffer> coded(decoded ? new (std::nothrow) CodedBuffer{} : nullptr);
+    const std::unique_ptr<CheckedFrame> coded(decoded ? new (std::nothrow) CheckedFrame{}
+                                                      : nullptr);
     const std::unique_ptr<FrameTable> records(coded ? new (std::nothrow) FrameTable{} : nullptr);
     if (!records) {
         std::fprintf(stderr, "%s: not enough near memory\n", program);
         return 1;
     }
 
-    const FileHandle file(std::fopen(file_name, "rb"));
+    // A named pipe is refused rather than waited on.
+    OpenFailure failure = OpenFailure::none;
+    const FileHandle file(open_existing(file_name, "rb", failure));
     if (!file) {
         std::fprintf(stderr, "%s: cannot open %s for reading\n", program, file_name);
         return 1;
@@ -129,6 +152,8 @@ int main(int argc, char** argv)
             }
             clear_sheet();
         }
+        if (index % FRAMES_PER_SHEET == 0)
+            show_sheet_title(file_name, index, header.frame_count);
         draw_frame(index, *decoded);
     }
     if (result != LoadResult::ok) {

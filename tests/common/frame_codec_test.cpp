@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/frame_codec.h"
+#include "common/frame_scan.h"
 #include "test_system.h"
 
 namespace {
@@ -49,6 +50,27 @@ FrameImage frame_of_rows(const Row& row)
     return image;
 }
 
+// A file stream holding the given bytes, positioned at the start.
+struct ByteStream {
+    std::FILE* file = test_support::scratch_file();
+    explicit ByteStream(const Bytes& bytes)
+    {
+        if (!bytes.empty())
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::rewind(file);
+    }
+    ~ByteStream() { std::fclose(file); }
+};
+
+// The given coded bytes as read_coded_frame reads them into a CheckedFrame.
+CheckedFrame checked_frame(const Bytes& bytes)
+{
+    ByteStream stream(bytes);
+    CheckedFrame frame;
+    EXPECT_EQ(read_coded_frame(stream.file, frame), FrameReadResult::ok);
+    return frame;
+}
+
 struct RowCase {
     const char* name;
     Row row;
@@ -77,6 +99,10 @@ TEST_P(WorkedRows, CodeToTheGivenBytesAndBack)
             << "row " << y;
     FrameImage back{};
     EXPECT_EQ(decode_frame(coded, back), image);
+    const CheckedFrame frame = checked_frame(Bytes(coded.begin(), coded.begin() + length));
+    EXPECT_EQ(frame.length(), length);
+    FrameImage fast{};
+    EXPECT_EQ(decode_frame(frame, fast), image);
 }
 
 // Each coded row worked out by hand: header byte, then the run's data.
@@ -115,18 +141,6 @@ TEST(EncodeFrame, OneColourTakesNinetySixBytes)
     CodedBuffer coded{};
     EXPECT_EQ(encode_frame(image, coded), 96);
 }
-
-// A file stream holding the given bytes, positioned at the start.
-struct ByteStream {
-    std::FILE* file = test_support::scratch_file();
-    explicit ByteStream(const Bytes& bytes)
-    {
-        if (!bytes.empty())
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::rewind(file);
-    }
-    ~ByteStream() { std::fclose(file); }
-};
 
 FrameImage random_picture(std::mt19937& random, int kind)
 {
@@ -176,6 +190,113 @@ TEST(FrameCodec, RoundTripsAndReadsExactlyTheCodedLength)
         EXPECT_EQ(std::ftell(stream.file), length);
         EXPECT_TRUE(std::equal(copied.begin(), copied.begin() + length, coded.begin()));
         EXPECT_EQ(std::fgetc(stream.file), 0x5A);
+
+        // The same through a CheckedFrame and the decoder that trusts it.
+        std::rewind(stream.file);
+        CheckedFrame frame;
+        ASSERT_EQ(read_coded_frame(stream.file, frame), FrameReadResult::ok);
+        EXPECT_EQ(frame.length(), length);
+        EXPECT_EQ(std::ftell(stream.file), length);
+        FrameImage fast{};
+        ASSERT_EQ(decode_frame(frame, fast), image) << "picture " << picture;
+    }
+}
+
+// The encoder's search for runs, in the processor's form and in plain C++:
+// each hand-worked row gives the pairs of equal neighbours shown, in every
+// row of a frame, and never a pair across two rows.
+struct PairCase {
+    const char* name;
+    Row row;
+    std::uint64_t pairs;  // bit x: pixels x and x + 1 equal
+};
+void PrintTo(const PairCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+struct PairSearch {
+    void (*find)(const FrameImage&, RowPairs&);
+    const char* name;
+};
+void PrintTo(const PairSearch& search, std::ostream* out)
+{
+    *out << search.name;
+}
+
+class PairSearches : public ::testing::TestWithParam<std::tuple<PairSearch, PairCase>> {};
+
+TEST_P(PairSearches, FindTheEqualNeighboursOfEachRow)
+{
+    const auto& [search, c] = GetParam();
+    ASSERT_EQ(c.row.size(), 48u);
+    // Row y is the row plus 23 y, so that the last pixel of each row (which
+    // each case makes its first plus 23) equals the first of the next.
+    FrameImage image{};
+    for (int y = 0; y < FRAME_SIDE; ++y)
+        for (int x = 0; x < FRAME_SIDE; ++x)
+            image[y * FRAME_SIDE + x] = static_cast<std::uint8_t>(c.row[x] + 23 * y);
+    RowPairs pairs{};
+    search.find(image, pairs);
+    for (int y = 0; y < FRAME_SIDE; ++y)
+        EXPECT_EQ(pairs[y], c.pairs) << "row " << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PairSearches,
+    ::testing::Combine(::testing::Values(PairSearch{find_equal_pairs, "Processor"},
+                                         PairSearch{find_equal_pairs_portable, "Portable"}),
+                       ::testing::Values(
+                           // 0, 0, 1, 1, ... 23, 23: pairs at 0, 2, ... 46.
+                           PairCase{"Halves",
+                                    [] {
+                                        Row row;
+                                        for (int x = 0; x < 48; ++x)
+                                            row.push_back(static_cast<std::uint8_t>(x / 2));
+                                        return row;
+                                    }(),
+                                    0x0000555555555555},
+                           // 1, 2, 2 sixteen times, but the last pixel 24: pairs at 1, 4,
+                           // ... 43, not at 46.
+                           PairCase{"OneTwoTwo", join({repeat({1, 2, 2}, 15), {1, 2, 24}}),
+                                    0x0000092492492492},
+                           // 47 pixels of 5, then 28: pairs at 0 to 45.
+                           PairCase{"LongStretch", join({Row(47, 5), {28}}), 0x00003FFFFFFFFFFF},
+                           // 100, 101, ... 146, then 123: no pair.
+                           PairCase{"AllDifferent", join({iota_row(100, 47), {123}}), 0})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
+
+// Frames that stress the search: each pixel on its own, pairs everywhere,
+// stretches across row ends, and random pictures of every kind.
+TEST(EncodeFrame, ProcessorSearchGivesThePortableBytes)
+{
+    std::vector<FrameImage> frames;
+    auto add = [&](auto pixel) {
+        FrameImage image{};
+        for (std::size_t p = 0; p < FRAME_BYTES; ++p)
+            image[p] = static_cast<std::uint8_t>(pixel(p));
+        frames.push_back(image);
+    };
+    add([](std::size_t p) { return p % 3 == 0 ? 1 : 2; });       // the longest coding
+    add([](std::size_t p) { return p % 48 % 3 == 0 ? 1 : 2; });  // the same in every row
+    add([](std::size_t p) { return p; });                        // no pairs
+    add([](std::size_t p) { return p / 2; });                    // pairs everywhere
+    add([](std::size_t p) { return p / 48 + (p % 48 == 47); });  // rows end in another colour
+    add([](std::size_t p) { return (p + 1) / 48; });             // a pixel of the next row's colour
+    add([](std::size_t p) { return p % 48 == 0 || p % 48 == 47; });  // equal pixels at row ends
+    std::mt19937 random(20261224);
+    for (int picture = 0; picture < 600; ++picture)
+        frames.push_back(random_picture(random, picture % 3));
+
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        CodedBuffer processor{};
+        CodedBuffer portable{};
+        const std::uint16_t length = encode_frame(frames[i], processor);
+        ASSERT_EQ(encode_frame_portable(frames[i], portable), length) << "frame " << i;
+        ASSERT_TRUE(std::equal(processor.begin(), processor.begin() + length, portable.begin()))
+            << "frame " << i;
     }
 }
 
@@ -190,6 +311,8 @@ TEST(DecodeFrame, TakesRunsTheEncoderWouldNotMake)
     FrameImage image{};
     decode_frame(coded, image);
     EXPECT_EQ(image, frame_of_rows(Row(48, 0x21)));
+    EXPECT_EQ(decode_frame(checked_frame(Bytes(coded.begin(), coded.begin() + at)), image),
+              frame_of_rows(Row(48, 0x21)));
 
     // A literal run holding equal neighbours.
     at = 0;
@@ -203,6 +326,8 @@ TEST(DecodeFrame, TakesRunsTheEncoderWouldNotMake)
     for (int x = 0; x < 48; ++x)
         halves.push_back(static_cast<std::uint8_t>(x / 2));
     EXPECT_EQ(image, frame_of_rows(halves));
+    EXPECT_EQ(decode_frame(checked_frame(Bytes(coded.begin(), coded.begin() + at)), image),
+              frame_of_rows(halves));
 }
 
 TEST(DecodeFrame, MalformedInputStaysInsideItsBuffers)
@@ -299,6 +424,68 @@ TEST(ReadCodedFrame, LongestWellFormedFrameFitsTheBuffer)
     decode_frame(coded, image);
     for (int i = 0; i < 48 * 48; ++i)
         ASSERT_EQ(image[i], static_cast<std::uint8_t>(i));
+    FrameImage fast{};
+    decode_frame(checked_frame(bytes), fast);
+    EXPECT_EQ(fast, image);
+}
+
+// The checked decoder copies runs in wide steps that read on behind a run;
+// frames longer than 4,577 bytes leave it no room for that and are decoded
+// the careful way. Both sides of that length decode to their pictures. The
+// frames: 47 rows of 48 literal runs of one pixel (96 bytes a row), then a
+// last row of a literal of 17, one-pixel literals, and a literal of 16 or 15
+// that makes the row 65 or 66 bytes long.
+class LongFrames : public ::testing::TestWithParam<int> {};
+
+TEST_P(LongFrames, DecodeOnEitherSideOfTheWideLength)
+{
+    const int short_literals = GetParam();  // 15 or 16, so the last literal is 16 or 15
+    Bytes bytes;
+    FrameImage expected{};
+    std::size_t pixel = 0;
+    auto literal = [&](int length) {
+        bytes.push_back(static_cast<std::uint8_t>(length - 1));
+        for (int i = 0; i < length; ++i, ++pixel) {
+            const auto value = static_cast<std::uint8_t>(pixel * 7 + 3);
+            bytes.push_back(value);
+            expected[pixel] = value;
+        }
+    };
+    for (int i = 0; i < 47 * 48; ++i)
+        literal(1);
+    literal(17);
+    for (int i = 0; i < short_literals; ++i)
+        literal(1);
+    literal(31 - short_literals);
+    ASSERT_EQ(pixel, FRAME_BYTES);
+    ASSERT_EQ(bytes.size(), 4562u + short_literals);  // 4,577 or 4,578
+
+    const CheckedFrame frame = checked_frame(bytes);
+    EXPECT_EQ(frame.length(), bytes.size());
+    FrameImage image{};
+    EXPECT_EQ(decode_frame(frame, image), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongFrames, ::testing::Values(15, 16), [](const auto& info) {
+    return info.param == 15 ? std::string("Of4577Bytes") : std::string("Of4578Bytes");
+});
+
+TEST(CheckedFrame, HoldsNoFrameAfterAFailedRead)
+{
+    // A good frame of one colour, then the start of another that ends early.
+    Bytes bytes = one_colour_rows(48);
+    bytes.insert(bytes.end(), {0x2F, 9, 9, 9});
+    ByteStream stream(bytes);
+    CheckedFrame frame;
+    FrameImage image{};
+    EXPECT_EQ(decode_frame(frame, image), FrameImage{});  // never read: all zero bytes
+    ASSERT_EQ(read_coded_frame(stream.file, frame), FrameReadResult::ok);
+    EXPECT_EQ(frame.length(), 96u);
+    ASSERT_EQ(read_coded_frame(stream.file, frame), FrameReadResult::failed);
+    EXPECT_EQ(frame.length(), 0u);
+    // What is left is decoded as bytes from anywhere, never on trust.
+    FrameImage careful{};
+    EXPECT_EQ(decode_frame(frame, image), decode_frame(frame.bytes(), careful));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST(FrameReader, ReadsEachFrameBehindTheTableAndNothingBehindTheLast)
     AnimHeader header;
     FrameTable table{};
     ASSERT_EQ(start_frames(reader, stream.file, header, table), LoadResult::ok);
-    CodedBuffer coded{};
+    CheckedFrame coded{};
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(frames_left(reader));
         FrameImage image{};
@@ -102,7 +102,7 @@ TEST_P(BrokenSecondFrame, FailsThereLeavingItsImageAlone)
     AnimHeader header;
     FrameTable table{};
     ASSERT_EQ(start_frames(reader, stream.file, header, table), LoadResult::ok);
-    CodedBuffer coded{};
+    CheckedFrame coded{};
     FrameImage image{};
     ASSERT_EQ(read_next_frame(reader, coded, image), LoadResult::ok);
     FrameImage second = plain(0xAA);

@@ -41,7 +41,8 @@ TEST(HelmetSet, FortyOneColourHelmetsGiveTheSmallestFile)
     HelmetSet back{};
     AnimHeader header;
     FrameTable table{};
-    ASSERT_EQ(read_helmet_set(file, header, table, back, scratch), LoadResult::ok);
+    CheckedFrame coded{};
+    ASSERT_EQ(read_helmet_set(file, header, table, back, coded), LoadResult::ok);
     EXPECT_EQ(back, set);
     std::fclose(file);
 }
@@ -81,7 +82,8 @@ TEST(HelmetSet, AShortFileIsFilledWithTheFirstPixel)
         image.fill(200);
     AnimHeader header;
     FrameTable table{};
-    ASSERT_EQ(read_helmet_set(file, header, table, back, scratch), LoadResult::ok);
+    CheckedFrame coded{};
+    ASSERT_EQ(read_helmet_set(file, header, table, back, coded), LoadResult::ok);
     EXPECT_EQ(back[0], set[0]);
     for (int i = 1; i < HELMET_COUNT; ++i) {
         FrameImage plain{};

@@ -124,7 +124,8 @@ TEST(ReplaceFile, RefusesWhatItCannotReplace)
     ScratchDir dir;
     ReplaceFile file;
     EXPECT_EQ(begin_replace(test_support::null_device(), file), ReplaceResult::not_regular_file);
-    EXPECT_EQ(begin_replace(dir.file("no/such/folder/X.DAT"), file), ReplaceResult::no_temp_file);
+    // A folder that is missing is no folder that refuses a new file.
+    EXPECT_EQ(begin_replace(dir.file("no/such/folder/X.DAT"), file), ReplaceResult::failed);
     if (!test_support::is_superuser()) {  // root may write anything
         write_text(dir.file("RO.DAT"), "old");
         set_mode(dir.file("RO.DAT"), 0444);
@@ -141,6 +142,48 @@ TEST(ReplaceFile, RefusesALinkToADevice)
     std::filesystem::create_symlink("/dev/null", dir.file("to-null"));
     ReplaceFile file;
     EXPECT_EQ(begin_replace(dir.file("to-null"), file), ReplaceResult::not_regular_file);
+}
+
+// A file of two names keeps both: it is rewritten in place, and the stream
+// then belongs to it, standing at its end. Nothing else is left.
+TEST(ReplaceFile, AFileOfTwoNamesIsRewrittenInPlace)
+{
+    ScratchDir dir;
+    const std::string target = dir.file("A.DAT");
+    write_text(target, "the old contents, longer than the new");
+    std::filesystem::create_hard_link(target, dir.file("B.DAT"));
+    const std::uint64_t before = test_support::file_identity(target);
+
+    ReplaceFile file;
+    ASSERT_EQ(begin_replace(target, file), ReplaceResult::ok);
+    std::fputs("new", file.stream);
+    EXPECT_EQ(read_text(target), "the old contents, longer than the new");
+    ASSERT_EQ(commit_replace(file), ReplaceResult::ok);
+    EXPECT_EQ(read_text(target), "new");
+    EXPECT_EQ(read_text(dir.file("B.DAT")), "new");
+    EXPECT_EQ(test_support::file_identity(target), before);
+    EXPECT_EQ(entries_in(dir.path()), 2u);
+    EXPECT_EQ(file.kept_copy, "");
+    EXPECT_EQ(std::ftell(file.stream), 3);
+}
+
+// A name the program made up is replaced whatever stands there: the link
+// goes, and the file it led to is not touched.
+TEST(ReplaceFile, AMadeUpNameReplacesTheLinkStandingThere)
+{
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "symbolic links on Windows need a right that users do not have";
+    ScratchDir dir;
+    write_text(dir.file("elsewhere"), "not to be written");
+    std::filesystem::create_symlink("elsewhere", dir.file("helmet-07.png"));
+    ReplaceFile file;
+    ASSERT_EQ(begin_replace(dir.file("helmet-07.png"), file, ReplaceName::made_up),
+              ReplaceResult::ok);
+    std::fputs("picture", file.stream);
+    ASSERT_EQ(commit_replace(file, ReplaceSync::atomic_only), ReplaceResult::ok);
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("helmet-07.png")));
+    EXPECT_EQ(read_text(dir.file("helmet-07.png")), "picture");
+    EXPECT_EQ(read_text(dir.file("elsewhere")), "not to be written");
 }
 
 }  // namespace

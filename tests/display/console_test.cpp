@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "display/display.h"
 #include "display/font.h"
 #include "probe_run.h"
 
@@ -21,12 +22,19 @@ std::string glyph_key(std::span<const std::uint8_t, 8> glyph)
 
 // ---- font ---------------------------------------------------------------------
 
+// The shades, box characters and blocks (0xB0..0xDF), which run to the
+// cell's edges.
+bool reaches_edges(int c)
+{
+    return c >= 0xB0 && c <= 0xDF;
+}
+
 TEST(Font, EveryCharacterWithAGlyphOfItsOwnIsDistinctAndNotTheFallback)
 {
     std::vector<int> own;
     for (int c = 0x20; c <= 0x7E; ++c)
         own.push_back(c);
-    for (int c : {0xB3, 0xBF, 0xC0, 0xC4, 0xD9, 0xDA})
+    for (int c = 0x80; c <= 0xFE; ++c)
         own.push_back(c);
     std::set<std::string> seen;
     const std::string fallback = glyph_key(font_fallback_glyph());
@@ -38,37 +46,100 @@ TEST(Font, EveryCharacterWithAGlyphOfItsOwnIsDistinctAndNotTheFallback)
             EXPECT_NE(glyph, std::string(8, '\0')) << "character " << c << " is blank";
         }
     }
+    // The no-break space looks like a space.
+    EXPECT_EQ(glyph_key(font_glyph(0xFF)), glyph_key(font_glyph(' ')));
 }
 
 TEST(Font, OtherBytesShowTheVisibleFallback)
 {
     const std::string fallback = glyph_key(font_fallback_glyph());
     EXPECT_NE(fallback, std::string(8, '\0'));
-    for (int c : {0x00, 0x01, 0x09, 0x1F, 0x7F, 0x80, 0xB0, 0xB4, 0xC5, 0xDB, 0xE1, 0xFF})
+    for (int c : {0x00, 0x01, 0x09, 0x1A, 0x1F, 0x7F})
         EXPECT_EQ(glyph_key(font_glyph(static_cast<std::uint8_t>(c))), fallback) << c;
+    EXPECT_EQ(glyph_key(font_glyph(CP437_FALLBACK)), fallback);
 }
 
+TEST(Font, LettersAndSignsLeaveTheLastColumnBlankSoNeighboursNeverTouch)
+{
+    for (int c = 0x20; c <= 0xFF; ++c) {
+        if (c == 0x7F || reaches_edges(c))
+            continue;
+        for (int y = 0; y < 8; ++y)
+            EXPECT_EQ(font_glyph(static_cast<std::uint8_t>(c))[static_cast<std::size_t>(y)] & 1, 0)
+                << "character " << c << " row " << y;
+    }
+}
+
+// An accented lower-case letter is its letter, as printable ASCII draws it,
+// in rows 2..7, with the accent above in rows 0..1.
+TEST(Font, AccentedLowerCaseLettersAreTheirLetterWithAnAccentAbove)
+{
+    struct Accented {
+        int code;
+        char letter;
+    };
+    const Accented table[] = {
+        {0x81, 'u'}, {0x82, 'e'}, {0x83, 'a'}, {0x84, 'a'}, {0x85, 'a'}, {0x88, 'e'},
+        {0x89, 'e'}, {0x8A, 'e'}, {0x8B, 'i'}, {0x8C, 'i'}, {0x8D, 'i'}, {0x93, 'o'},
+        {0x94, 'o'}, {0x95, 'o'}, {0x96, 'u'}, {0x97, 'u'}, {0x98, 'y'}, {0xA0, 'a'},
+        {0xA1, 'i'}, {0xA2, 'o'}, {0xA3, 'u'}, {0xA4, 'n'},
+    };
+    for (const Accented& a : table) {
+        const auto accented = font_glyph(static_cast<std::uint8_t>(a.code));
+        const auto letter = font_glyph(static_cast<std::uint8_t>(a.letter));
+        for (std::size_t y = 2; y < 8; ++y)
+            EXPECT_EQ(accented[y], letter[y]) << "character " << a.code << " row " << y;
+        EXPECT_NE(accented[0] | accented[1], 0) << "character " << a.code << " has no accent";
+        // 'i' has its dot in row 0; the accent takes its place.
+        if (a.letter != 'i') {
+            EXPECT_EQ(letter[0] | letter[1], 0);
+        }
+    }
+}
+
+// Every box character reaches the edges its strokes go to, in column or row
+// 3 for a single stroke and in 2 and 4 for a double one, and no others, so
+// that any two join up. The strokes of each, from its Unicode name: up,
+// down, left, right; 1 light (single), 2 double.
 TEST(Font, BoxCharactersReachTheEdgesTheyJoin)
 {
-    // Column 3 runs top to bottom, row 3 left to right.
-    auto top = [](int c) { return (font_glyph(static_cast<std::uint8_t>(c))[0] & 0x10) != 0; };
-    auto bottom = [](int c) { return (font_glyph(static_cast<std::uint8_t>(c))[7] & 0x10) != 0; };
-    auto left = [](int c) { return (font_glyph(static_cast<std::uint8_t>(c))[3] & 0x80) != 0; };
-    auto right = [](int c) { return (font_glyph(static_cast<std::uint8_t>(c))[3] & 0x01) != 0; };
-    struct Joins {
+    struct Box {
         int c;
-        bool top, bottom, left, right;
+        int up, down, left, right;
     };
-    const Joins table[] = {
-        {0xB3, true, true, false, false}, {0xC4, false, false, true, true},
-        {0xDA, false, true, false, true}, {0xBF, false, true, true, false},
-        {0xC0, true, false, false, true}, {0xD9, true, false, true, false},
+    const Box table[] = {
+        {0xB3, 1, 1, 0, 0}, {0xB4, 1, 1, 1, 0}, {0xB5, 1, 1, 2, 0}, {0xB6, 2, 2, 1, 0},
+        {0xB7, 0, 2, 1, 0}, {0xB8, 0, 1, 2, 0}, {0xB9, 2, 2, 2, 0}, {0xBA, 2, 2, 0, 0},
+        {0xBB, 0, 2, 2, 0}, {0xBC, 2, 0, 2, 0}, {0xBD, 2, 0, 1, 0}, {0xBE, 1, 0, 2, 0},
+        {0xBF, 0, 1, 1, 0}, {0xC0, 1, 0, 0, 1}, {0xC1, 1, 0, 1, 1}, {0xC2, 0, 1, 1, 1},
+        {0xC3, 1, 1, 0, 1}, {0xC4, 0, 0, 1, 1}, {0xC5, 1, 1, 1, 1}, {0xC6, 1, 1, 0, 2},
+        {0xC7, 2, 2, 0, 1}, {0xC8, 2, 0, 0, 2}, {0xC9, 0, 2, 0, 2}, {0xCA, 2, 0, 2, 2},
+        {0xCB, 0, 2, 2, 2}, {0xCC, 2, 2, 0, 2}, {0xCD, 0, 0, 2, 2}, {0xCE, 2, 2, 2, 2},
+        {0xCF, 1, 0, 2, 2}, {0xD0, 2, 0, 1, 1}, {0xD1, 0, 1, 2, 2}, {0xD2, 0, 2, 1, 1},
+        {0xD3, 2, 0, 0, 1}, {0xD4, 1, 0, 0, 2}, {0xD5, 0, 1, 0, 2}, {0xD6, 0, 2, 0, 1},
+        {0xD7, 2, 2, 1, 1}, {0xD8, 1, 1, 2, 2}, {0xD9, 1, 0, 1, 0}, {0xDA, 0, 1, 0, 1},
     };
-    for (const Joins& j : table) {
-        EXPECT_EQ(top(j.c), j.top) << j.c;
-        EXPECT_EQ(bottom(j.c), j.bottom) << j.c;
-        EXPECT_EQ(left(j.c), j.left) << j.c;
-        EXPECT_EQ(right(j.c), j.right) << j.c;
+    // The positions along an edge that a stroke of this weight reaches.
+    auto stroke = [](int weight) {
+        return weight == 0 ? std::set<int>{} : weight == 1 ? std::set<int>{3} : std::set<int>{2, 4};
+    };
+    for (const Box& b : table) {
+        const auto glyph = font_glyph(static_cast<std::uint8_t>(b.c));
+        std::set<int> top, bottom, left, right;
+        for (int i = 0; i < 8; ++i) {
+            if (glyph[0] & (0x80u >> i))
+                top.insert(i);
+            if (glyph[7] & (0x80u >> i))
+                bottom.insert(i);
+            if (glyph[static_cast<std::size_t>(i)] & 0x80u)
+                left.insert(i);
+            if (glyph[static_cast<std::size_t>(i)] & 0x01u)
+                right.insert(i);
+        }
+        EXPECT_EQ(top, stroke(b.up)) << b.c;
+        EXPECT_EQ(bottom, stroke(b.down)) << b.c;
+        EXPECT_EQ(left, stroke(b.left)) << b.c;
+        EXPECT_EQ(right, stroke(b.right)) << b.c;
     }
 }
 
@@ -86,6 +157,112 @@ TEST(Font, CodePage437MapsToUnicode)
                              Mapping{0x9F, 0x0192}, Mapping{0xB0, 0x2591}, Mapping{0xDB, 0x2588},
                              Mapping{0xE1, 0x00DF}, Mapping{0xFE, 0x25A0}, Mapping{0xFF, 0x00A0}})
         EXPECT_EQ(cp437_to_unicode(static_cast<std::uint8_t>(m.byte)), m.code) << m.byte;
+}
+
+// ---- UTF-8 to code page 437 ------------------------------------------------------
+
+struct ConversionCase {
+    const char* name;
+    std::string utf8;
+    std::string cp437;  // the bytes, worked out from the code page's table
+};
+void PrintTo(const ConversionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Utf8ToCp437 : public testing::TestWithParam<ConversionCase> {};
+
+TEST_P(Utf8ToCp437, GivesOneByteACharacter)
+{
+    std::array<char, 64> out{};
+    const std::size_t written = utf8_to_cp437(GetParam().utf8, out);
+    EXPECT_EQ(std::string(out.data(), written), GetParam().cp437);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, Utf8ToCp437,
+    testing::Values(ConversionCase{"Ascii", "HELMETS.DAT", "HELMETS.DAT"},
+                    // h, e acute (0x82), l, m, e, t, s, ., d, a, t
+                    ConversionCase{"EAcute", "h\xC3\xA9lmets.dat", "h\x82lmets.dat"},
+                    // G, r, o diaeresis (0x94), sharp s (0xE1), e
+                    ConversionCase{"GermanLetters",
+                                   "Gr\xC3\xB6\xC3\x9F"
+                                   "e",
+                                   "Gr\x94\xE1"
+                                   "e"},
+                    // N tilde 0xA5, a, n, d, u acute 0xA3; C cedilla 0x80, a ring 0x86, A ring 0x8F
+                    ConversionCase{"SpanishAndNordic",
+                                   "\xC3\x91"
+                                   "and\xC3\xBA \xC3\x87\xC3\xA5\xC3\x85",
+                                   "\xA5"
+                                   "and\xA3 \x80\x86\x8F"},
+                    // pound 0x9C, yen 0x9D, one half 0xAB, micro 0xE6, pi 0xE3, no-break space 0xFF
+                    ConversionCase{"Signs", "\xC2\xA3\xC2\xA5\xC2\xBD\xC2\xB5\xCF\x80\xC2\xA0",
+                                   "\x9C\x9D\xAB\xE6\xE3\xFF"},
+                    // box drawings double down and right 0xC9, light horizontal 0xC4,
+                    // full block 0xDB, white smiling face 0x01
+                    ConversionCase{"Pictures", "\xE2\x95\x94\xE2\x94\x80\xE2\x96\x88\xE2\x98\xBA",
+                                   "\xC9\xC4\xDB\x01"},
+                    // euro sign, two CJK characters, a four-byte emoji: not in the code
+                    // page, one fallback byte each
+                    ConversionCase{"NotInTheCodePage",
+                                   "\xE2\x82\xAC"
+                                   "5 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8F\x81",
+                                   "\x1A"
+                                   "5 \x1A\x1A \x1A"},
+                    // Latin-1 e acute alone, a cut-off two-byte form, an overlong '/',
+                    // a surrogate: one fallback a byte
+                    ConversionCase{"MalformedBytes", "\xE9t\xC3 \xC0\xAF\xED\xA0\x80",
+                                   "\x1At\x1A \x1A\x1A\x1A\x1A\x1A"},
+                    ConversionCase{"ControlCharacters", std::string("a\tb\nc\x7F", 6),
+                                   "a\x1A"
+                                   "b\x1A"
+                                   "c\x1A"},
+                    ConversionCase{"ZeroByte", std::string("a\0b", 3),
+                                   "a\x1A"
+                                   "b"},
+                    ConversionCase{"Empty", "", ""}),
+    [](const testing::TestParamInfo<ConversionCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST(Utf8ToCp437, StopsWhereTheRoomEndsCountingCharacters)
+{
+    // Twelve cells of a name: twelve characters, not twelve bytes.
+    std::array<char, 12> out{};
+    const std::string name = "h\xC3\xA9lm\xC3\xA9ts-\xC3\xA9t\xC3\xA9.dat";  // 17 characters
+    const std::size_t written = utf8_to_cp437(name, out);
+    EXPECT_EQ(std::string(out.data(), written), "h\x82lm\x82ts-\x82t\x82.");
+    EXPECT_EQ(utf8_to_cp437(name, std::span<char>()), 0u);
+}
+
+// What the conversion writes, printed, shows its glyphs, and a dump's text
+// gives the characters back.
+TEST(Utf8ToCp437, PrintedTheTextDumpShowsTheCharactersAgain)
+{
+    ScratchDir dir;
+    const std::string name =
+        "H\xC3\xA9LMETS \xC3\x91\xC3\xBC\xC3\x9F \xE2\x82\xAC";  // HéLMETS Ñüß €
+    const auto r = run(dir, "dump shot\n", {"vga", "print-utf8", "1", "3", name, "poll", "200"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    ScreenDump dump;
+    std::string why;
+    ASSERT_TRUE(test_support::read_dump(dir.file("shot"), dump, &why)) << why;
+    // The euro sign came out as the fallback byte, 0x1A, which code page 437
+    // has as an arrow.
+    EXPECT_EQ(dump.text[3],
+              " H\xC3\xA9LMETS \xC3\x91\xC3\xBC\xC3\x9F \xE2\x86\x92" + std::string(26, ' '));
+    const std::string cells = "H\x82LMETS \xA5\x81\xE1 \x1A";
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const auto glyph = font_glyph(static_cast<std::uint8_t>(cells[i]));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const bool ink = (glyph[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
+                EXPECT_EQ(dump.at(8 * (1 + static_cast<int>(i)) + x, 24 + y), ink ? 15 : 0)
+                    << "cell " << i << " pixel " << x << "," << y;
+            }
+    }
 }
 
 // ---- dumps --------------------------------------------------------------------

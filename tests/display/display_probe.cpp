@@ -8,6 +8,7 @@
 //   picture                fill the frame buffer with the test picture
 //   pixel X Y C            one pixel
 //   print C R TEXT         set_text_cursor(C, R), then screen_print("%s", TEXT)
+//   print-utf8 C R TEXT    the same with TEXT turned by utf8_to_cp437
 //   reset | show | hide    the mouse driver calls
 //   status | press B       mouse_status | mouse_press_info(B)
 //   shift | ticks | avail  shift_state | read_ticks | key_available
@@ -97,6 +98,14 @@ int main(int argc, char** argv)
             const char* text = ++i < argc ? argv[i] : "";
             set_text_cursor(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row));
             screen_print("%s", text);
+        } else if (command == "print-utf8") {
+            const int column = number(argc, argv, ++i);
+            const int row = number(argc, argv, ++i);
+            const char* text = ++i < argc ? argv[i] : "";
+            std::array<char, TEXT_COLUMNS * TEXT_ROWS + 1> bytes{};
+            utf8_to_cp437(text, std::span<char>(bytes.data(), bytes.size() - 1));
+            set_text_cursor(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row));
+            screen_print("%s", bytes.data());
         } else if (command == "reset") {
             std::printf("reset %d\n", mouse_reset() ? 1 : 0);
         } else if (command == "show") {

@@ -100,6 +100,39 @@ TEST(ScriptKeys, TypePutsEveryCharacterOfTheLineInAtOnce)
     EXPECT_EQ(keyed.lines, (Lines{"polls 200", "drain 97", "polls 197", "drain 98"}));
 }
 
+// The keyboard buffer holds 4,096 keys for the script: a line may put that
+// many at once; one key more is a bad line, and keys that pile up unread
+// past it end the program where the line that overflows takes place.
+TEST(ScriptKeys, ALineMayTypeAsManyKeysAsTheBufferHolds)
+{
+    ScratchDir dir;
+    const std::string full(4096, 'k');
+    const auto r = run(dir, "type " + full + "\nkey z; key Up\n",
+                       {"until-key", "keys", "4096", "until-key", "drain"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    ASSERT_EQ(r.lines.size(), 4u);
+    EXPECT_EQ(r.lines[1].size(), std::string("keys").size() + 4096 * 4);  // " 107" each
+    EXPECT_EQ(r.lines[3], "drain 122 0 72");
+
+    // 1 + 4,096 keys on one line.
+    const auto over = run(dir, "key a\nkey b; type " + full + "\n", {"mode"});
+    EXPECT_EQ(over.result.status, 2);
+    EXPECT_TRUE(over.lines.empty());
+    EXPECT_EQ(over.result.err,
+              "probe: " + dir.file("test.script") + ":2: more than 4096 keys at once\n");
+}
+
+TEST(ScriptKeys, KeysPilingUpPastTheBufferEndTheProgramAtTheLineThatOverflows)
+{
+    ScratchDir dir;
+    const std::string half(2048, 'k');
+    // Nobody reads: 2,048 + 2,048 keys fit, the 4,097th does not.
+    const auto r = run(dir, "type " + half + "\ntype " + half + "\n# full\nkey x\n", {"idle"});
+    EXPECT_EQ(r.result.status, 2);
+    EXPECT_EQ(r.result.err, "probe: " + dir.file("test.script") +
+                                ":4: the keyboard buffer is full (4096 keys not read)\n");
+}
+
 TEST(ScriptKeys, StepsOnOneLineHappenTogether)
 {
     ScratchDir dir;
@@ -180,6 +213,44 @@ TEST(ScriptClock, TicksStepSetsTheCountAndMidnightWrapsIt)
     // At 201 ms: 1,573,030. At 1,201 ms: 1,001 ms later, 18 ticks on, past
     // the day's 1,573,040 ticks: 8.
     EXPECT_EQ(r.lines, (Lines{"ticks 1573030", "ticks 8"}));
+}
+
+TEST(ScriptClock, WaitsAtTheTopOfTheirRangeAddUpWithoutOverflow)
+{
+    ScratchDir dir;
+    std::string waits;
+    for (int i = 0; i < 33; ++i)
+        waits += "wait 4294967295; ";
+    const auto r = run(dir, waits + "\nkey a\n", {"key", "ticks"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    // 33 x 4,294,967,295 ticks = 141,733,920,735 ticks, each wait rounded up
+    // to whole ms, then 200 ms of gap and the 1 ms of the ticks call: 3 more
+    // whole ticks. From 655,360, modulo 1,573,040 a day: 526,018.
+    EXPECT_EQ(r.lines, (Lines{"key 97", "ticks 526018"}));
+}
+
+TEST(ScriptClock, PollingThroughALongWaitJumpsToAMinuteBeforeTheNextStep)
+{
+    ScratchDir dir;
+    // A minute of polls (60,000 ms, 1 ms each) after the start, then the
+    // clock stands a minute before the key; 60,000 polls more reach it.
+    const auto r = run(dir, "wait 4294967295\nkey a\n", {"until-key", "ticks"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_EQ(r.lines[0], "polls 120000");
+    // The key at 235,903,197,241 ms (the wait rounded up, plus 200), the
+    // ticks call 1 ms later: 4,294,967,295 + 3 ticks after 655,360, less
+    // 2,730 days of 1,573,040: 1,223,458.
+    EXPECT_EQ(r.lines[1], "ticks 1223458");
+}
+
+TEST(ScriptClock, AWaitOfLessThanAMinuteIsPolledThrough)
+{
+    ScratchDir dir;
+    // wait 1000: 54,925.5 ms, rounded up to 54,926; the key at 55,126 ms.
+    const auto r = run(dir, "wait 1000\nkey a\n", {"until-key"});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(r.lines, (Lines{"polls 55126"}));
 }
 
 // ---- mouse and shift ----------------------------------------------------------
@@ -415,6 +486,26 @@ TEST(ScriptDrop, PathOfTheSystemsLongestLengthIsTakenOneLongerIsABadLine)
               "probe: " + dir.file("test.script") + ":2: drop path longer than 4095 bytes\n");
 }
 
+TEST(ScriptDrop, SixteenDropsWaitTheSeventeenthEndsTheProgram)
+{
+    ScratchDir dir;
+    std::string script;
+    for (int i = 1; i <= 17; ++i)
+        script += "drop " + std::to_string(i) + ".dat\n";
+    const auto r = run(dir, script, {"poll", "3200", "drops", "poll", "200"});
+    ASSERT_EQ(r.lines.size(), 17u);
+    EXPECT_EQ(r.lines[0], "drop 1.dat");
+    EXPECT_EQ(r.lines[15], "drop 16.dat");
+    EXPECT_EQ(r.lines[16], "drops end");
+    // Taken in time, they make room: the 17th fits.
+    EXPECT_EQ(r.result.status, 0) << r.result.err;
+
+    const auto untaken = run(dir, script, {"idle"});
+    EXPECT_EQ(untaken.result.status, 2);
+    EXPECT_EQ(untaken.result.err,
+              "probe: " + dir.file("test.script") + ":17: 16 dropped files not taken\n");
+}
+
 TEST(ScriptDrop, PathWithAZeroByteIsABadLine)
 {
     ScratchDir dir;
@@ -458,11 +549,55 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"click left 1"}, BadLine{"click 1 2"}, BadLine{"shift"},
                     BadLine{"shift yes"}, BadLine{"ticks 1573040"}, BadLine{"ticks"},
                     BadLine{"wait"}, BadLine{"wait -1"}, BadLine{"wait 1.5"}, BadLine{"gap x"},
-                    BadLine{"dump"}, BadLine{"drop"}, BadLine{"drop "}, BadLine{"close now"},
+                    BadLine{"wait 4294967296"}, BadLine{"wait 0x100000000"},
+                    BadLine{"wait 99999999999999999999999"}, BadLine{"gap 86400001"},
+                    BadLine{"ticks 18446744073709551616"}, BadLine{"key 0x100"},
+                    BadLine{"move 0x280 0"}, BadLine{"click left 0 0xC8"}, BadLine{"dump"},
+                    BadLine{"drop"}, BadLine{"drop "}, BadLine{"close now"},
                     BadLine{"no-vga please"}, BadLine{"key a; jump"}, BadLine{"move 1 2; ;x"}),
     [](const testing::TestParamInfo<BadLine>& info) {
         return case_name(info.index, info.param.line);
     });
+
+// A script of at most 16 MiB with lines of at most 1 MiB is read; one byte
+// more of either is refused before anything else happens.
+TEST(BadScript, ScriptAndLineSizesAreCapped)
+{
+    ScratchDir dir;
+    const std::string longest_line = "#" + std::string((1u << 20) - 1, '.');  // 1 MiB
+    std::string largest;
+    for (int i = 0; i < 16; ++i)
+        largest += longest_line.substr(0, longest_line.size() - 1) + "\n";
+    ASSERT_EQ(largest.size(), 16u << 20);
+
+    const auto fits = run(dir, longest_line + "\nkey a\n", {"key"});
+    EXPECT_EQ(fits.result.status, 0) << fits.result.err;
+    EXPECT_EQ(fits.lines, (Lines{"key 97"}));
+    const auto largest_fits = run(dir, largest, {"mode"});
+    EXPECT_EQ(largest_fits.result.status, 0) << largest_fits.result.err;
+
+    const auto long_line = run(dir, "key a\n" + longest_line + ".\n", {"mode"});
+    EXPECT_EQ(long_line.result.status, 2);
+    EXPECT_TRUE(long_line.lines.empty());
+    EXPECT_EQ(long_line.result.err,
+              "probe: " + dir.file("test.script") + ":2: line longer than 1 MiB\n");
+
+    const auto too_large = run(dir, largest + "\n", {"mode"});
+    EXPECT_EQ(too_large.result.status, 2);
+    EXPECT_TRUE(too_large.lines.empty());
+    EXPECT_EQ(too_large.result.err,
+              "probe: script " + dir.file("test.script") + " is larger than 16 MiB\n");
+}
+
+TEST(BadScript, EndlessScriptIsRefusedAsTooLarge)
+{
+    test_support::RunOptions options;
+    options.env["HELMET_SCRIPT"] = "/dev/zero";
+    const auto r = test_support::run_program("display_probe", {"probe", "mode"}, options);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(r.err, "probe: script /dev/zero is larger than 16 MiB\n");
+}
 
 TEST(BadScript, UnreadableScriptEndsWithStatusTwoNamingTheFile)
 {

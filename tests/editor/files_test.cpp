@@ -1,7 +1,9 @@
 // load_helmets, save_helmets and switch_file on real files in a scratch
-// folder. Where the editor ends the program, a death test runs it.
+// folder. Where the editor ends the program, or must run as another user or
+// under a limit, a death test runs it.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 
 #include "editor/editor_state.h"
 #include "editor_fixture.h"
@@ -39,8 +41,31 @@ protected:
         start({name});
         ASSERT_EQ(load_helmets(state), LoadResult::ok);
     }
+    // A save that must work.
+    void save()
+    {
+        std::string message;
+        EXPECT_TRUE(save_helmets(state, message)) << message;
+        EXPECT_EQ(message, "");
+    }
 };
 using EditorFilesDeathTest = EditorFiles;
+
+// Saves in a child process (the death tests' way of running as another
+// user or under a file size limit) and ends it: status 0 when the save
+// worked and cleared modified (3 when it did not clear it); 1 when it failed, gave as its message
+// what went to standard error and left every helmet and modified as they were; 4 when a failure
+// changed any of that.
+[[noreturn]] void save_and_exit(EditorState& state)
+{
+    const bool modified = state.modified;
+    const auto helmets = std::make_unique<HelmetSet>(*state.helmets);
+    std::string message;
+    if (save_helmets(state, message))
+        std::exit(state.modified ? 3 : 0);
+    std::fputs(message.c_str(), stderr);  // a second time: the pattern wants it twice
+    std::exit(state.modified == modified && *state.helmets == *helmets ? 1 : 4);
+}
 
 // ---- loading ----
 
@@ -175,7 +200,7 @@ TEST_F(EditorFiles, FortyOneColourHelmetsGiveTheSmallestFileAndCutALongerOne)
         (*state.helmets)[i] = plains.back();
     }
     state.modified = true;
-    save_helmets(state);
+    save();
 
     const Bytes saved = read_file(FILE_NAME);
     ASSERT_EQ(saved.size(), 4410u);
@@ -195,7 +220,7 @@ TEST_F(EditorFiles, OneFrameFileBecomesFortyFramesThatLoadBackTheSame)
     load(helmet_file({picture(5)}));
     (*state.helmets)[39].fill(3);
     const std::vector<FrameImage> before = helmets();
-    save_helmets(state);
+    save();
 
     EXPECT_EQ(read_file(FILE_NAME), helmet_file(before));
     for (auto& helmet : *state.helmets)
@@ -209,16 +234,16 @@ TEST_F(EditorFiles, SavingAFileThisEditorWroteGivesTheSameBytesEveryTime)
 {
     const Bytes original = helmet_file(pictures(HELMET_COUNT));
     load(original);
-    save_helmets(state);
+    save();
     EXPECT_EQ(read_file(FILE_NAME), original);
-    save_helmets(state);
+    save();
     EXPECT_EQ(read_file(FILE_NAME), original);
 }
 
 TEST_F(EditorFiles, JunkRecordsAreRebuilt)
 {
     load(helmet_file(pictures(HELMET_COUNT), Records::junk));
-    save_helmets(state);
+    save();
     EXPECT_EQ(read_file(FILE_NAME), helmet_file(pictures(HELMET_COUNT)));
 }
 
@@ -228,7 +253,7 @@ TEST_F(EditorFiles, SaveReplacesTheFileAndLeavesNothingElse)
     const std::uint64_t old_inode = inode_of(FILE_NAME);
     start({FILE_NAME});
     ASSERT_EQ(load_helmets(state), LoadResult::ok);
-    save_helmets(state);
+    save();
 
     const std::uint64_t new_inode = inode_of(FILE_NAME);
     ASSERT_NE(new_inode, 0u);
@@ -246,7 +271,7 @@ TEST_F(EditorFiles, SaveKeepsThePermissionBits)
     set_mode(FILE_NAME, 0640);
     start({FILE_NAME});
     ASSERT_EQ(load_helmets(state), LoadResult::ok);
-    save_helmets(state);
+    save();
     EXPECT_EQ(mode_of(FILE_NAME), 0640u);
 }
 
@@ -260,7 +285,7 @@ TEST_F(EditorFiles, SaveThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink)
     start({"link.dat"});
     ASSERT_EQ(load_helmets(state), LoadResult::ok);
     const std::vector<FrameImage> before = helmets();
-    save_helmets(state);
+    save();
 
     EXPECT_TRUE(std::filesystem::is_symlink("link.dat"));
     EXPECT_EQ(std::filesystem::read_symlink("link.dat"), "real/helmets.dat");
@@ -292,8 +317,7 @@ TEST_F(EditorFilesDeathTest, AFolderThatTakesNoNewFileGetsTheFileRewrittenInPlac
         {
             if (!test_support::become_ordinary_user())
                 std::exit(2);
-            save_helmets(state);
-            std::exit(state.modified ? 3 : 0);
+            save_and_exit(state);
         },
         ::testing::ExitedWithCode(0), "^$");
 
@@ -315,10 +339,10 @@ TEST_F(EditorFilesDeathTest, AFileMadeReadOnlySinceStartUpIsLeftAlone)
         {
             if (!test_support::become_ordinary_user())
                 std::exit(2);
-            save_helmets(state);
-            std::exit(0);
+            save_and_exit(state);
         },
-        ::testing::ExitedWithCode(1), "^helmed: can't write to HELMETS.DAT\n$");
+        ::testing::ExitedWithCode(1),
+        "^helmed: can't write to HELMETS.DAT\nhelmed: can't write to HELMETS.DAT\n$");
     EXPECT_EQ(read_file(FILE_NAME), original);
     EXPECT_EQ(entries(), std::set<std::string>{FILE_NAME});
 }
@@ -355,14 +379,13 @@ TEST_P(SaveFailureDeathTest, TellsWhereItFailedAndLeavesTheOldFileAlone)
     // The records are rebuilt, so a save that got through would show.
     ASSERT_GT(helmet_file(helmets()).size(), GetParam().size_limit);
 
-    const std::string expected = std::string("^helmed: ") + GetParam().message + " HELMETS.DAT\n$";
+    const std::string line = std::string("helmed: ") + GetParam().message + " HELMETS.DAT\n";
     EXPECT_EXIT(
         {
             limit_file_size(GetParam().size_limit);
-            save_helmets(state);
-            std::exit(0);
+            save_and_exit(state);
         },
-        ::testing::ExitedWithCode(1), expected);
+        ::testing::ExitedWithCode(1), "^" + line + line + "$");
 
     EXPECT_EQ(read_file(FILE_NAME), original);
     EXPECT_EQ(entries(), std::set<std::string>{FILE_NAME});
@@ -388,7 +411,7 @@ TEST_F(EditorFiles, AltfileSwapsTheFilesAndLoadsWhatASaveLeftOnDisk)
     state.current_helmet = 7;
     state.clipboard->fill(4);
     (*state.helmets)[3] = plain(9);
-    save_helmets(state);
+    save();
     const std::vector<FrameImage> saved = helmets();
 
     switch_file(state);
@@ -421,7 +444,7 @@ TEST_F(EditorFiles, AltfileOnTheSameFileTwiceLoadsTheSavedHelmets)
     ASSERT_EQ(load_helmets(state), LoadResult::ok);
     (*state.helmets)[0] = plain(1);
     (*state.helmets)[20] = picture(20);
-    save_helmets(state);
+    save();
     const std::vector<FrameImage> saved = helmets();
     for (auto& helmet : *state.helmets)
         helmet.fill(0);

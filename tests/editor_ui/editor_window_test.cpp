@@ -72,23 +72,23 @@ protected:
 
     void start_editor(const std::string& file)
     {
-        ChildSpec spec;
-        spec.program = "helmed";
-        spec.args = {"helmed", file};
-        spec.cwd = dir.path();
-        // SDL's and the X libraries' own allocations are kept until exit.
-        // On the Windows leg helmed.exe runs under Wine, whose windows
-        // reach the X server through Wine's own driver.
-        spec.env = {{"DISPLAY", x.display},
-                    {"SDL_VIDEODRIVER", test_support::target_is_windows() ? "windows" : "x11"},
-                    {"SDL_AUDIODRIVER", "dummy"},
-                    {"ASAN_OPTIONS", "detect_leaks=0"}};
-        spec.unset_env = {"HELMET_SCRIPT", "HELMET_ASPECT"};
-        spec.output = {ChildStream::Kind::file, "out.txt"};
-        spec.error = {ChildStream::Kind::file, "err.txt"};
-        ASSERT_TRUE(editor.start(spec)) << editor.failure();
+        ChildSpec launch;
+        launch.program = "helmed";
+        launch.args = {"helmed", file};
+        launch.cwd = dir.path();
+        launch.env = {{"DISPLAY", x.display}, {"SDL_AUDIODRIVER", "dummy"}};
+        launch.unset_env = {"HELMET_SCRIPT", "HELMET_ASPECT"};
+        // On the Windows leg helmed.exe runs under Wine, whose windows reach
+        // the X server through Wine's own driver: SDL takes its default.
+        if (test_support::target_is_windows())
+            launch.unset_env.push_back("SDL_VIDEODRIVER");
+        else
+            launch.env["SDL_VIDEODRIVER"] = "x11";
+        launch.output = {ChildStream::Kind::file, "out.txt"};
+        launch.error = {ChildStream::Kind::file, "err.txt"};
+        ASSERT_TRUE(editor.start(launch)) << editor.failure();
         window = first_line(
-            x.xdotool({"search", "--sync", "--onlyvisible", "--name", "^helmed$"}, 20).out);
+            x.xdotool({"search", "--sync", "--onlyvisible", "--name", "helmed$"}, 20).out);
     }
 
     Geometry geometry()

@@ -18,9 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static HelmetSet helmets;
     AnimHeader header;
     FrameTable table{};
+    CheckedFrame checked{};
     CodedBuffer coded{};
     FrameImage decoded{};
-    if (read_helmet_set(stream, header, table, helmets, coded) == LoadResult::ok) {
+    if (read_helmet_set(stream, header, table, helmets, checked) == LoadResult::ok) {
         // What loads must save and load back the same.
         FrameTable records{};
         build_save_records(helmets, coded, records);
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FrameReader reader;
     LoadResult result = start_frames(reader, stream, header, table);
     while (result == LoadResult::ok && frames_left(reader))
-        result = read_next_frame(reader, coded, decoded);
+        result = read_next_frame(reader, checked, decoded);
     std::fclose(stream);
 
     coded.fill(0);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "display/display_internal.h"
+#include "display/script_driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

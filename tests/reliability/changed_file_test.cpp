@@ -52,7 +52,10 @@ enum class Change {
     cut_to_nothing,
     cut_into_the_table,
     write_garbage,
-    new_one_frame_file
+    new_one_frame_file,
+    replace_by_pipe,
+    replace_by_folder,
+    replace_by_link_to_a_device,
 };
 
 // What another program does to a file.
@@ -79,7 +82,39 @@ void change_file(Change change, const std::string& path)
         test_support::write_file(path + ".new", hostile::helmet_file({hostile::picture(33)}));
         std::filesystem::rename(path + ".new", path);
         break;
+    case Change::replace_by_pipe:
+        std::filesystem::remove(path);
+        mkfifo(path.c_str(), 0600);
+        break;
+    case Change::replace_by_folder:
+        std::filesystem::remove(path);
+        std::filesystem::create_directory(path);
+        break;
+    case Change::replace_by_link_to_a_device:
+        std::filesystem::remove(path);
+        std::filesystem::create_symlink("/dev/null", path);
+        break;
     }
+}
+
+// What a.dat is after the run, when it is no regular file.
+enum class Stands { file, pipe, empty_folder, link_to_null };
+
+bool stands_as(Stands stands, const std::string& path)
+{
+    struct stat info {};
+    switch (stands) {
+    case Stands::file:
+        return true;
+    case Stands::pipe:
+        return lstat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+    case Stands::empty_folder:
+        return std::filesystem::is_directory(path) && std::filesystem::is_empty(path);
+    case Stands::link_to_null:
+        return std::filesystem::is_symlink(path) &&
+               std::filesystem::read_symlink(path) == "/dev/null";
+    }
+    return false;
 }
 
 // The 40 helmets the editor makes of a file's frames: those beyond them in
@@ -117,8 +152,9 @@ struct ChangeCase {
     const char* keys;  // the script after the change
     int status;
     const char* message;
-    std::optional<Bytes> a_after;  // nullopt: a.dat does not exist
-    std::optional<Bytes> b_after;  // checked when two_files
+    std::optional<Bytes> a_after;    // nullopt: a.dat does not exist
+    std::optional<Bytes> b_after;    // checked when two_files
+    Stands a_stands = Stands::file;  // otherwise a.dat is that, a_after is not looked at
 };
 void PrintTo(const ChangeCase& c, std::ostream* out)
 {
@@ -166,7 +202,9 @@ TEST_P(ChangedWhileOpen, SaveAndAltfileWorkOnWhatIsOnDiskNow)
     EXPECT_EQ(hostile::trouble(result), "");
     EXPECT_EQ(result.status, c.status) << result.err;
     EXPECT_EQ(result.err, c.message);
-    if (c.a_after)
+    if (c.a_stands != Stands::file)
+        EXPECT_TRUE(stands_as(c.a_stands, folder.file("a.dat"))) << "a.dat was written";
+    else if (c.a_after)
         EXPECT_EQ(test_support::read_file(folder.file("a.dat")), *c.a_after);
     else
         EXPECT_FALSE(test_support::file_exists(folder.file("a.dat")));
@@ -181,6 +219,10 @@ TEST_P(ChangedWhileOpen, SaveAndAltfileWorkOnWhatIsOnDiskNow)
             << "a temporary file is left";
 }
 
+// A failed save shows its message in a box that Escape takes away; Quit
+// then asks, the rotation being unsaved, and y ends the program, with
+// status 1 as the last save failed.
+constexpr const char* SAVE_FAILS_AND_QUIT = "key Up\nkey s\nkey Escape\nkey q\nkey y\n";
 const Bytes A_SAVED = file_after_rotating_helmet_one(hostile::pictures(HELMET_COUNT));
 const Bytes REPLACEMENT = hostile::helmet_file(hostile::pictures(2));
 const Bytes B_CUT = hostile::prefix(B_FILE, 30);
@@ -196,6 +238,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "key Up\nkey s\nkey q\n", 0, "", A_SAVED, std::nullopt},
         ChangeCase{"SaveAfterTheFileWasCutToNothing", false, "a.dat", Change::cut_to_nothing,
                    "key Up\nkey s\nkey q\n", 0, "", A_SAVED, std::nullopt},
+        // A name that now stands for a pipe, a folder or a device takes
+        // nothing: the save fails before anything is written, rather than
+        // going into the file that was removed.
+        ChangeCase{"SaveAfterTheFileWasReplacedByAPipe", false, "a.dat", Change::replace_by_pipe,
+                   SAVE_FAILS_AND_QUIT, 1, "helmed: can't write to A.DAT\n", std::nullopt,
+                   std::nullopt, Stands::pipe},
+        ChangeCase{"SaveAfterTheFileWasReplacedByAFolder", false, "a.dat",
+                   Change::replace_by_folder, SAVE_FAILS_AND_QUIT, 1,
+                   "helmed: can't write to A.DAT\n", std::nullopt, std::nullopt,
+                   Stands::empty_folder},
+        ChangeCase{"SaveAfterTheFileWasReplacedByALinkToADevice", false, "a.dat",
+                   Change::replace_by_link_to_a_device, SAVE_FAILS_AND_QUIT, 1,
+                   "helmed: can't write to A.DAT\n", std::nullopt, std::nullopt,
+                   Stands::link_to_null},
         // Quitting without saving leaves the other program's file alone.
         ChangeCase{"QuitAfterTheFileWasReplaced", false, "a.dat", Change::replace_by_rename,
                    "key q\n", 0, "", REPLACEMENT, std::nullopt},

@@ -6,6 +6,7 @@
 // where the file is readable, and never end by a signal, hang, show a
 // sanitizer report or change the file it read.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <ostream>
@@ -51,7 +52,7 @@ std::string shown_name(Program program, const std::string& file)
 // Two keys for the viewer's two waits; the editor quits at its first key.
 const char* const SCRIPT = "key a\nkey q\n";
 
-enum class Outcome { works, header, bad_format, frame };
+enum class Outcome { works, header, bad_format, frame, cannot_open };
 
 std::string message_for(Program program, Outcome outcome, const std::string& file)
 {
@@ -66,6 +67,11 @@ std::string message_for(Program program, Outcome outcome, const std::string& fil
         return prefix + name + ": bad format\n";
     case Outcome::frame:
         return prefix + "error reading " + name + "\n";
+    case Outcome::cannot_open:
+        // The name as typed: the editor opens its files before it turns
+        // their names to upper case.
+        return prefix + "cannot open " + file +
+               (program == Program::viewer ? " for reading\n" : " for update\n");
     }
     return "";
 }
@@ -74,6 +80,7 @@ struct Input {
     std::string label;  // for the failure report
     Bytes bytes;
     Outcome outcome;
+    bool pipe = false;  // a named pipe instead of a file, which no program writes to
 };
 
 enum class Leaks { checked, not_checked };
@@ -91,14 +98,18 @@ std::size_t run_table(Program program, const std::vector<Input>& inputs,
     std::vector<std::string> files;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const std::string file = "in" + std::to_string(i) + ".dat";
-        test_support::write_file(folder.file(file), inputs[i].bytes);
+        if (inputs[i].pipe)
+            mkfifo(folder.file(file).c_str(), 0600);
+        else
+            test_support::write_file(folder.file(file), inputs[i].bytes);
         files.push_back(file);
         jobs.push_back(hostile::scripted_job(folder.path(), "run" + std::to_string(i),
                                              program_of(program), {file}, SCRIPT));
         if (leaks == Leaks::not_checked)
             jobs.back().env["ASAN_OPTIONS"] = "detect_leaks=0";
     }
-    const std::vector<RunResult> results = batch_run::run_jobs(jobs);
+    // A run waiting on a pipe would wait for ever: the time limit marks it.
+    const std::vector<RunResult> results = batch_run::run_jobs(jobs, 20);
 
     int reported = 0;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -107,7 +118,8 @@ std::size_t run_table(Program program, const std::vector<Input>& inputs,
         const std::string expected = message_for(program, input.outcome, files[i]);
         const int expected_status = input.outcome == Outcome::works ? 0 : 1;
         const std::string trouble = hostile::trouble(result);
-        const bool unchanged = test_support::read_file(folder.file(files[i])) == input.bytes;
+        const bool unchanged =
+            input.pipe || test_support::read_file(folder.file(files[i])) == input.bytes;
         if (trouble.empty() && result.status == expected_status && result.err == expected &&
             unchanged)
             continue;
@@ -249,6 +261,8 @@ std::vector<Input> hostile_headers_and_runs()
     for (std::size_t at = 24; at < 570; ++at)
         junk_records[at] = static_cast<std::uint8_t>(at * 13);
     inputs.push_back({"junk in records 1 to 39", junk_records, Outcome::works});
+    // Reading a named pipe waits for a writer that never comes.
+    inputs.push_back({"a named pipe", {}, Outcome::cannot_open, true});
     return inputs;
 }
 
@@ -303,6 +317,7 @@ RunResult run_editor(const ScratchDir& folder, const std::string& script)
     test_support::RunOptions options;
     options.cwd = folder.path();
     options.env["HELMET_SCRIPT"] = folder.file("run.script");
+    options.timeout_seconds = 20;  // a run that waits on a pipe waits for ever
     return test_support::run_program(hostile::bin("helmed"), {"helmed", "a.dat"}, options);
 }
 
@@ -357,6 +372,40 @@ TEST(NamesFile, NamesWithoutZeroBytesAreShownWholeAndAlone)
         ASSERT_TRUE(test_support::read_dump(folder.file(dump_name), dump, &why)) << why;
         EXPECT_EQ(dump.text[0].substr(0, 28), title + " ") << dump_name;
     }
+}
+
+// A preferences file that is a named pipe counts as one that cannot be
+// opened: no message, and blank names.
+TEST(NamesFile, APreferencesFileThatIsAPipeCountsAsMissing)
+{
+    ScratchDir folder;
+    test_support::write_file(folder.file("a.dat"), hostile::helmet_file({hostile::picture(0)}));
+    ASSERT_EQ(mkfifo(folder.file("RIDEZIR.DAT").c_str(), 0600), 0);
+    const RunResult result = run_editor(folder, "dump first\nkey q\n");
+    EXPECT_EQ(hostile::trouble(result), "");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    test_support::ScreenDump dump;
+    std::string why;
+    ASSERT_TRUE(test_support::read_dump(folder.file("first"), dump, &why)) << why;
+    EXPECT_EQ(dump.text[0].substr(0, 27), " 1" + std::string(25, ' '));
+}
+
+// A names file that is a named pipe cannot be opened.
+TEST(NamesFile, ANamesFileThatIsAPipeCannotBeOpened)
+{
+    ScratchDir folder;
+    test_support::write_file(folder.file("a.dat"), hostile::helmet_file({hostile::picture(0)}));
+    Bytes preferences(1131, 0);
+    const std::string path = "names.pipe";
+    std::copy(path.begin(), path.end(), preferences.begin() + NAMES_PATH_AT);
+    preferences[NAMES_FLAG_AT] = 1;
+    test_support::write_file(folder.file("RIDEZIR.DAT"), preferences);
+    ASSERT_EQ(mkfifo(folder.file(path).c_str(), 0600), 0);
+    const RunResult result = run_editor(folder, "key q\n");
+    EXPECT_EQ(hostile::trouble(result), "");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "helmed: cannot open names.pipe for reading\n");
 }
 
 }  // namespace

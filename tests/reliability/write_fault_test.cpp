@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <ostream>
+#include <tuple>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,6 +25,11 @@
 #include "test_support.h"
 
 namespace {
+
+// Rotate helmet 1, save and quit. A failed save shows its message in a box
+// that Escape takes away; Quit then asks, the rotation being unsaved, and
+// y ends the program, with status 1 as the last save failed.
+constexpr const char* SAVE_AND_QUIT = "key Up\nkey s\nkey Escape\nkey q\nkey y\n";
 
 using batch_run::Job;
 using hostile::Bytes;
@@ -121,7 +128,7 @@ TEST_P(EditorSaveLimit, FailsWithTheMessageOfItsStageAndKeepsTheOldFile)
     const Bytes original = hostile::helmet_file(editor_frames());
     const Bytes saved = editor_file_after(1);
     test_support::write_file(folder.file("a.dat"), original);
-    test_support::write_text(folder.file("run.script"), "key Up\nkey s\nkey q\n");
+    test_support::write_text(folder.file("run.script"), SAVE_AND_QUIT);
     RunOptions options;
     options.cwd = folder.path();
     options.env["HELMET_SCRIPT"] = folder.file("run.script");
@@ -282,7 +289,7 @@ TEST(FullDevice, EditorSaveFailsAndKeepsTheOldFile)
     ASSERT_GT(original.size(), 64u * 1024);
     ASSERT_LT(original.size(), 120u * 1024);
     test_support::write_file(base.file("a.dat"), original);
-    test_support::write_text(base.file("run.script"), "key Up\nkey s\nkey q\n");
+    test_support::write_text(base.file("run.script"), SAVE_AND_QUIT);
 
     // $1 the mount point, $2 the folder for what comes out, $3 the editor.
     const std::string steps =
@@ -314,6 +321,7 @@ struct KillSetup {
     std::map<std::string, Bytes> files;  // written into each run's folder first
     Job job;                             // cwd is set to the run's folder
     std::string target;                  // the file written
+    std::string second_name;             // when set: a hard link to the target, made first
     Bytes old_contents;                  // empty: the target does not exist before
     std::vector<Bytes> new_contents;     // what a complete write gives, any of them
     int runs = 0;
@@ -322,10 +330,19 @@ struct KillSetup {
 struct KillFigures {
     int runs = 0;
     int killed = 0;          // ended by the kill, not by themselves
-    int temporary_left = 0;  // left a ".NAME.XXXXXX" behind
+    int temporary_left = 0;  // left a ".NAME.XXXXXX" or ".NAME.old-XXXXXX" behind
+    int copies_left = 0;     // left a copy "NAME.old-XXXXXX" of a rewrite in place
+    int cut_short = 0;       // of those, left the target part rewritten
     std::set<int>
         versions;  // what the target ended as: -1 old or absent, else the new contents' index
 };
+
+// The copies of the old file that a rewrite in place of target keeps.
+bool is_copy_of(const std::string& name, const std::string& target)
+{
+    const std::string start = target + ".old-";
+    return name.size() == start.size() + 6 && name.compare(0, start.size(), start) == 0;
+}
 
 // Runs the job `runs` times in folders of their own, each killed after a
 // delay spread evenly from 0 to the time the slowest of a batch of runs
@@ -339,6 +356,8 @@ KillFigures kill_repeatedly(const KillSetup& setup)
             test_support::write_file(folder + "/" + name, bytes);
         if (!setup.old_contents.empty())
             test_support::write_file(folder + "/" + setup.target, setup.old_contents);
+        if (!setup.second_name.empty())
+            link((folder + "/" + setup.target).c_str(), (folder + "/" + setup.second_name).c_str());
     };
 
     // How long a run takes with as many beside it as the kills will have.
@@ -374,6 +393,35 @@ KillFigures kill_repeatedly(const KillSetup& setup)
             fault = "ended with status " + std::to_string(result.status) + ", signal " +
                     std::to_string(result.signal) + ": " + result.err;
 
+        // A copy kept by a rewrite in place holds a whole version: the old
+        // file or one of the new ones.
+        std::vector<Bytes> whole = setup.new_contents;
+        if (!setup.old_contents.empty())
+            whole.push_back(setup.old_contents);
+        bool copy_kept = false;
+        for (const std::string& name : entries_of(folder)) {
+            if (name == setup.target || name == setup.second_name || setup.files.count(name) != 0)
+                continue;
+            const Bytes bytes = test_support::read_file(folder + "/" + name);
+            if (is_copy_of(name, setup.target)) {
+                if (std::find(whole.begin(), whole.end(), bytes) == whole.end())
+                    fault += " a copy of the old file that is no whole version";
+                copy_kept = true;
+                ++figures.copies_left;
+            } else if (is_copy_of(name, "." + setup.target)) {
+                // A copy that was still being written: part of a version.
+                if (!is_prefix_of_any(bytes, whole))
+                    fault += " a hidden copy that is not part of a whole version";
+                ++figures.temporary_left;
+            } else if (!is_temporary_of(name, setup.target)) {
+                fault += " an unknown file " + name;
+            } else if (!is_prefix_of_any(bytes, setup.new_contents)) {
+                fault += " a temporary file that is not part of a new file";
+            } else {
+                ++figures.temporary_left;
+            }
+        }
+
         const std::string target = folder + "/" + setup.target;
         if (test_support::file_exists(target)) {
             const Bytes now = test_support::read_file(target);
@@ -382,24 +430,23 @@ KillFigures kill_repeatedly(const KillSetup& setup)
                 figures.versions.insert(static_cast<int>(found - setup.new_contents.begin()));
             else if (!setup.old_contents.empty() && now == setup.old_contents)
                 figures.versions.insert(-1);
+            else if (copy_kept)
+                ++figures.cut_short;
             else
                 fault += " the target is neither the old file nor a new one (" +
-                         std::to_string(now.size()) + " bytes)";
+                         std::to_string(now.size()) + " bytes), and no copy is kept";
         } else if (!setup.old_contents.empty()) {
             fault += " the target is gone";
         } else {
             figures.versions.insert(-1);
         }
-        for (const std::string& name : entries_of(folder)) {
-            if (name == setup.target || setup.files.count(name) != 0)
-                continue;
-            if (!is_temporary_of(name, setup.target))
-                fault += " an unknown file " + name;
-            else if (!is_prefix_of_any(test_support::read_file(folder + "/" + name),
-                                       setup.new_contents))
-                fault += " a temporary file that is not part of a new file";
-            else
-                ++figures.temporary_left;
+        if (!setup.second_name.empty()) {
+            struct stat first {};
+            struct stat second {};
+            if (stat(target.c_str(), &first) != 0 ||
+                stat((folder + "/" + setup.second_name).c_str(), &second) != 0 ||
+                first.st_ino != second.st_ino)
+                fault += " the hard link was split";
         }
         if (!fault.empty()) {
             ADD_FAILURE() << "run " << i << ", killed after "
@@ -413,22 +460,23 @@ KillFigures kill_repeatedly(const KillSetup& setup)
 void report(const char* what, const KillFigures& figures)
 {
     std::printf(
-        "%s: %d runs, %d killed while running, %d left a temporary file, the target whole in %zu "
-        "different versions\n",
-        what, figures.runs, figures.killed, figures.temporary_left, figures.versions.size());
+        "%s: %d runs, %d killed while running, %d left a temporary file, %d a copy of the old "
+        "file (%d of them beside a file cut short), the target whole in %zu different "
+        "versions\n",
+        what, figures.runs, figures.killed, figures.temporary_left, figures.copies_left,
+        figures.cut_short, figures.versions.size());
     ::testing::Test::RecordProperty("kills", figures.killed);
     // A kill right after the start always lands.
     EXPECT_GT(figures.killed, 0);
 }
 
-// The editor saves 30 times in one run, rotating helmet 1 up by a row
-// before each save: after a kill the file is one of the 31 versions.
-TEST(KillDuringWrite, EditorSaveLeavesTheOldFileOrANewOne)
+// The editor saving `saves` times in one run, rotating helmet 1 up by a row
+// before each save: after a kill the file is one of the saves + 1 versions.
+KillSetup editor_saves(int saves, int runs)
 {
-    constexpr int SAVES = 30;
     KillSetup setup;
     std::string script = "gap 20\n";
-    for (int i = 0; i < SAVES; ++i)
+    for (int i = 0; i < saves; ++i)
         script += "key Up\nkey s\n";
     script += "key q\n";
     setup.files["run.script"] = Bytes(script.begin(), script.end());
@@ -437,10 +485,26 @@ TEST(KillDuringWrite, EditorSaveLeavesTheOldFileOrANewOne)
     setup.job.env["HELMET_SCRIPT"] = "run.script";
     setup.target = "a.dat";
     setup.old_contents = editor_file_after(0);
-    for (int rows = 1; rows <= SAVES; ++rows)
+    for (int rows = 1; rows <= saves; ++rows)
         setup.new_contents.push_back(editor_file_after(rows));
-    setup.runs = 150;
-    report("helmed Save", kill_repeatedly(setup));
+    setup.runs = runs;
+    return setup;
+}
+
+TEST(KillDuringWrite, EditorSaveLeavesTheOldFileOrANewOne)
+{
+    report("helmed Save", kill_repeatedly(editor_saves(30, 150)));
+}
+
+// The same through rewrites in place: a.dat is hard-linked to b.dat, so
+// every save rewrites it in place. After a kill the file is one of the 11
+// versions, or, killed in the middle of a rewrite, the copy of the file as
+// it was before that save is kept beside it; the link is never split.
+TEST(KillDuringWrite, EditorSaveInPlaceLeavesAVersionOrACopyOfOne)
+{
+    KillSetup setup = editor_saves(10, 100);
+    setup.second_name = "b.dat";
+    report("helmed Save in place", kill_repeatedly(setup));
 }
 
 TEST(KillDuringWrite, ConversionLeavesTheOldOutputOrTheNewOne)
@@ -496,7 +560,7 @@ TEST(ReadOnlyFolder, EditorSaveRewritesTheFileInPlace)
     Bytes longer = editor_file_after(0);
     longer.insert(longer.end(), 3000, 0x55);  // a tail the rewrite must cut off
     test_support::write_file(folder + "/a.dat", longer);
-    test_support::write_text(base.file("run.script"), "key Up\nkey s\nkey q\n");
+    test_support::write_text(base.file("run.script"), SAVE_AND_QUIT);
     ASSERT_EQ(chmod((folder + "/a.dat").c_str(), 0666), 0);
     ASSERT_EQ(chmod(base.file("run.script").c_str(), 0644), 0);
     struct stat before {};
@@ -590,6 +654,515 @@ TEST(ReadOnlyFolder, FailedConversionLeavesAnOutputWrittenInPlaceAlone)
     EXPECT_EQ(result.err, "PCX read failed\n");
     EXPECT_EQ(test_support::read_file(base.file("locked/out.dat")), old);
     EXPECT_EQ(entries_of(base.file("locked")), std::set<std::string>{"out.dat"});
+}
+
+// ---- files that must keep their identity ----
+
+// The three writers of helmet files, each writing `target` in the current
+// folder from a short old file, so that the new file is the longer one.
+enum class Writer { editor, converter, importer };
+
+const char* program_of(Writer writer)
+{
+    switch (writer) {
+    case Writer::editor:
+        return "helmed";
+    case Writer::converter:
+        return "pcxhelm";
+    case Writer::importer:
+        return "helmtool";
+    }
+    return "";
+}
+
+void PrintTo(Writer writer, std::ostream* out)
+{
+    *out << program_of(writer);
+}
+
+// What stands in the target before the writer runs.
+Bytes short_old_file(Writer writer)
+{
+    switch (writer) {
+    case Writer::editor:
+        return hostile::helmet_file(hostile::pictures(3));
+    case Writer::converter:
+        return {'o', 'l', 'd', ' ', 'o', 'u', 't', 'p', 'u', 't'};
+    case Writer::importer:
+        return hostile::helmet_file(hostile::pictures(1));
+    }
+    return {};
+}
+
+// The arguments that make the writer write target; base holds in.pcx and
+// run.script.
+std::vector<std::string> writer_arguments(Writer writer, const std::string& base,
+                                          const std::string& target)
+{
+    switch (writer) {
+    case Writer::editor:
+        return {target};
+    case Writer::converter:
+        return {base + "/in.pcx", target};
+    case Writer::importer:
+        return {"import", target, "5", base + "/in.pcx"};
+    }
+    return {};
+}
+
+RunOptions writer_options(const std::string& base, const std::string& folder)
+{
+    RunOptions options;
+    options.cwd = folder;
+    options.env["HELMET_SCRIPT"] = base + "/run.script";
+    options.env["TMPDIR"] = base + "/tmp";
+    return options;
+}
+
+// base/ with the writers' inputs, open to every user, and base/tmp, the
+// temporary folder the writers are given.
+void prepare_writer_base(const ScratchDir& base)
+{
+    chmod(base.path().c_str(), 0755);
+    test_support::write_file(base.file("in.pcx"), hostile::pcx_file());
+    test_support::write_text(base.file("run.script"), SAVE_AND_QUIT);
+    chmod(base.file("in.pcx").c_str(), 0644);
+    chmod(base.file("run.script").c_str(), 0644);
+    std::filesystem::create_directory(base.file("tmp"));
+    chmod(base.file("tmp").c_str(), 01777);
+}
+
+// Runs the writer on target in folder under limited_run with the limits
+// given, or inside a mount namespace of its own where mount names a file
+// and the name it is mounted over (status 125 when that cannot be made).
+RunResult run_writer(Writer writer, const ScratchDir& base, const std::string& folder,
+                     const std::string& target, const std::vector<std::string>& limits,
+                     const std::vector<std::string>& mount = {})
+{
+    RunOptions options = writer_options(base.path(), folder);
+    options.env["ASAN_OPTIONS"] = "detect_leaks=0";  // the leak check needs descriptors
+    std::vector<std::string> words = {"limited_run"};
+    words.insert(words.end(), limits.begin(), limits.end());
+    words.push_back(hostile::bin(program_of(writer)));
+    words.push_back(program_of(writer));
+    const auto rest = writer_arguments(writer, base.path(), target);
+    words.insert(words.end(), rest.begin(), rest.end());
+    if (mount.empty())
+        return test_support::run_program(batch_run::limited_run_path(), words, options);
+    std::vector<std::string> steps = {
+        "unshare",
+        "--mount",
+        "bash",
+        "-c",
+        "mount --bind \"$1\" \"$2\" || exit 125; shift 2; exec \"$@\"",
+        "steps",
+        mount[0],
+        mount[1],
+        batch_run::limited_run_path()};
+    steps.insert(steps.end(), words.begin() + 1, words.end());
+    return test_support::run_program("/usr/bin/unshare", steps, options);
+}
+
+// What the writer makes of its short old file when nothing is in its way.
+Bytes written_by(Writer writer)
+{
+    const ScratchDir base;
+    prepare_writer_base(base);
+    test_support::write_file(base.file("a.dat"), short_old_file(writer));
+    const RunResult result = run_writer(writer, base, base.path(), "a.dat", {});
+    EXPECT_EQ(result.status, 0) << result.err;
+    return test_support::read_file(base.file("a.dat"));
+}
+
+// The target as the writer's messages name it: the editor's in upper case.
+std::string shown_as(Writer writer, const std::string& target)
+{
+    std::string shown = target;
+    if (writer == Writer::editor)
+        for (char& c : shown)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+    return shown;
+}
+
+// The writer's first line for a target it could not begin to write, and
+// for one whose new contents did not get written whole.
+std::string cannot_write_message(Writer writer, const std::string& target)
+{
+    const std::string shown = shown_as(writer, target);
+    if (writer == Writer::editor)
+        return "helmed: can't write to " + shown + "\n";
+    return std::string(program_of(writer)) + ": cannot open " + shown + " for writing\n";
+}
+
+std::string write_failed_message(Writer writer, const std::string& target)
+{
+    return std::string(program_of(writer)) + ": error writing " + shown_as(writer, target) + "\n";
+}
+
+// A writer's scene: base/ with its inputs, base/work/ for the file it
+// writes, its short old file and what it makes of it without a fault.
+struct WriterScene {
+    ScratchDir base;
+    std::string folder;
+    Bytes old_file;
+    Bytes new_file;
+
+    explicit WriterScene(Writer writer)
+        : folder(base.file("work")), old_file(short_old_file(writer)), new_file(written_by(writer))
+    {
+        prepare_writer_base(base);
+        std::filesystem::create_directory(folder);
+    }
+};
+
+struct FileIdentity {
+    ino_t inode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+};
+
+FileIdentity identity_of(const std::string& path)
+{
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return {info.st_ino, info.st_uid, info.st_gid, static_cast<mode_t>(info.st_mode & 07777)};
+}
+
+const std::string LONG_NAME = std::string(251, 'h') + ".dat";  // 255 bytes, the longest name
+
+enum class Situation {
+    sticky_folder,            // a 1777 folder, root's file of mode 0666, written by nobody
+    bind_mounted_file,        // the target is another file mounted over its name
+    hard_linked,              // a.dat and b.dat are one file
+    foreign_owner_as_root,    // root writes a file of user 1000
+    foreign_owner_not_kept,   // nobody writes root's file of mode 0666 in a 0777 folder
+    long_name,                // a name of 255 bytes, too long for ".NAME.XXXXXX"
+    no_descriptor_left,       // the open file limit leaves none for the new file
+    permission_bits_refused,  // fchmod of the new file fails
+};
+
+struct IdentityCase {
+    const char* name;
+    Situation situation;
+    bool needs_root;
+    enum class Result { saved, refused } result;
+    enum class Inode { kept, new_one, any } inode;
+};
+void PrintTo(const IdentityCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class KeepsItsIdentity : public ::testing::TestWithParam<std::tuple<IdentityCase, Writer>> {};
+
+// Each writer in each situation: the file is written where its name leads,
+// keeps what it must of itself, and nothing is left behind in its folder
+// or the temporary folder; a write that cannot begin leaves the old file.
+TEST_P(KeepsItsIdentity, WritesTheFileItsNameLeadsTo)
+{
+    const auto& [c, writer] = GetParam();
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "the situations are POSIX ones: users, modes, mounts, descriptor limits";
+    if (c.needs_root && geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make files of other users and to mount";
+
+    const WriterScene scene(writer);
+    const ScratchDir& base = scene.base;
+    const std::string& folder = scene.folder;
+    const Bytes& old_file = scene.old_file;
+    const Bytes& new_file = scene.new_file;
+    const std::string target = c.situation == Situation::long_name ? LONG_NAME : "a.dat";
+    const std::string path = folder + "/" + target;
+    std::string checked = path;  // the file that receives the new contents
+    std::set<std::string> entries = {target};
+    test_support::write_file(path, old_file);
+    chmod(path.c_str(), 0644);
+
+    std::vector<std::string> limits;
+    std::vector<std::string> mount;  // the bind mount's source and target
+    switch (c.situation) {
+    case Situation::sticky_folder:
+        chmod(path.c_str(), 0666);
+        chmod(folder.c_str(), 01777);
+        limits = {"--user", "65534"};
+        break;
+    case Situation::bind_mounted_file:
+        checked = folder + "/src.dat";
+        test_support::write_file(checked, old_file);
+        test_support::write_text(path, "the file under the mount");
+        entries.insert("src.dat");
+        mount = {checked, path};
+        break;
+    case Situation::hard_linked:
+        ASSERT_EQ(link(path.c_str(), (folder + "/b.dat").c_str()), 0);
+        entries.insert("b.dat");
+        break;
+    case Situation::foreign_owner_as_root:
+        ASSERT_EQ(chown(path.c_str(), 1000, 1000), 0);
+        break;
+    case Situation::foreign_owner_not_kept:
+        chmod(path.c_str(), 0666);
+        chmod(folder.c_str(), 0777);
+        limits = {"--user", "65534"};
+        break;
+    case Situation::long_name:
+        break;
+    case Situation::no_descriptor_left:
+        // 0, 1 and 2, and the file the writer reads from.
+        limits = {"--open-files", "4"};
+        break;
+    case Situation::permission_bits_refused:
+        limits = {"--fail-call", "fchmod"};
+        break;
+    }
+    const FileIdentity before = identity_of(checked);
+
+    const RunResult result = run_writer(writer, base, folder, target, limits, mount);
+    if (result.status == 125 || result.status == 127)
+        GTEST_SKIP() << "the limits or the mount cannot be set here: " << result.err;
+
+    EXPECT_EQ(hostile::trouble(result), "");
+    chmod(folder.c_str(), 0755);
+    const FileIdentity after = identity_of(checked);
+    if (c.result == IdentityCase::Result::refused) {
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, cannot_write_message(writer, target));
+        EXPECT_EQ(test_support::read_file(checked), old_file);
+    } else {
+        EXPECT_EQ(result.status, 0) << result.err;
+        // An import that worked tells what it took in, and nothing else.
+        if (writer == Writer::importer)
+            EXPECT_EQ(result.err.rfind("helmtool: helmet 5: 2304 pixels, ", 0), 0u) << result.err;
+        else
+            EXPECT_EQ(result.err, "");
+        EXPECT_EQ(test_support::read_file(checked), new_file);
+    }
+    if (c.inode == IdentityCase::Inode::kept) {
+        EXPECT_EQ(after.inode, before.inode) << "the file was replaced by another";
+    }
+    if (c.inode == IdentityCase::Inode::new_one) {
+        EXPECT_NE(after.inode, before.inode) << "the file was rewritten in place";
+    }
+    // Owner and group stay; so do the permission bits, unless they could
+    // not be set: then the new file has the bits it was made with.
+    EXPECT_EQ(after.owner, before.owner);
+    EXPECT_EQ(after.group, before.group);
+    EXPECT_EQ(after.mode, c.situation == Situation::permission_bits_refused &&
+                                  c.result == IdentityCase::Result::saved
+                              ? 0600u
+                              : before.mode);
+    if (c.situation == Situation::hard_linked) {
+        EXPECT_EQ(identity_of(folder + "/b.dat").inode, after.inode) << "the link was split";
+        EXPECT_EQ(test_support::read_file(folder + "/b.dat"), new_file);
+    }
+    if (c.situation == Situation::bind_mounted_file) {
+        const Bytes under = test_support::read_file(path);
+        EXPECT_EQ(std::string(under.begin(), under.end()), "the file under the mount");
+    }
+    EXPECT_EQ(entries_of(folder), entries);
+    EXPECT_EQ(entries_of(base.file("tmp")), std::set<std::string>{});
+}
+
+using Result = IdentityCase::Result;
+using Inode = IdentityCase::Inode;
+
+const std::vector<Writer> ALL_WRITERS = {Writer::editor, Writer::converter, Writer::importer};
+
+// Each case with the writers it is tried with.
+std::vector<std::tuple<IdentityCase, Writer>> identity_cases()
+{
+    const std::vector<std::pair<IdentityCase, std::vector<Writer>>> table = {
+        // A rename is refused there: the file is rewritten in place.
+        {{"StickyFolder", Situation::sticky_folder, true, Result::saved, Inode::kept}, ALL_WRITERS},
+        {{"BindMountedFile", Situation::bind_mounted_file, true, Result::saved, Inode::kept},
+         ALL_WRITERS},
+        // Every name sees the new contents.
+        {{"HardLinked", Situation::hard_linked, false, Result::saved, Inode::kept}, ALL_WRITERS},
+        // Root's save leaves the owner's file the owner's.
+        {{"ForeignOwnerAsRoot", Situation::foreign_owner_as_root, true, Result::saved, Inode::any},
+         ALL_WRITERS},
+        // An owner the new file cannot take: the file keeps its identity.
+        {{"ForeignOwnerNotKept", Situation::foreign_owner_not_kept, true, Result::saved,
+          Inode::kept},
+         ALL_WRITERS},
+        // No folder that takes no file: a short temporary name, and the rename.
+        {{"LongName", Situation::long_name, false, Result::saved, Inode::new_one}, ALL_WRITERS},
+        // Nor this: the old file stays whole. pcxhelm opens its output once
+        // only and helmtool holds no other file open while it writes, so
+        // only the editor can be short of a descriptor for the new file
+        // alone.
+        {{"NoDescriptorLeft", Situation::no_descriptor_left, false, Result::refused, Inode::kept},
+         {Writer::editor}},
+        {{"PermissionBitsRefused", Situation::permission_bits_refused, false, Result::saved,
+          Inode::new_one},
+         ALL_WRITERS},
+    };
+    std::vector<std::tuple<IdentityCase, Writer>> cases;
+    for (const auto& [identity_case, writers] : table)
+        for (const Writer writer : writers)
+            cases.emplace_back(identity_case, writer);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Replace, KeepsItsIdentity, ::testing::ValuesIn(identity_cases()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    program_of(std::get<1>(info.param));
+                         });
+
+// ---- a rewrite in place that fails ----
+
+enum class InPlaceFault {
+    rewrite_fails_beside,     // a hard-linked file; the copy goes beside it
+    rewrite_fails_elsewhere,  // a folder that takes no new file; the copy goes to $TMPDIR
+    copy_fails_elsewhere,     // the copy itself cannot be written: nothing changes
+};
+
+struct InPlaceCase {
+    const char* name;
+    InPlaceFault fault;
+};
+void PrintTo(const InPlaceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class InPlaceFailure : public ::testing::TestWithParam<std::tuple<InPlaceCase, Writer>> {};
+
+// A file size limit between the old file's length and the new one's lets
+// the copy of the old file be written but not the new contents; one below
+// the old length stops the copy. The message names the copy on its second
+// line; the copy holds the old file.
+TEST_P(InPlaceFailure, LeavesTheCopyOfTheOldFileAndNamesIt)
+{
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "Windows has no file size limits";
+    const auto& [c, writer] = GetParam();
+    const WriterScene scene(writer);
+    const ScratchDir& base = scene.base;
+    const std::string& folder = scene.folder;
+    const Bytes& old_file = scene.old_file;
+    const Bytes& new_file = scene.new_file;
+    ASSERT_LT(old_file.size(), new_file.size());
+    const std::string path = folder + "/a.dat";
+    test_support::write_file(path, old_file);
+    std::set<std::string> entries = {"a.dat"};
+
+    std::vector<std::string> limits;
+    const bool beside = c.fault == InPlaceFault::rewrite_fails_beside;
+    if (beside) {
+        ASSERT_EQ(link(path.c_str(), (folder + "/b.dat").c_str()), 0);
+        entries.insert("b.dat");
+    } else {
+        chmod(path.c_str(), 0666);
+        chmod(folder.c_str(), 0555);
+        if (geteuid() == 0)  // root may make files anywhere
+            limits = {"--user", "65534"};
+    }
+    const std::size_t limit = c.fault == InPlaceFault::copy_fails_elsewhere
+                                  ? old_file.size() / 2
+                                  : (old_file.size() + new_file.size()) / 2;
+    limits.insert(limits.end(), {"--file-size", std::to_string(limit)});
+    const RunResult result = run_writer(writer, base, folder, "a.dat", limits);
+    chmod(folder.c_str(), 0755);
+    if (result.status == 125 || result.status == 127)
+        GTEST_SKIP() << "the limits cannot be set here: " << result.err;
+
+    EXPECT_EQ(hostile::trouble(result), "");
+    EXPECT_EQ(result.status, 1);
+    const std::string first_line = write_failed_message(writer, "a.dat");
+    const std::set<std::string> in_work = entries_of(folder);
+    const std::set<std::string> in_tmp = entries_of(base.file("tmp"));
+    if (c.fault == InPlaceFault::copy_fails_elsewhere) {
+        EXPECT_EQ(result.err, first_line);
+        EXPECT_EQ(test_support::read_file(path), old_file);
+        EXPECT_EQ(in_work, entries);
+        EXPECT_EQ(in_tmp, std::set<std::string>{});
+        return;
+    }
+    // The copy is NAME.old-XXXXXX, beside the file or in $TMPDIR.
+    const std::set<std::string>& copy_folder = beside ? in_work : in_tmp;
+    std::string copy;
+    for (const std::string& name : copy_folder)
+        if (name.size() == 16 && name.compare(0, 10, "a.dat.old-") == 0)
+            copy = name;
+    ASSERT_NE(copy, "") << "no copy of the old file";
+    const std::string copy_path = (beside ? std::string(".") : base.file("tmp")) + "/" + copy;
+    EXPECT_EQ(result.err,
+              first_line + program_of(writer) + ": the old file is kept in " + copy_path + "\n");
+    EXPECT_EQ(test_support::read_file((beside ? folder : base.file("tmp")) + "/" + copy), old_file);
+    if (beside)
+        entries.insert(copy);
+    EXPECT_EQ(in_work, entries);
+    EXPECT_EQ(in_tmp.size(), beside ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replace, InPlaceFailure,
+    ::testing::Combine(
+        ::testing::Values(InPlaceCase{"RewriteFailsBeside", InPlaceFault::rewrite_fails_beside},
+                          InPlaceCase{"RewriteFailsElsewhere",
+                                      InPlaceFault::rewrite_fails_elsewhere},
+                          InPlaceCase{"CopyFailsElsewhere", InPlaceFault::copy_fails_elsewhere}),
+        ::testing::ValuesIn(ALL_WRITERS)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" +
+               program_of(std::get<1>(info.param));
+    });
+
+// ---- names the program makes up ----
+
+// Another user plants links where export will write helmet-07.png and
+// helmet-08.png: a symbolic link to a file outside the folder, one to a
+// name outside it that does not exist yet, and a hard link to a file
+// outside it. Export replaces each name and writes nothing outside the
+// folder; the sheet, whose name the user gave, is still written through
+// its link.
+TEST(MadeUpNames, ExportReplacesLinksAndWritesNothingOutsideTheFolder)
+{
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "symbolic links on Windows need a right that users do not have";
+    const ScratchDir base;
+    const std::string pics = base.file("pics");
+    std::filesystem::create_directory(pics);
+    test_support::write_file(base.file("a.dat"), hostile::helmet_file(hostile::pictures(40)));
+    test_support::write_text(base.file("precious"), "a file of someone else");
+    test_support::write_text(base.file("linked"), "another file of someone else");
+    ASSERT_EQ(symlink("../precious", (pics + "/helmet-07.png").c_str()), 0);
+    ASSERT_EQ(symlink("../planted", (pics + "/helmet-08.png").c_str()), 0);
+    ASSERT_EQ(link(base.file("linked").c_str(), (pics + "/helmet-09.png").c_str()), 0);
+    ASSERT_EQ(symlink("sheet-target.png", base.file("sheet.png").c_str()), 0);
+
+    RunOptions options;
+    options.cwd = base.path();
+    const RunResult result = test_support::run_program(
+        hostile::bin("helmtool"), {"helmtool", "export", "a.dat", "pics", "--sheet", "sheet.png"},
+        options);
+    EXPECT_EQ(hostile::trouble(result), "");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto text_of = [](const std::string& path) {
+        const Bytes bytes = test_support::read_file(path);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    EXPECT_EQ(text_of(base.file("precious")), "a file of someone else");
+    EXPECT_EQ(text_of(base.file("linked")), "another file of someone else");
+    EXPECT_FALSE(test_support::file_exists(base.file("planted")));
+    for (const char* name : {"helmet-07.png", "helmet-08.png", "helmet-09.png"}) {
+        struct stat info {};
+        ASSERT_EQ(lstat((pics + "/" + name).c_str(), &info), 0) << name;
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
+        EXPECT_EQ(info.st_nlink, 1u) << name;
+        const Bytes picture = test_support::read_file(pics + "/" + name);
+        ASSERT_GT(picture.size(), 8u);
+        EXPECT_EQ(picture[1], 'P') << name;
+    }
+    // The user's own link stays and leads to the sheet.
+    EXPECT_TRUE(std::filesystem::is_symlink(base.file("sheet.png")));
+    const Bytes sheet = test_support::read_file(base.file("sheet-target.png"));
+    ASSERT_GT(sheet.size(), 8u);
+    EXPECT_EQ(sheet[1], 'P');
 }
 
 }  // namespace

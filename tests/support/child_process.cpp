@@ -48,20 +48,20 @@ Program locate(const std::string& program)
     return found;
 }
 
-// The test's environment with the spec's variables removed and set.
-std::vector<std::string> environment_of(const ChildSpec& spec)
+// The test's environment with the launch's variables removed and set.
+std::vector<std::string> environment_of(const ChildSpec& launch)
 {
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
         const std::string name = text.substr(0, text.find('='));
-        bool dropped = spec.env.count(name) != 0;
-        for (const std::string& unset : spec.unset_env)
+        bool dropped = launch.env.count(name) != 0;
+        for (const std::string& unset : launch.unset_env)
             dropped = dropped || unset == name;
         if (!dropped)
             entries.push_back(text);
     }
-    for (const auto& [name, value] : spec.env)
+    for (const auto& [name, value] : launch.env)
         entries.push_back(name + "=" + value);
     return entries;
 }
@@ -163,21 +163,21 @@ Child::~Child()
     }
 }
 
-bool Child::start(const ChildSpec& spec)
+bool Child::start(const ChildSpec& launch)
 {
-    CommandLine line = command_line(spec.program, spec.args);
-    std::vector<std::string> env = environment_of(spec);
+    CommandLine line = command_line(launch.program, launch.args);
+    std::vector<std::string> env = environment_of(launch);
     std::vector<char*> argv = pointers_to(line.argv);
     std::vector<char*> envp = pointers_to(env);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     std::vector<int> child_ends;
-    bool ready =
-        spec.cwd.empty() || posix_spawn_file_actions_addchdir_np(&actions, spec.cwd.c_str()) == 0;
-    ready = ready && redirect(actions, spec.input, 0, &to_child_, child_ends) &&
-            redirect(actions, spec.output, 1, &from_child_, child_ends) &&
-            redirect(actions, spec.error, 2, &errors_from_child_, child_ends);
+    bool ready = launch.cwd.empty() ||
+                 posix_spawn_file_actions_addchdir_np(&actions, launch.cwd.c_str()) == 0;
+    ready = ready && redirect(actions, launch.input, 0, &to_child_, child_ends) &&
+            redirect(actions, launch.output, 1, &from_child_, child_ends) &&
+            redirect(actions, launch.error, 2, &errors_from_child_, child_ends);
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -351,17 +351,17 @@ RunResult Child::finish(const std::string& input, int timeout_seconds)
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options)
 {
-    ChildSpec spec;
-    spec.program = program;
-    spec.args = args;
-    spec.cwd = options.cwd;
-    spec.env = options.env;
-    spec.unset_env = options.unset_env;
-    spec.input.kind = ChildStream::Kind::pipe;
-    spec.output.kind = ChildStream::Kind::pipe;
-    spec.error.kind = ChildStream::Kind::pipe;
+    ChildSpec launch;
+    launch.program = program;
+    launch.args = args;
+    launch.cwd = options.cwd;
+    launch.env = options.env;
+    launch.unset_env = options.unset_env;
+    launch.input.kind = ChildStream::Kind::pipe;
+    launch.output.kind = ChildStream::Kind::pipe;
+    launch.error.kind = ChildStream::Kind::pipe;
     Child child;
-    if (!child.start(spec)) {
+    if (!child.start(launch)) {
         RunResult result;
         result.status = 127;
         result.err = child.failure();
@@ -394,12 +394,12 @@ XServer::XServer()
         return;
     // Xvfb picks a free display number and writes it to its standard
     // output once it accepts clients.
-    ChildSpec spec;
-    spec.program = xvfb;
-    spec.args = {"Xvfb",         "-displayfd", "1",   "-screen", "0",
-                 "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
-    spec.output.kind = ChildStream::Kind::pipe;
-    if (!server.start(spec))
+    ChildSpec launch;
+    launch.program = xvfb;
+    launch.args = {"Xvfb",         "-displayfd", "1",   "-screen", "0",
+                   "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+    launch.output.kind = ChildStream::Kind::pipe;
+    if (!server.start(launch))
         return;
     std::string number;
     if (server.next_line(number, 10000) && !number.empty())

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -423,3 +424,72 @@ TEST(ViewerInfoOptions, AnswersHelpAndVersion)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The window title: the file's name as given and the frames of the sheet.
+
+struct TitleCase {
+    const char* name;
+    int frames;
+    std::string first_sheet;
+    std::string second_sheet;  // empty: one sheet only
+    // Names the case in test output instead of its bytes.
+    friend void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ViewerTitle : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(ViewerTitle, NamesTheFramesOfEachSheet)
+{
+    const TitleCase& c = GetParam();
+    Viewer viewer;
+    const RunResult result = viewer.run(helmet_file(c.frames), TWO_SHEETS_SCRIPT);
+    EXPECT_EQ(result.status, 0) << result.err;
+    const Bytes first = test_support::read_file(viewer.dir.file("sheet1.title"));
+    EXPECT_EQ(std::string(first.begin(), first.end()), FILE_NAME + (" - " + c.first_sheet) + "\n");
+    if (!c.second_sheet.empty()) {
+        const Bytes second = test_support::read_file(viewer.dir.file("sheet2.title"));
+        EXPECT_EQ(std::string(second.begin(), second.end()),
+                  FILE_NAME + (" - " + c.second_sheet) + "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ViewerTitle,
+    ::testing::Values(
+        TitleCase{"One", 1, "frame 1 of 1 - helmview", ""},
+        TitleCase{"Seven", 7, "frames 1-7 of 7 - helmview", ""},
+        TitleCase{"TwentyFour", 24, "frames 1-24 of 24 - helmview", ""},
+        TitleCase{"TwentyFive", 25, "frames 1-24 of 25 - helmview", "frame 25 of 25 - helmview"},
+        TitleCase{"TwentySix", 26, "frames 1-24 of 26 - helmview", "frames 25-26 of 26 - helmview"},
+        TitleCase{"Forty", 40, "frames 1-24 of 40 - helmview", "frames 25-40 of 40 - helmview"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ViewerTitle, IsTheNameAfterTheLastSlashInItsOwnCase)
+{
+    Viewer viewer;
+    ASSERT_EQ(std::system(("mkdir -p '" + viewer.dir.file("Some Dir") + "'").c_str()), 0);
+    test_support::write_file(viewer.dir.file("Some Dir/Team Helmets.Dat"), helmet_file(3));
+    const RunResult result = viewer.run(helmet_file(1), "dump sheet\nkey Space\n",
+                                        {PROGRAM, "Some Dir/Team Helmets.Dat"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const Bytes title = test_support::read_file(viewer.dir.file("sheet.title"));
+    EXPECT_EQ(std::string(title.begin(), title.end()),
+              "Team Helmets.Dat - frames 1-3 of 3 - helmview\n");
+}
+
+TEST(ViewerDrop, IsIgnored)
+{
+    // A file dropped on the window neither counts as the key nor changes
+    // the sheet: the program still waits for its one key.
+    Viewer viewer;
+    test_support::write_file(viewer.dir.file("other.dat"), helmet_file(3));
+    const RunResult result = viewer.run(
+        helmet_file(2), "drop " + viewer.dir.file("other.dat") + "\ndump after_drop\nkey Space\n");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(first_difference(viewer.dump("after_drop"), expected_sheet(0, 2)), "");
+    const Bytes title = test_support::read_file(viewer.dir.file("after_drop.title"));
+    EXPECT_EQ(std::string(title.begin(), title.end()),
+              "helmets.dat - frames 1-2 of 2 - helmview\n");
+}

@@ -5,12 +5,12 @@
 // events go wherever the pointer and focus are, as a person's would), and
 // reads what the display services gave the probe from its standard output.
 // Screenshots come from xwd, read here as XWD (a big-endian header, a
-// colour map, then the pixel rows).
-//
-// LeakSanitizer reports leaks inside the X11 and D-Bus libraries that SDL
-// loads, so the probe runs with ASAN_OPTIONS=detect_leaks=0.
+// colour map, then the pixel rows). The probe runs with the sanitizers'
+// leak check on: the display layer suppresses only the system libraries'
+// own leaks, so a run that ends must end cleanly.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <signal.h>
 #include <unistd.h>
@@ -37,6 +37,7 @@ using test_support::ChildStream;
 using test_support::find_tool;
 using test_support::RunOptions;
 using test_support::RunResult;
+using test_support::ScratchDir;
 using test_support::XServer;
 
 // Waits for things that happen in other processes end after this long
@@ -154,19 +155,18 @@ protected:
     {
         ASSERT_FALSE(x.display.empty()) << "Xvfb did not start (is it installed?)";
         ASSERT_FALSE(xdotool_path.empty()) << "xdotool is not installed";
-        ChildSpec spec;
-        spec.program = "window_probe";
-        spec.env = {
-            {"DISPLAY", x.display}, {"SDL_VIDEODRIVER", "x11"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
-        spec.unset_env = {"HELMET_SCRIPT", "WAYLAND_DISPLAY", "HELMET_ASPECT"};
+        ChildSpec launch;
+        launch.program = "window_probe";
+        launch.env = {{"DISPLAY", x.display}, {"SDL_VIDEODRIVER", "x11"}};
+        launch.unset_env = {"HELMET_SCRIPT", "WAYLAND_DISPLAY", "HELMET_ASPECT"};
         if (!aspect.empty())
-            spec.env["HELMET_ASPECT"] = aspect;
+            launch.env["HELMET_ASPECT"] = aspect;
         // Commands go in through a pipe, what the probe saw comes out through
         // another; its messages go to the test's own standard error.
-        spec.input.kind = ChildStream::Kind::pipe;
-        spec.output.kind = ChildStream::Kind::pipe;
-        spec.error.kind = ChildStream::Kind::inherit;
-        ASSERT_TRUE(probe.start(spec)) << probe.failure();
+        launch.input.kind = ChildStream::Kind::pipe;
+        launch.output.kind = ChildStream::Kind::pipe;
+        launch.error.kind = ChildStream::Kind::inherit;
+        ASSERT_TRUE(probe.start(launch)) << probe.failure();
         std::string before;
         ASSERT_TRUE(probe.wait_for("ready", PATIENCE_MS, &before)) << before;
         window_id = xdotool({"search", "--name", "^window_probe$"}).out;
@@ -678,18 +678,94 @@ INSTANTIATE_TEST_SUITE_P(Window, CloseRequest, ::testing::Values(SIGINT, SIGTERM
                              return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");
                          });
 
-TEST(WindowDriverNoDisplay, SwitchToMode13FailsWithoutAnXServer)
+// Never a hidden run: where no window can be had, the switch to mode 0x13
+// fails at once, and one line says why before the program's own message.
+struct NoDisplayCase {
+    const char* name;
+    const char* program;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    std::string reason;  // between the parentheses; SDL's own words after "SDL: "
+};
+
+void PrintTo(const NoDisplayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WindowDriverNoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(WindowDriverNoDisplay, SwitchToMode13FailsAndTheLayerSaysWhy)
 {
     if (test_support::target_is_windows())
-        GTEST_SKIP() << WINDOWS_SKIP;
+        GTEST_SKIP() << "Windows has no display variables: a window program finds its desktop";
+    const NoDisplayCase& c = GetParam();
+    const ScratchDir dir;
+    // The programs open their file before the switch and read it after.
+    test_support::write_text(dir.file("HELMETS.DAT"), "");
     RunOptions options;
-    options.env = {{"SDL_VIDEODRIVER", "x11"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
-    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "HELMET_SCRIPT"};
-    const RunResult r = test_support::run_program("window_probe", {"window_probe"}, options);
+    options.cwd = dir.path();
+    options.env = c.env;
+    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "HELMET_SCRIPT", "SDL_VIDEODRIVER"};
+    options.timeout_seconds = PATIENCE_MS / 1000;
+    std::vector<std::string> args = {c.program};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = test_support::run_program(c.program, args, options);
+    EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "window_probe: can't set VGA mode 0x13\n");
+    const std::string program = c.program;
+    const std::string first = program + ": no display to open a window on (" + c.reason;
+    const std::string last =
+        "); HELMET_SCRIPT runs without one\n" + program + ": can't set VGA mode 0x13\n";
+    if (c.reason.ends_with("SDL: ")) {  // SDL's words differ between its versions
+        EXPECT_EQ(r.err.rfind(first, 0), 0u) << r.err;
+        EXPECT_TRUE(r.err.ends_with(last)) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    } else {
+        EXPECT_EQ(r.err, first + last);
+    }
     EXPECT_EQ(r.out, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, WindowDriverNoDisplay,
+    ::testing::Values(
+        NoDisplayCase{
+            "Probe", "window_probe", {}, {}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        NoDisplayCase{
+            "Editor", "helmed", {"HELMETS.DAT"}, {}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        NoDisplayCase{"Viewer",
+                      "helmview",
+                      {"HELMETS.DAT"},
+                      {},
+                      "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        // Empty variables count as unset; a driver name of SDL's own does not
+        // help either.
+        NoDisplayCase{"EmptyVariables",
+                      "helmview",
+                      {"HELMETS.DAT"},
+                      {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
+                      "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        // SDL's dummy and offscreen drivers would run without a visible window.
+        NoDisplayCase{"DummyDriver",
+                      "helmed",
+                      {"HELMETS.DAT"},
+                      {{"DISPLAY", ":0"}, {"SDL_VIDEODRIVER", "dummy"}},
+                      "SDL_VIDEODRIVER=dummy opens no window"},
+        NoDisplayCase{"OffscreenDriver",
+                      "helmview",
+                      {"HELMETS.DAT"},
+                      {{"SDL_VIDEODRIVER", "offscreen"}},
+                      "SDL_VIDEODRIVER=offscreen opens no window"},
+        // An X display that is not there: SDL's own reason.
+        NoDisplayCase{"NoSuchXServer",
+                      "helmview",
+                      {"HELMETS.DAT"},
+                      {{"DISPLAY", ":4711"}},
+                      "DISPLAY=:4711 cannot be opened, SDL: "}),
+    [](const ::testing::TestParamInfo<NoDisplayCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // ---------------------------------------------------------------------------
 // What the window shows: the frame buffer through the palette, black bars

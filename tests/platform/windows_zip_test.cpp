@@ -1,133 +1,21 @@
-// What the Windows build alone does, tried under Wine on the Windows leg:
-// a window program that Explorer starts shows its start-up failure in a
-// message box, since no one sees its console; started from a command
-// prompt, or any console program, it shows none. And the zip for users
-// unpacks into a folder whose programs run from anywhere and need no DLL
-// that Windows does not have.
-//
-// Wine starts a program as Explorer does with "start" (a console of its
-// own) and as a command prompt does with "start cmd /c" (a console that
-// the two share); scripts/wine-run.sh --own-console and --shared-console.
-// Its trace of message boxes (WINEDEBUG=trace+msgbox) gives the box's text.
+// The zip for Windows users, as make windows leaves it in dist/: it
+// unpacks into one folder, holds what it should, its programs need no DLL
+// that Windows does not have and run from anywhere.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "test_support.h"
+#include "windows_leg.h"
 
 namespace {
 
-using test_support::Child;
-using test_support::ChildSpec;
-using test_support::ChildStream;
 using test_support::RunOptions;
 using test_support::RunResult;
 using test_support::ScratchDir;
-
-// Runs a Windows program that is not in bin_dir() through the runner.
-RunResult run_windows_program(const std::string& exe, const std::vector<std::string>& args,
-                              const RunOptions& options)
-{
-    std::vector<std::string> words = test_support::runner_words();
-    words.push_back(exe);
-    words.insert(words.end(), args.begin(), args.end());
-    return test_support::run_program(words[0], words, options);
-}
-
-std::string skip_reason()
-{
-    if (!test_support::target_is_windows())
-        return "the programs under test are no Windows programs";
-    if (test_support::runner_words().empty())
-        return "needs the runner that starts Windows programs (scripts/wine-run.sh)";
-    return "";
-}
-
-enum class Start { own_console, shared_console };
-
-struct StartCase {
-    const char* name;
-    const char* program;
-    std::vector<std::string> args;
-    Start start;
-    std::string box;  // the message box's text; empty: no box
-};
-
-const StartCase START_CASES[] = {
-    // As from Explorer: a double click, or a file dropped on the .exe.
-    {"EditorFromExplorer",
-     "helmed",
-     {"Nowhere.dat"},
-     Start::own_console,
-     "helmed: cannot open Nowhere.dat for update"},
-    {"ViewerFromExplorer", "helmview", {}, Start::own_console, "usage: helmview dat-file"},
-    // As from a command prompt: the message goes to its console.
-    {"EditorFromAPrompt", "helmed", {"Nowhere.dat"}, Start::shared_console, ""},
-    // A console program is always run from a console: no box.
-    {"ConverterFromExplorer", "pcxhelm", {"Nowhere.pcx", "out.dat"}, Start::own_console, ""},
-};
-
-// Runs the case on the X server; the box, when one comes, is closed with
-// its OK button's key.
-void start_and_answer(const StartCase& c, const test_support::XServer& x)
-{
-    ScratchDir folder;
-    ChildSpec spec;
-    std::vector<std::string> words = test_support::runner_words();
-    words.push_back(c.start == Start::own_console ? "--own-console" : "--shared-console");
-    words.push_back(test_support::bin_dir() + "/" + c.program + ".exe");
-    words.insert(words.end(), c.args.begin(), c.args.end());
-    spec.program = words[0];
-    spec.args = words;
-    spec.cwd = folder.path();
-    spec.env = {{"DISPLAY", x.display}, {"WINEDEBUG", "trace+msgbox"}};
-    spec.unset_env = {"HELMET_SCRIPT"};
-    spec.error = {ChildStream::Kind::file, "wine.txt"};
-    Child program;
-    ASSERT_TRUE(program.start(spec)) << program.failure();
-
-    if (!c.box.empty()) {
-        const std::string found = x.xdotool({"search", "--sync", "--onlyvisible", "--name",
-                                             std::string("^") + c.program + "$"},
-                                            30)
-                                      .out;
-        ASSERT_FALSE(found.empty()) << "no message box";
-        // The box holds the program until it is closed.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        RunResult still;
-        EXPECT_FALSE(program.ended(still));
-        x.xdotool({"key", "--window", found.substr(0, found.find('\n')), "Return"});
-    }
-    EXPECT_EQ(program.wait_exit(30000), 1);
-    const std::string trace = test_support::read_text(folder.file("wine.txt"));
-    if (c.box.empty())
-        EXPECT_EQ(trace.find("MSGBOX_OnInit"), std::string::npos) << trace;
-    else
-        EXPECT_NE(trace.find("MSGBOX_OnInit L\"" + c.box + "\""), std::string::npos) << trace;
-}
-
-// One after the other: Wine gives the keyboard to one window of all its
-// programs at a time, so two boxes at once would take each other's keys.
-TEST(WindowsStart, ShowsAStartUpFailureInABoxOnlyWithoutAConsoleOfItsParent)
-{
-    if (const std::string why = skip_reason(); !why.empty())
-        GTEST_SKIP() << why;
-    if (test_support::find_tool("Xvfb").empty() || test_support::find_tool("xdotool").empty())
-        GTEST_SKIP() << "needs Xvfb and xdotool";
-    test_support::XServer x;
-    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
-    for (const StartCase& c : START_CASES) {
-        SCOPED_TRACE(c.name);
-        start_and_answer(c, x);
-    }
-}
-
-// ---- the zip ----
 
 const std::string ZIP = HELMET_ZIP;
 const std::string TOP = std::filesystem::path(ZIP).stem().string();
@@ -136,7 +24,7 @@ class WindowsZip : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const std::string why = skip_reason(); !why.empty())
+        if (const std::string why = windows_leg::skip_reason(); !why.empty())
             GTEST_SKIP() << why;
         ASSERT_TRUE(test_support::file_exists(ZIP)) << ZIP << " is missing: make windows makes it";
         RunOptions options;
@@ -228,11 +116,11 @@ TEST_F(WindowsZip, ProgramsRunFromAnotherFolder)
     ScratchDir work;
     RunOptions options;
     options.cwd = work.path();
-    RunResult version = run_windows_program(unpacked("helmtool.exe"), {"--version"}, options);
+    RunResult version = windows_leg::run(unpacked("helmtool.exe"), {"--version"}, options);
     EXPECT_EQ(version.status, 0) << version.err;
     EXPECT_EQ(version.out, "helmtool (helmet toolset) 1.0.0\n");
 
-    const RunResult converted = run_windows_program(
+    const RunResult converted = windows_leg::run(
         unpacked("pcxhelm.exe"), {unpacked("samples/HELMET.PCX"), "zip.dat"}, options);
     ASSERT_EQ(converted.status, 0) << converted.err;
     // This build's own converter, as the Linux build gives it.
@@ -249,8 +137,7 @@ TEST_F(WindowsZip, ProgramsRunFromAnotherFolder)
     RunOptions in_samples;
     in_samples.cwd = unpacked("samples");
     in_samples.env["HELMET_SCRIPT"] = work.file("look.script");
-    const RunResult edited =
-        run_windows_program(unpacked("helmed.exe"), {"HELMETS.DAT"}, in_samples);
+    const RunResult edited = windows_leg::run(unpacked("helmed.exe"), {"HELMETS.DAT"}, in_samples);
     ASSERT_EQ(edited.status, 0) << edited.err;
     const std::string names = test_support::read_text(unpacked("samples/DRIVERS.DAT"));
     const std::string first_name = names.substr(0, names.find('\0'));

@@ -1,0 +1,124 @@
+// The file system calls that differ between platforms, behind one small
+// interface; one source file per platform implements it
+// (file_system_posix.cpp, file_system_windows.cpp). Streams are the standard library's; the rules
+// of replacing a file whole live in replace_file.cpp, which only calls these.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+
+// What stands at a path.
+enum class PathKind {
+    missing,  // nothing, or nothing that can be looked at
+    regular,  // a regular file
+    link,     // a symbolic link (only when links are not followed)
+    other,    // a folder, a device, a pipe, a socket
+};
+
+struct PathFacts {
+    PathKind kind = PathKind::missing;
+    bool writable = false;    // the user may write the file
+    std::uint64_t links = 0;  // the names the file has
+    std::uint32_t owner = 0;  // user and group, as the platform numbers them
+    std::uint32_t group = 0;
+    std::uint32_t mode = 0;  // permission bits
+};
+
+enum class FollowLinks { yes, no };
+
+// The folder a path names a file in ("." for a bare name) and the file's
+// own name, as the platform separates them.
+std::string folder_of(const std::string& path);
+std::string name_of(const std::string& path);
+// The path of the file name in folder.
+std::string path_in(const std::string& folder, const std::string& name);
+
+PathFacts look_at(const std::string& path, FollowLinks follow);
+
+// The file that symbolic links from path lead to, which may not exist yet;
+// path itself when it is no link.
+std::string resolve_links(const std::string& path);
+
+// The permission bits a newly created file gets (0666 less the umask).
+std::uint32_t new_file_mode();
+
+// The longest file name (one path component) the platform takes.
+inline constexpr std::size_t FILE_NAME_MAX = 255;
+
+enum class CreateFailure {
+    none,
+    folder_takes_no_file,  // the folder may not or cannot hold a new file
+    name_too_long,
+    other,  // no descriptors left, disk full, no such folder, ...
+};
+
+// Creates a new file from pattern, whose last six characters are "XXXXXX"
+// and are replaced by the name chosen. Gives the file open for update
+// ("w+b"), readable and writable by its owner only, or nullptr and why.
+std::FILE* create_unique_file(std::string& pattern, CreateFailure& failure);
+
+// Gives the open file this owner and group; true also when it has them
+// already, false when the platform refuses.
+bool give_owner(std::FILE* file, std::uint32_t owner, std::uint32_t group);
+
+// Sets the permission bits of the open file; false when refused.
+bool give_mode(std::FILE* file, std::uint32_t mode);
+
+// Flushes the stream and waits until the file's contents are on the disk.
+bool sync_file(std::FILE* file);
+
+// Waits until the names in the folder are on the disk; failures ignored.
+void sync_folder(const std::string& folder);
+
+enum class RenameFailure {
+    none,
+    refused,  // the target may not be replaced by a rename (a sticky folder, a
+              // file mounted there, another file system), though it may be written
+    other,
+};
+
+// Renames from over to, which it replaces.
+RenameFailure rename_over(const std::string& from, const std::string& to);
+
+// Cuts the open file to length bytes.
+bool cut_file(std::FILE* file, std::uint64_t length);
+
+bool remove_file(const std::string& path);
+
+// Makes the folder path (one level, 0777 less the umask); false when it
+// cannot be made.
+bool make_folder(const std::string& path);
+
+// True when both streams are open on the same file.
+bool same_file(std::FILE* one, std::FILE* other);
+
+// The folder for temporary files: $TMPDIR when it is set, else /tmp.
+std::string temporary_folder();
+
+enum class OpenFailure {
+    none,
+    not_a_file,  // a pipe or a socket, which reading would wait on
+    no_memory,
+    other,
+};
+
+// Opens an existing file with mode "rb" or "rb+" without waiting for a
+// writer at a named pipe; a pipe or a socket is refused.
+std::FILE* open_existing(const char* path, const char* mode, OpenFailure& failure);
+
+// A stream that reads the bytes given, which must outlive it.
+std::FILE* open_bytes(std::span<const std::uint8_t> bytes);
+
+// A stream whose writes are kept in memory; memory_bytes gives them.
+struct MemoryStream {
+    std::FILE* stream = nullptr;
+    char* data = nullptr;  // owned by the stream until it is closed
+    std::size_t size = 0;
+};
+bool open_memory_stream(MemoryStream& memory);
+// The bytes written so far; valid until the next write or the close.
+std::span<const std::uint8_t> memory_bytes(MemoryStream& memory);
+void close_memory_stream(MemoryStream& memory);

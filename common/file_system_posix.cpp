@@ -1,0 +1,247 @@
+// file_system.h on POSIX systems.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "common/file_system.h"
+
+std::string folder_of(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string path_in(const std::string& folder, const std::string& name)
+{
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+PathFacts look_at(const std::string& path, FollowLinks follow)
+{
+    PathFacts facts;
+    struct stat info {};
+    const int found =
+        follow == FollowLinks::yes ? stat(path.c_str(), &info) : lstat(path.c_str(), &info);
+    if (found != 0)
+        return facts;
+    if (S_ISREG(info.st_mode))
+        facts.kind = PathKind::regular;
+    else if (S_ISLNK(info.st_mode))
+        facts.kind = PathKind::link;
+    else
+        facts.kind = PathKind::other;
+    facts.writable = access(path.c_str(), W_OK) == 0;
+    facts.links = info.st_nlink;
+    facts.owner = info.st_uid;
+    facts.group = info.st_gid;
+    facts.mode = info.st_mode & 07777;
+    return facts;
+}
+
+std::string resolve_links(const std::string& start)
+{
+    std::string path = start;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        std::vector<char> link(PATH_MAX + 1, '\0');
+        const ssize_t length = readlink(path.c_str(), link.data(), PATH_MAX);
+        if (length <= 0)
+            return path;
+        std::string next(link.data(), static_cast<std::size_t>(length));
+        if (next[0] != '/')
+            next = path_in(folder_of(path), next);
+        path = next;
+    }
+    return path;
+}
+
+std::uint32_t new_file_mode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+std::FILE* create_unique_file(std::string& pattern, CreateFailure& failure)
+{
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        switch (errno) {
+        case EACCES:
+        case EROFS:
+        case EPERM:
+            failure = CreateFailure::folder_takes_no_file;
+            break;
+        case ENAMETOOLONG:
+            failure = CreateFailure::name_too_long;
+            break;
+        default:
+            failure = CreateFailure::other;
+            break;
+        }
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(fd, "w+b");
+    if (stream == nullptr) {
+        close(fd);
+        unlink(pattern.c_str());
+        failure = CreateFailure::other;
+        return nullptr;
+    }
+    failure = CreateFailure::none;
+    return stream;
+}
+
+bool give_owner(std::FILE* file, std::uint32_t owner, std::uint32_t group)
+{
+    struct stat info {};
+    if (fstat(fileno(file), &info) != 0)
+        return false;
+    if (info.st_uid == owner && info.st_gid == group)
+        return true;
+    return fchown(fileno(file), owner, group) == 0;
+}
+
+bool give_mode(std::FILE* file, std::uint32_t mode)
+{
+    return fchmod(fileno(file), static_cast<mode_t>(mode)) == 0;
+}
+
+bool sync_file(std::FILE* file)
+{
+    return std::fflush(file) == 0 && !std::ferror(file) && fsync(fileno(file)) == 0;
+}
+
+void sync_folder(const std::string& folder)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+RenameFailure rename_over(const std::string& from, const std::string& to)
+{
+    if (std::rename(from.c_str(), to.c_str()) == 0)
+        return RenameFailure::none;
+    switch (errno) {
+    case EPERM:   // a sticky folder, a file marked immutable
+    case EBUSY:   // a file mounted over the target's name
+    case EXDEV:   // the name leads onto another file system
+    case EACCES:  // a security module's rule
+        return RenameFailure::refused;
+    default:
+        return RenameFailure::other;
+    }
+}
+
+bool cut_file(std::FILE* file, std::uint64_t length)
+{
+    return std::fflush(file) == 0 && ftruncate(fileno(file), static_cast<off_t>(length)) == 0;
+}
+
+bool remove_file(const std::string& path)
+{
+    return unlink(path.c_str()) == 0;
+}
+
+bool make_folder(const std::string& path)
+{
+    return mkdir(path.c_str(), 0777) == 0;
+}
+
+bool same_file(std::FILE* one, std::FILE* other)
+{
+    struct stat first {};
+    struct stat second {};
+    return fstat(fileno(one), &first) == 0 && fstat(fileno(other), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+std::string temporary_folder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
+}
+
+std::FILE* open_existing(const char* path, const char* mode, OpenFailure& failure)
+{
+    const bool update = std::strchr(mode, '+') != nullptr;
+    // Opening a named pipe for reading waits for a writer; without blocking
+    // it returns at once, and the look at what was opened refuses it.
+    const int fd = open(path, (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        failure = errno == ENOMEM  ? OpenFailure::no_memory
+                  : errno == ENXIO ? OpenFailure::not_a_file  // a socket
+                                   : OpenFailure::other;
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+        close(fd);
+        failure = OpenFailure::not_a_file;
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        failure = OpenFailure::other;
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(fd, mode);
+    if (stream == nullptr) {
+        failure = errno == ENOMEM ? OpenFailure::no_memory : OpenFailure::other;
+        close(fd);
+        return nullptr;
+    }
+    failure = OpenFailure::none;
+    return stream;
+}
+
+std::FILE* open_bytes(std::span<const std::uint8_t> bytes)
+{
+    // Only read from: fmemopen's buffer is not const, but "rb" never writes.
+    static std::uint8_t nothing = 0;
+    auto* data = bytes.empty() ? &nothing : const_cast<std::uint8_t*>(bytes.data());
+    return fmemopen(data, bytes.size(), "rb");
+}
+
+bool open_memory_stream(MemoryStream& memory)
+{
+    memory.stream = open_memstream(&memory.data, &memory.size);
+    return memory.stream != nullptr;
+}
+
+std::span<const std::uint8_t> memory_bytes(MemoryStream& memory)
+{
+    if (memory.stream == nullptr || std::fflush(memory.stream) != 0 || memory.data == nullptr)
+        return {};
+    return {reinterpret_cast<const std::uint8_t*>(memory.data), memory.size};
+}
+
+void close_memory_stream(MemoryStream& memory)
+{
+    if (memory.stream != nullptr)
+        std::fclose(memory.stream);
+    std::free(memory.data);
+    memory = MemoryStream{};
+}

@@ -1,0 +1,19 @@
+// The window driver (window_driver.cpp): mode 0x13 in an SDL2 window. The
+// one place that knows SDL; it reads and feeds the machine (machine.h).
+#pragma once
+
+#include <cstdint>
+
+namespace display_detail {
+
+bool window_open();   // on the switch to mode 0x13; false when no window can be had
+void window_close();  // on the switch back
+// Takes the window's events into machine(). With wait_for_input, blocks
+// until input arrives (read_key with an empty buffer); otherwise it may
+// sleep briefly when nothing happened since the last poll, so that an idle
+// polling loop does not burn a core. Shows frame buffer changes.
+void window_poll(bool wait_for_input);
+std::uint32_t window_ticks();
+void window_show_title();  // gives machine().title to the open window
+
+}  // namespace display_detail

@@ -1,0 +1,56 @@
+// The undo history as a ring of fixed slots (see history.h).
+#include "history.h"
+
+#include <new>
+
+namespace {
+
+HistoryStep& slot(History& history, std::size_t n)
+{
+    return history.steps[(history.first + n) % HISTORY_STEPS];
+}
+
+}  // namespace
+
+bool allocate_history(History& history)
+{
+    history.steps.reset(new (std::nothrow) HistoryStep[HISTORY_STEPS]);
+    clear_history(history);
+    return history.steps != nullptr;
+}
+
+void clear_history(History& history)
+{
+    history.first = 0;
+    history.count = 0;
+    history.done = 0;
+}
+
+void record_step(History& history, int helmet, const FrameImage& before)
+{
+    history.count = history.done;  // the undone steps are given up
+    if (history.count == HISTORY_STEPS) {
+        history.first = (history.first + 1) % HISTORY_STEPS;  // the oldest goes
+        --history.count;
+    }
+    HistoryStep& step = slot(history, history.count);
+    step.helmet = static_cast<std::uint8_t>(helmet);
+    step.picture = before;
+    ++history.count;
+    history.done = history.count;
+}
+
+HistoryStep* undo_step(History& history)
+{
+    if (history.done == 0)
+        return nullptr;
+    --history.done;
+    return &slot(history, history.done);
+}
+
+HistoryStep* redo_step(History& history)
+{
+    if (history.done == history.count)
+        return nullptr;
+    return &slot(history, history.done++);
+}
