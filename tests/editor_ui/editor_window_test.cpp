@@ -119,6 +119,22 @@ protected:
                  "mousedown", "1", "sleep", "0.15", "mouseup", "1", "sleep", "0.1"});
     }
 
+    // Waits up to 10 s for the window's title to be want: the editor sets
+    // it once a command has been carried out, so a test that waits for it
+    // cannot get ahead of a slow editor (keys typed ahead of a pass are
+    // dropped). Gives the title last seen.
+    std::string wait_for_title(const std::string& want)
+    {
+        std::string title;
+        for (int tries = 0; tries < 500; ++tries) {
+            title = first_line(xdotool({"getwindowname", window}));
+            if (title == want)
+                break;
+            pause_ms(20);
+        }
+        return title;
+    }
+
     void click_grid(const Geometry& g, int r, int c) { click(g, 8 * c + 3, 8 + 8 * r + 3); }
     void click_view(const Geometry& g, int row, int column)
     {
@@ -153,8 +169,11 @@ TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
     // First size, as the driver chose it.
     const Geometry first = geometry();
     ASSERT_GT(first.width, 0);
+    ASSERT_EQ(wait_for_title("helmets.dat - helmet 1 - helmed"), "helmets.dat - helmet 1 - helmed");
     click_grid(first, 5, 2);
     click_view(first, 10, 11);
+    ASSERT_EQ(wait_for_title("*helmets.dat - helmet 1 - helmed"),
+              "*helmets.dat - helmet 1 - helmed");
 
     // A tall window: bars above and below the picture. Wine follows only
     // the resizes that a window manager makes, and Xvfb runs none: on the
@@ -176,7 +195,7 @@ TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
 
     // Keys typed ahead of a pass are dropped: give Save a pass of its own.
     xdotool({"key", "--window", window, "s"});
-    pause_ms(300);
+    ASSERT_EQ(wait_for_title("helmets.dat - saved - helmed"), "helmets.dat - saved - helmed");
     xdotool({"key", "--window", window, "q"});
     ASSERT_EQ(editor.wait_exit(10000), 0) << test_support::read_text(dir.file("err.txt"));
 
