@@ -1,7 +1,8 @@
 // The file system calls that differ between platforms, behind one small
 // interface; one source file per platform implements it
-// (file_system_posix.cpp, file_system_windows.cpp). Streams are the standard library's; the rules
-// of replacing a file whole live in replace_file.cpp, which only calls these.
+// (file_system_posix.cpp, file_system_windows.cpp). Streams are the
+// standard library's; the rules of replacing a file whole live in
+// replace_file.cpp, which only calls these.
 #pragma once
 
 #include <cstddef>

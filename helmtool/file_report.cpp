@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "common/file_system.h"
 #include "common/frame_codec.h"
 #include "common/helmet_set.h"
-#include "common/file_system.h"
 
 namespace {
 
