@@ -72,11 +72,12 @@ clean:
 # Debian ships for Linux only (SDL2, libpng, zlib, GoogleTest) from Debian's
 # sources into DIR/deps once, then configures and builds DIR:
 #   make windows   build-windows/bin/*.exe (MinGW-w64; the tests run under Wine)
+#                  and the zip in dist/; make windows-test runs its tests
 #   make web       build-web/bin/*.js and *.wasm (emscripten; run under node)
 WINDOWS_BUILD ?= build-windows
 WEB_BUILD ?= build-web
 
-.PHONY: windows windows-deps web web-deps clean-cross
+.PHONY: windows windows-deps windows-test web web-deps clean-cross
 
 windows-deps:
 	@scripts/install-deps.sh windows
@@ -87,10 +88,18 @@ $(WINDOWS_BUILD)/CMakeCache.txt: | windows-deps
 	    -DHELMET_DEPS=$(abspath $(WINDOWS_BUILD))/deps -DCMAKE_BUILD_TYPE=Release
 
 # The build lists each test program's tests by running it under Wine, so
-# Wine's prefix is made first, once.
+# Wine's prefix is made first, once. Then the zip for Windows users:
+# dist/helmet-toolset-VERSION-windows-x64.zip.
 windows: windows-deps $(WINDOWS_BUILD)/CMakeCache.txt
 	scripts/wine-run.sh --prefix $(WINDOWS_BUILD)/wine
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cmake --build $(WINDOWS_BUILD) --target windows_zip
+
+# The Windows test leg (CI runs it after the Linux one): the unit tests
+# built for Windows under Wine, then the end-to-end tests of a Linux build
+# against the .exe files (scripts/windows-test.sh).
+windows-test: deps windows
+	scripts/windows-test.sh $(WINDOWS_BUILD) $(JOBS)
 
 web-deps:
 	@scripts/install-deps.sh web
@@ -104,4 +113,4 @@ web: web-deps $(WEB_BUILD)/CMakeCache.txt
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 clean-cross:
-	rm -rf $(WINDOWS_BUILD) $(WEB_BUILD)
+	rm -rf $(WINDOWS_BUILD) $(WEB_BUILD) dist

@@ -61,6 +61,7 @@
 #include <string>
 
 #include "common/palette.h"
+#include "common/platform.h"
 #include "display/machine.h"
 #include "display/window_driver.h"
 
@@ -736,6 +737,15 @@ bool is_hidden_driver(const char* name)
            (SDL_strcasecmp(name, "dummy") == 0 || SDL_strcasecmp(name, "offscreen") == 0);
 }
 
+// Whether SDL was built with the video driver of this name.
+bool sdl_has_video_driver(const char* name)
+{
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+        if (SDL_strcasecmp(SDL_GetVideoDriver(i), name) == 0)
+            return true;
+    return false;
+}
+
 // Room for the reason in the line that says why no window can be had.
 using Reason = std::array<char, 256>;
 
@@ -747,6 +757,8 @@ std::array<char, 128> tried_display{};
 // DISPLAY nor WAYLAND_DISPLAY is set (unless SDL_VIDEODRIVER names another
 // driver, such as kmsdrm). Otherwise SDL tries only the display systems
 // whose variable is set, so that a missing one does not print warnings.
+// An SDL without X11 and Wayland (the Windows build's) finds its desktop
+// by itself.
 bool display_reachable(Reason& reason)
 {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -756,6 +768,8 @@ bool display_reachable(Reason& reason)
         return false;
     }
     if (driver != nullptr && driver[0] != '\0')
+        return true;
+    if (!sdl_has_video_driver("x11") && !sdl_has_video_driver("wayland"))
         return true;
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -842,22 +856,11 @@ bool make_window(Reason& reason)
 constexpr long long TICKS_PER_PERIOD = 1193180;
 constexpr long long US_PER_PERIOD = 65536LL * 1000000;
 
-// Microseconds since local midnight, by the wall clock.
-long long local_microseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    const long long seconds = local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
-    return seconds * 1000000LL + now.tv_nsec / 1000;
-}
-
 // Milliseconds until the tick count next changes, rounded up, so that the
 // new tick has come when a sleep of that long ends.
 Uint32 ms_to_next_tick()
 {
-    const long long now_us = local_microseconds();
+    const long long now_us = microseconds_since_midnight();
     const long long tick = now_us * TICKS_PER_PERIOD / US_PER_PERIOD;
     const long long next_us =
         ((tick + 1) * US_PER_PERIOD + TICKS_PER_PERIOD - 1) / TICKS_PER_PERIOD;
@@ -998,7 +1001,8 @@ void window_poll(bool wait_for_input)
 std::uint32_t window_ticks()
 {
     // 1,193,180 / 65,536 ticks a second; below 1,573,040 a day.
-    return static_cast<std::uint32_t>(local_microseconds() * TICKS_PER_PERIOD / US_PER_PERIOD);
+    return static_cast<std::uint32_t>(microseconds_since_midnight() * TICKS_PER_PERIOD /
+                                      US_PER_PERIOD);
 }
 
 }  // namespace display_detail

@@ -2,7 +2,8 @@
 // driver, and xdotool clicking and typing at window coordinates. Picks two
 // colours and paints two cells, one at the window's first size and one
 // after a resize to another shape, then saves and quits; the saved file
-// must hold exactly those two changes.
+// must hold exactly those two changes. On the Windows leg helmed.exe runs
+// under Wine and paints at the first size only.
 //
 // Skipped when Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
@@ -75,9 +76,14 @@ protected:
         launch.program = "helmed";
         launch.args = {"helmed", file};
         launch.cwd = dir.path();
-        launch.env = {
-            {"DISPLAY", x.display}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
+        launch.env = {{"DISPLAY", x.display}, {"SDL_AUDIODRIVER", "dummy"}};
         launch.unset_env = {"HELMET_SCRIPT", "HELMET_ASPECT"};
+        // On the Windows leg helmed.exe runs under Wine, whose windows reach
+        // the X server through Wine's own driver: SDL takes its default.
+        if (test_support::target_is_windows())
+            launch.unset_env.push_back("SDL_VIDEODRIVER");
+        else
+            launch.env["SDL_VIDEODRIVER"] = "x11";
         launch.output = {ChildStream::Kind::file, "out.txt"};
         launch.error = {ChildStream::Kind::file, "err.txt"};
         ASSERT_TRUE(editor.start(launch)) << editor.failure();
@@ -169,18 +175,23 @@ TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
     ASSERT_EQ(wait_for_title("*helmets.dat - helmet 1 - helmed"),
               "*helmets.dat - helmet 1 - helmed");
 
-    // A tall window: bars above and below the picture.
-    xdotool({"windowsize", window, "700", "800"});
-    Geometry second;
-    for (int tries = 0; tries < 100 && (second.width != 700 || second.height != 800); ++tries) {
-        pause_ms(20);
-        second = geometry();
+    // A tall window: bars above and below the picture. Wine follows only
+    // the resizes that a window manager makes, and Xvfb runs none: on the
+    // Windows leg the window keeps its first size.
+    const bool resized = !test_support::target_is_windows();
+    if (resized) {
+        xdotool({"windowsize", window, "700", "800"});
+        Geometry second;
+        for (int tries = 0; tries < 100 && (second.width != 700 || second.height != 800); ++tries) {
+            pause_ms(20);
+            second = geometry();
+        }
+        ASSERT_EQ(second.width, 700);
+        ASSERT_EQ(second.height, 800);
+        pause_ms(200);  // the resize reaches the editor's next poll
+        click_grid(second, 12, 9);
+        click_view(second, 40, 30);
     }
-    ASSERT_EQ(second.width, 700);
-    ASSERT_EQ(second.height, 800);
-    pause_ms(200);  // the resize reaches the editor's next poll
-    click_grid(second, 12, 9);
-    click_view(second, 40, 30);
 
     // Keys typed ahead of a pass are dropped: give Save a pass of its own.
     xdotool({"key", "--window", window, "s"});
@@ -189,7 +200,8 @@ TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
     ASSERT_EQ(editor.wait_exit(10000), 0) << test_support::read_text(dir.file("err.txt"));
 
     helmets[0][FRAME_SIDE * 10 + 11] = first_colour;
-    helmets[0][FRAME_SIDE * 40 + 30] = second_colour;
+    if (resized)
+        helmets[0][FRAME_SIDE * 40 + 30] = second_colour;
     EXPECT_EQ(test_support::read_file(dir.file("helmets.dat")),
               helmet_builder::helmet_file(helmets));
     const Bytes out = test_support::read_file(dir.file("out.txt"));
