@@ -43,6 +43,7 @@
 #include "common/palette.h"
 #include "display/machine.h"
 #include "display/window_driver.h"
+#include "display/window_system.h"
 
 namespace display_detail {
 
@@ -70,7 +71,8 @@ struct Window {
     SDL_Texture* scaled = nullptr;  // whole-number multiple of 320 x 200, target, linear
     int scaled_w = 0;
     int scaled_h = 0;
-    bool square = false;  // HELMET_ASPECT=square
+    bool square = false;        // HELMET_ASPECT=square
+    bool high_density = false;  // the window's pixels are the screen's own (window_system.h)
 
     // What the window shows: the frame buffer and palette last converted.
     std::array<std::uint8_t, SCREEN_BYTES> shown_frame{};
@@ -554,14 +556,12 @@ bool is_hidden_driver(const char* name)
 // Room for the reason in the line that says why no window can be had.
 using Reason = std::array<char, 256>;
 
-// The display variables SDL is to go by, for that line.
+// What is tried, for the line when SDL cannot open it.
 std::array<char, 128> tried_display{};
 
 // Whether a display may be had before SDL is asked: false, with the reason,
-// when SDL_VIDEODRIVER names a driver without windows, or when neither
-// DISPLAY nor WAYLAND_DISPLAY is set (unless SDL_VIDEODRIVER names another
-// driver, such as kmsdrm). Otherwise SDL tries only the display systems
-// whose variable is set, so that a missing one does not print warnings.
+// when SDL_VIDEODRIVER names a driver without windows, or when the system
+// offers none (window_system.h).
 bool display_reachable(Reason& reason)
 {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -570,24 +570,15 @@ bool display_reachable(Reason& reason)
                       driver);
         return false;
     }
-    if (driver != nullptr && driver[0] != '\0')
-        return true;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool has_x11 = x11 != nullptr && x11[0] != '\0';
-    const bool has_wayland = wayland != nullptr && wayland[0] != '\0';
-    if (!has_x11 && !has_wayland) {
-        std::snprintf(reason.data(), reason.size(), "neither DISPLAY nor WAYLAND_DISPLAY is set");
+    const WindowSystem system = find_window_system();
+    if (!system.reachable) {
+        std::snprintf(reason.data(), reason.size(), "%s", system.reason.data());
         return false;
     }
-    const char* drivers = has_x11 && has_wayland ? "x11,wayland" : has_x11 ? "x11" : "wayland";
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
-    if (has_x11 && has_wayland)
-        std::snprintf(tried_display.data(), tried_display.size(),
-                      "DISPLAY=%.40s, WAYLAND_DISPLAY=%.40s", x11, wayland);
-    else
-        std::snprintf(tried_display.data(), tried_display.size(), "%s=%.80s",
-                      has_x11 ? "DISPLAY" : "WAYLAND_DISPLAY", has_x11 ? x11 : wayland);
+    if (system.video_drivers[0] != '\0')
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, system.video_drivers.data());
+    tried_display = system.tried;
+    win.high_density = system.high_density;
     return true;
 }
 
@@ -626,8 +617,9 @@ bool make_window(Reason& reason)
     // Files dropped on the window come as SDL_DROPFILE; the window must be
     // made after this so that it takes drops.
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
-    win.window = SDL_CreateWindow(machine().title.data(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
+    win.window = SDL_CreateWindow(
+        machine().title.data(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_RESIZABLE | (win.high_density ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
     if (win.window != nullptr) {
         SDL_SetWindowMinimumSize(win.window, SCREEN_WIDTH, win.square ? SCREEN_HEIGHT : 240);
         win.renderer = SDL_CreateRenderer(win.window, -1, 0);
