@@ -8,7 +8,8 @@
 #   -sNODERAWFS             it reads and writes the host's files
 #   web/node-pre.js         it sees the host's environment (HELMET_SCRIPT)
 #                           and names itself NAME in its messages
-#   web/node-library.js     fsync reaches the host's file
+#   web/node-library.js     fsync reaches the host's file; pipes and
+#                           devices are read and written as natively
 #   -sEXIT_RUNTIME          its exit status is node's, its output flushed
 #   -sASYNCIFY              its waiting loops can hand control back to the
 #                           event loop (emscripten_sleep) and go on after
@@ -32,4 +33,5 @@ add_link_options(
     -sWASM_ASYNC_COMPILATION=0
     -sEXPORTED_FUNCTIONS=_main,_umask
     "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/../web/node-pre.js"
-    "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/../web/node-library.js")
+    "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/../web/node-library.js"
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=helmet_host_files)
