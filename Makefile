@@ -6,7 +6,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build test run bench fuzz install screenshots format format-check clean
+.PHONY: all deps build test run bench fuzz install uninstall screenshots format format-check clean
 
 all: build
 
@@ -57,6 +57,13 @@ install: deps
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DHELMET_TESTS=OFF
 	cmake --build build-release -j $(JOBS)
 	cmake --install build-release --prefix $(PREFIX)
+
+# Removes what the last make install put in, as build-release's install
+# manifest lists it, and the folders it made once they are empty.
+uninstall:
+	@test -f build-release/install_manifest.txt || \
+	    { echo "uninstall: nothing was installed from build-release" >&2; exit 1; }
+	cmake --build build-release --target uninstall
 
 clean:
 	rm -rf $(BUILD) build-release build-fuzz

@@ -29,7 +29,8 @@ median_us() {
     for ((i = 0; i < runs; i++)); do
         local start end
         start=$(date +%s%N)
-        "$@" > /dev/null
+        # The imports' report lines would repeat each run; a failure still shows.
+        "$@" > /dev/null 2> "$work/stderr" || { cat "$work/stderr" >&2; exit 1; }
         end=$(date +%s%N)
         times+=($(( (end - start) / 1000 )))
     done

@@ -39,3 +39,19 @@ bool answer_info_option(int argc, char** argv, const char* help_text)
     }
     return false;
 }
+
+bool parse_whole_number(const char* text, int min, int max, int& value)
+{
+    if (text[0] == '\0' || std::strlen(text) > 6)
+        return false;
+    int number = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9')
+            return false;
+        number = 10 * number + (*c - '0');
+    }
+    if (number < min || number > max)
+        return false;
+    value = number;
+    return true;
+}

@@ -1,4 +1,5 @@
-// The --help and --version answers that every program of the toolset gives.
+// What the programs' command lines share: the --help and --version answers
+// that every program of the toolset gives, and whole numbers.
 #pragma once
 
 inline constexpr const char* TOOLSET_VERSION = "1.0.0";
@@ -10,3 +11,8 @@ inline constexpr const char* TOOLSET_VERSION = "1.0.0";
 // then ends with status 0. Any other command line, including these options
 // beside other arguments, gives false and prints nothing.
 bool answer_info_option(int argc, char** argv, const char* help_text);
+
+// Whole decimal numbers min..max and nothing else: no sign, space, suffix
+// or more than six digits. On success value is set and true is returned;
+// otherwise value is left alone.
+bool parse_whole_number(const char* text, int min, int max, int& value);

@@ -3,7 +3,9 @@
 // nearest-colour rule (converter/colour_map.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -24,11 +26,38 @@ struct NearestColours {
 std::uint8_t nearest_game_colour(NearestColours& nearest, std::uint8_t red, std::uint8_t green,
                                  std::uint8_t blue);
 
-// Turns a decoded picture into game indices, out holding width * height
-// bytes. A palette picture maps its palette entries by colour with
-// build_colour_map, so a picture whose palette is the game palette keeps
+// What the mapping did with each pixel, flags in one byte per pixel.
+// PIXEL_NEAREST: the pixel's colour, at the game's six bits a component, is
+// none of the game colours, so the nearest one was taken. PIXEL_TRANSPARENT:
+// its alpha is below TRANSPARENT_ALPHA_BELOW.
+inline constexpr std::uint8_t PIXEL_NEAREST = 1;
+inline constexpr std::uint8_t PIXEL_TRANSPARENT = 2;
+inline constexpr int TRANSPARENT_ALPHA_BELOW = 128;
+
+// Pixels of palette indices into game indices: each index is mapped as
+// build_colour_map maps its palette entry. out and notes hold as many bytes
+// as indices; notes receives PIXEL_NEAREST or 0.
+void map_palette_pixels(const PngPalette& palette, std::span<const std::uint8_t> indices,
+                        std::span<std::uint8_t> out, std::span<std::uint8_t> notes);
+
+// Turns a decoded picture into game indices, out and notes holding width *
+// height bytes. A palette picture maps its palette entries by colour with
+// map_palette_pixels, so a picture whose palette is the game palette keeps
 // its indices, while one whose palette another program reordered or cut
 // short still gets each colour's nearest game colour. A full-colour
-// picture maps each pixel with nearest_game_colour.
+// picture maps each pixel with nearest_game_colour. Transparent pixels are
+// mapped by their colour as well, unless transparent_index is given: then
+// they become that index, and are not noted as PIXEL_NEAREST.
 void map_to_game_colours(const PngPicture& picture, NearestColours& nearest,
-                         std::span<std::uint8_t> out);
+                         std::optional<std::uint8_t> transparent_index, std::span<std::uint8_t> out,
+                         std::span<std::uint8_t> notes);
+
+// How many pixels an import took in, and what became of them.
+struct ImportCounts {
+    std::size_t pixels = 0;
+    std::size_t nearest = 0;      // noted PIXEL_NEAREST
+    std::size_t transparent = 0;  // noted PIXEL_TRANSPARENT
+};
+
+// Counts one more pixel with its notes.
+void count_pixel(ImportCounts& counts, std::uint8_t notes);

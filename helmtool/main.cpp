@@ -3,7 +3,7 @@
 //   export        every helmet as a palette PNG, and optionally one sheet
 //   import        one helmet from a PNG or PCX picture
 //   import-sheet  all 40 helmets from a sheet
-//   palette       the game palette as GIMP, JASC-PAL or PNG swatch file
+//   palette       the game palette as GIMP, JASC-PAL, Photoshop or PNG swatch file
 //   recolour      helmets from one shade ramp of the palette grid to another
 //   info          what the readers make of a helmet file
 //
@@ -11,7 +11,9 @@
 // and every file is replaced whole through a temporary file, so a failure
 // leaves each file as it was. Helmet files are written as the editor's Save
 // writes them. Failures print one "helmtool: ..." line on standard error
-// and end with status 1.
+// and end with status 1. An import that worked says on standard error how
+// many pixels it took in and how many of them were not game colours or
+// were transparent.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,7 @@
 #include "common/file_system.h"
 #include "common/helmet_set.h"
 #include "common/memory_reserve.h"
+#include "common/palette.h"
 #include "common/palette_ramp.h"
 #include "common/program_info.h"
 #include "common/replace_file.h"
@@ -54,21 +59,28 @@ constexpr const char* HELP_TEXT =
     "      391 x 244 picture: 8 columns by 5 rows of 48 x 48 cells with a 1-pixel\n"
     "      gap of colour 0 between cells and no border; helmet k (1..40) has its\n"
     "      top-left pixel at x = 49 * ((k - 1) % 8), y = 49 * ((k - 1) / 8).\n"
-    "  helmtool import dat-file n picture\n"
+    "  helmtool import dat-file n picture [--new] [--transparent index]\n"
     "      replaces helmet n (1..40) with a 48 x 48 picture: a palette PNG, its\n"
     "      colours mapped to the nearest game colours (a PNG in the game palette\n"
     "      keeps its indices); a full-colour or grey PNG, each pixel to the\n"
-    "      nearest game colour, ties to the lowest index, alpha ignored; or a PCX\n"
-    "      picture, read as pcxhelm reads it. A missing dat-file is made, its\n"
-    "      other 39 helmets colour 0.\n"
-    "  helmtool import-sheet dat-file sheet.png\n"
+    "      nearest game colour, ties to the lowest index; or a PCX picture, read\n"
+    "      as pcxhelm reads it. A dat-file that does not exist is refused unless\n"
+    "      --new is given: then it is made, its other 39 helmets colour 0.\n"
+    "      Pixels with alpha below 128 are transparent: --transparent makes them\n"
+    "      colour index (0..255); without it they keep their colour as opaque\n"
+    "      ones do. On standard error a line tells how many pixels were taken,\n"
+    "      how many of them were mapped to the nearest game colour (their colour\n"
+    "      is none of the game's) and how many were transparent.\n"
+    "  helmtool import-sheet dat-file sheet.png [--new] [--transparent index]\n"
     "      replaces all 40 helmets from a sheet laid out as export --sheet\n"
-    "      writes it; the colours are mapped as import maps them.\n"
-    "  helmtool palette out.gpl|out.pal|out.png [--scale n]\n"
+    "      writes it; the colours, --new, --transparent and the report as for\n"
+    "      import, the gaps between the cells not counted.\n"
+    "  helmtool palette out.gpl|out.pal|out.act|out.png [--scale n]\n"
     "      writes the game palette by the name's ending: .gpl a GIMP palette,\n"
-    "      .pal a JASC-PAL palette, both in index order; .png a 16 x 16 picture\n"
-    "      in the editor's palette grid order, each colour n x n pixels with\n"
-    "      --scale n (1..256).\n"
+    "      .pal a JASC-PAL palette, .act a Photoshop colour table (768 bytes:\n"
+    "      red, green, blue of each colour), all in index order; .png a 16 x 16\n"
+    "      picture in the editor's palette grid order, each colour n x n pixels\n"
+    "      with --scale n (1..256).\n"
     "  helmtool recolour dat-file n|all from-row to-row\n"
     "      recolours helmet n (1..40), or all 40, for another team as the\n"
     "      editor's recolour tool does: each pixel whose colour lies in row\n"
@@ -114,23 +126,6 @@ int fail_to_open(const char* path)
     return fail("%s: cannot open %s for reading\n", path);
 }
 
-// Whole decimal numbers min..max, nothing else: no sign, space or suffix.
-bool parse_number(const char* text, int min, int max, int& value)
-{
-    if (text[0] == '\0' || std::strlen(text) > 6)
-        return false;
-    int number = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9')
-            return false;
-        number = 10 * number + (*c - '0');
-    }
-    if (number < min || number > max)
-        return false;
-    value = number;
-    return true;
-}
-
 bool ends_with(const std::string& text, const char* ending)
 {
     const std::size_t length = std::strlen(ending);
@@ -146,18 +141,27 @@ bool ends_with(const std::string& text, const char* ending)
     return true;
 }
 
-// Reads the helmet file as the editor loads it. A missing file is no
-// failure when create_missing is set: all 40 helmets are then colour 0.
-bool load_set(const char* path, bool create_missing, HelmetSet& set)
+// What a helmet file that does not exist means to a command.
+enum class MissingFile {
+    unreadable,  // it cannot be read
+    needs_new,   // it is refused: a mistyped name must not make a new file
+    made_new,    // --new was given: all 40 helmets start as colour 0
+};
+
+// Reads the helmet file as the editor loads it; prints the message.
+bool load_set(const char* path, MissingFile missing, HelmetSet& set)
 {
     struct stat info {};
     if (stat(path, &info) != 0) {
-        if (errno == ENOENT && create_missing) {
+        if (errno == ENOENT && missing == MissingFile::made_new) {
             for (FrameImage& image : set)
                 image.fill(0);
             return true;
         }
-        fail("%s: cannot open %s for reading\n", path);
+        if (errno == ENOENT && missing == MissingFile::needs_new)
+            fail("%s: %s does not exist (add --new to make a new helmet file)\n", path);
+        else
+            fail("%s: cannot open %s for reading\n", path);
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
@@ -254,9 +258,11 @@ bool write_png_output(ReplaceFile& file, const std::string& path, std::uint32_t 
     return true;
 }
 
-// Reads a PNG of exactly width x height into game indices; prints the message.
+// Reads a PNG of exactly width x height into game indices, with the notes
+// of map_to_game_colours; prints the message.
 bool read_png_picture(std::FILE* stream, const char* path, std::uint32_t width,
-                      std::uint32_t height, std::span<std::uint8_t> out)
+                      std::uint32_t height, std::optional<std::uint8_t> transparent_index,
+                      std::span<std::uint8_t> out, std::span<std::uint8_t> notes)
 {
     PngPicture picture;
     std::string why;
@@ -281,7 +287,7 @@ bool read_png_picture(std::FILE* stream, const char* path, std::uint32_t width,
         return false;
     }
     NearestColours nearest;
-    map_to_game_colours(picture, nearest, out);
+    map_to_game_colours(picture, nearest, transparent_index, out, notes);
     return true;
 }
 
@@ -329,15 +335,21 @@ bool open_picture(const char* path, PictureInput& input)
     return true;
 }
 
+// The notes of map_to_game_colours for one helmet.
+using HelmetNotes = std::array<std::uint8_t, FRAME_BYTES>;
+
 // Reads one helmet picture, PNG or PCX, in game colours; prints the message.
-bool read_helmet_picture(const char* path, FrameImage& helmet)
+// A PCX picture has no transparency.
+bool read_helmet_picture(const char* path, std::optional<std::uint8_t> transparent_index,
+                         FrameImage& helmet, HelmetNotes& notes)
 {
     PictureInput input;
     if (!open_picture(path, input))
         return false;
     const FileHandle& file = input.stream;
     if (is_png_stream(file.get()))
-        return read_png_picture(file.get(), path, FRAME_SIDE, FRAME_SIDE, helmet);
+        return read_png_picture(file.get(), path, FRAME_SIDE, FRAME_SIDE, transparent_index, helmet,
+                                notes);
 
     // PCX pictures start with the manufacturer byte 10; pcxhelm does not test
     // it, so a name ending in .pcx is taken as PCX too.
@@ -362,49 +374,113 @@ bool read_helmet_picture(const char* path, FrameImage& helmet)
         fail("%s: %s: Palette read failed\n", path);
         return false;
     }
-    ColourMap map{};
-    build_colour_map(palette, map);
-    map_pcx_picture(image, map, helmet);
+    // The picture's own indices first, then mapped as a palette PNG's are.
+    ColourMap own{};
+    for (std::size_t i = 0; i < own.size(); ++i)
+        own[i] = static_cast<std::uint8_t>(i);
+    FrameImage indices{};
+    map_pcx_picture(image, own, indices);
+    map_palette_pixels(palette, indices, helmet, notes);
     return true;
 }
 
+// The line that tells what an import did, on standard error: what names
+// the helmets ("helmet 7"), then the counts.
+void report_import(const char* what, const ImportCounts& counts,
+                   std::optional<std::uint8_t> transparent_index)
+{
+    std::array<char, 32> fate{"ignored"};
+    if (transparent_index.has_value())
+        std::snprintf(fate.data(), fate.size(), "made colour %d", *transparent_index);
+    std::fprintf(stderr,
+                 "%s: %s: %zu pixels, %zu mapped to the nearest game colour, %zu transparent "
+                 "(%s)\n",
+                 program_name, what, counts.pixels, counts.nearest, counts.transparent,
+                 fate.data());
+}
+
 constexpr const char* EXPORT_USAGE = "usage: %s export dat-file dir [--sheet out.png]\n";
-constexpr const char* IMPORT_USAGE = "usage: %s import dat-file n picture\n";
-constexpr const char* IMPORT_SHEET_USAGE = "usage: %s import-sheet dat-file sheet.png\n";
-constexpr const char* PALETTE_USAGE = "usage: %s palette out.gpl|out.pal|out.png [--scale n]\n";
+constexpr const char* IMPORT_USAGE =
+    "usage: %s import dat-file n picture [--new] [--transparent index]\n";
+constexpr const char* IMPORT_SHEET_USAGE =
+    "usage: %s import-sheet dat-file sheet.png [--new] [--transparent index]\n";
+constexpr const char* PALETTE_USAGE =
+    "usage: %s palette out.gpl|out.pal|out.act|out.png [--scale n]\n";
 constexpr const char* RECOLOUR_USAGE = "usage: %s recolour dat-file n|all from-row to-row\n";
 constexpr const char* INFO_USAGE = "usage: %s info dat-file\n";
 
-// The command's arguments split into the words in order and the value of
-// its one option; false when an unknown option or a missing value is met.
-bool split_arguments(int argc, char** argv, const char* option, std::vector<const char*>& words,
-                     const char*& value)
+// One option of a command: --name alone, or followed by a value.
+struct Option {
+    const char* name = nullptr;
+    bool takes_value = false;
+    bool given = false;
+    const char* value = nullptr;  // the value, when given and takes_value
+};
+
+// The command's arguments split into its words in order and its options;
+// false when an unknown option, an option given twice or a missing value
+// is met.
+bool split_arguments(int argc, char** argv, std::span<Option> options,
+                     std::vector<const char*>& words)
 {
     for (int i = 2; i < argc; ++i) {
-        if (option != nullptr && std::strcmp(argv[i], option) == 0) {
-            if (i + 1 >= argc || value != nullptr)
-                return false;
-            value = argv[++i];
-        } else if (argv[i][0] == '-' && argv[i][1] == '-') {
-            return false;
-        } else {
+        if (argv[i][0] != '-' || argv[i][1] != '-') {
             words.push_back(argv[i]);
+            continue;
+        }
+        Option* option = nullptr;
+        for (Option& candidate : options)
+            if (std::strcmp(argv[i], candidate.name) == 0)
+                option = &candidate;
+        if (option == nullptr || option->given)
+            return false;
+        option->given = true;
+        if (option->takes_value) {
+            if (i + 1 >= argc)
+                return false;
+            option->value = argv[++i];
         }
     }
+    return true;
+}
+
+// The options of both imports, after split_arguments.
+struct ImportOptions {
+    std::array<Option, 2> options = {{{"--new"}, {"--transparent", true}}};
+    MissingFile missing() const
+    {
+        return options[0].given ? MissingFile::made_new : MissingFile::needs_new;
+    }
+};
+
+// The index of --transparent, when given; prints the message when it is
+// not a colour index.
+bool transparent_option(const ImportOptions& import, std::optional<std::uint8_t>& index)
+{
+    const Option& option = import.options[1];
+    if (!option.given)
+        return true;
+    int value = 0;
+    if (!parse_whole_number(option.value, 0, PALETTE_COLOURS - 1, value)) {
+        fail("%s: colour index %s is not 0 to 255\n", option.value);
+        return false;
+    }
+    index = static_cast<std::uint8_t>(value);
     return true;
 }
 
 int run_export(int argc, char** argv)
 {
     std::vector<const char*> words;
-    const char* sheet_path = nullptr;
-    if (!split_arguments(argc, argv, "--sheet", words, sheet_path) || words.size() != 2)
+    std::array<Option, 1> options = {{{"--sheet", true}}};
+    if (!split_arguments(argc, argv, options, words) || words.size() != 2)
         return usage(EXPORT_USAGE);
+    const char* sheet_path = options[0].value;
     const char* dat_path = words[0];
     const std::string folder = words[1];
 
     auto set = std::make_unique<HelmetSet>();
-    if (!load_set(dat_path, false, *set))
+    if (!load_set(dat_path, MissingFile::unreadable, *set))
         return 1;
 
     bool made_folder = false;
@@ -457,60 +533,92 @@ int run_export(int argc, char** argv)
 
 int run_import(int argc, char** argv)
 {
-    if (argc != 5)
+    std::vector<const char*> words;
+    ImportOptions import;
+    if (!split_arguments(argc, argv, import.options, words) || words.size() != 3)
         return usage(IMPORT_USAGE);
-    const char* dat_path = argv[2];
+    const char* dat_path = words[0];
     int number = 0;
-    if (!parse_number(argv[3], 1, HELMET_COUNT, number))
-        return fail("%s: helmet number %s is not 1 to 40\n", argv[3]);
+    if (!parse_whole_number(words[1], 1, HELMET_COUNT, number))
+        return fail("%s: helmet number %s is not 1 to 40\n", words[1]);
+    std::optional<std::uint8_t> transparent_index;
+    if (!transparent_option(import, transparent_index))
+        return 1;
 
     auto set = std::make_unique<HelmetSet>();
     FrameImage picture{};
-    if (!load_set(dat_path, true, *set) || !read_helmet_picture(argv[4], picture))
+    HelmetNotes notes{};
+    if (!load_set(dat_path, import.missing(), *set) ||
+        !read_helmet_picture(words[2], transparent_index, picture, notes))
         return 1;
     (*set)[number - 1] = picture;
-    return save_set(dat_path, *set) ? 0 : 1;
+    if (!save_set(dat_path, *set))
+        return 1;
+    ImportCounts counts;
+    for (const std::uint8_t pixel : notes)
+        count_pixel(counts, pixel);
+    const std::string what = "helmet " + std::to_string(number);
+    report_import(what.c_str(), counts, transparent_index);
+    return 0;
 }
 
 int run_import_sheet(int argc, char** argv)
 {
-    if (argc != 4)
+    std::vector<const char*> words;
+    ImportOptions import;
+    if (!split_arguments(argc, argv, import.options, words) || words.size() != 2)
         return usage(IMPORT_SHEET_USAGE);
-    const char* dat_path = argv[2];
-    const char* sheet_path = argv[3];
+    const char* dat_path = words[0];
+    const char* sheet_path = words[1];
+    std::optional<std::uint8_t> transparent_index;
+    if (!transparent_option(import, transparent_index))
+        return 1;
 
     // An existing file must be a readable helmet file even though every
     // helmet is replaced: a mistyped name must not overwrite another file.
     auto set = std::make_unique<HelmetSet>();
-    if (!load_set(dat_path, true, *set))
+    if (!load_set(dat_path, import.missing(), *set))
         return 1;
     PictureInput input;
     if (!open_picture(sheet_path, input))
         return 1;
     std::vector<std::uint8_t> sheet(SHEET_PIXELS, 0);
-    if (!read_png_picture(input.stream.get(), sheet_path, SHEET_WIDTH, SHEET_HEIGHT, sheet))
+    std::vector<std::uint8_t> notes(SHEET_PIXELS, 0);
+    if (!read_png_picture(input.stream.get(), sheet_path, SHEET_WIDTH, SHEET_HEIGHT,
+                          transparent_index, sheet, notes))
         return 1;
     cut_sheet(std::span<const std::uint8_t, SHEET_PIXELS>(sheet.data(), SHEET_PIXELS), *set);
-    return save_set(dat_path, *set) ? 0 : 1;
+    if (!save_set(dat_path, *set))
+        return 1;
+    // The gaps between the cells are not imported, so they are not counted.
+    ImportCounts counts;
+    for (int y = 0; y < SHEET_HEIGHT; ++y)
+        for (int x = 0; x < SHEET_WIDTH; ++x)
+            if (in_sheet_cell(x, y))
+                count_pixel(counts, notes[static_cast<std::size_t>(SHEET_WIDTH) * y + x]);
+    report_import("helmets 1 to 40", counts, transparent_index);
+    return 0;
 }
 
 int run_palette(int argc, char** argv)
 {
     std::vector<const char*> words;
-    const char* scale_text = nullptr;
-    if (!split_arguments(argc, argv, "--scale", words, scale_text) || words.size() != 1)
+    std::array<Option, 1> options = {{{"--scale", true}}};
+    if (!split_arguments(argc, argv, options, words) || words.size() != 1)
         return usage(PALETTE_USAGE);
+    const char* scale_text = options[0].value;
     const std::string path = words[0];
     const bool gimp = ends_with(path, ".gpl");
     const bool jasc = ends_with(path, ".pal");
+    const bool act = ends_with(path, ".act");
     const bool swatch = ends_with(path, ".png");
-    if (!gimp && !jasc && !swatch)
-        return fail("%s: %s: the name must end in .gpl, .pal or .png\n", path.c_str());
+    if (!gimp && !jasc && !act && !swatch)
+        return fail("%s: %s: the name must end in .gpl, .pal, .act or .png\n", path.c_str());
     int scale = 1;
     if (scale_text != nullptr) {
         if (!swatch)
             return fail("%s: %s: --scale is for .png swatches only\n", path.c_str());
-        if (!parse_number(scale_text, 1, SWATCH_MAX_SCALE, scale))
+        if (!parse_whole_number(scale_text, 1, SWATCH_MAX_SCALE, scale))
             return fail("%s: scale %s is not 1 to 256\n", scale_text);
     }
 
@@ -522,6 +630,8 @@ int run_palette(int argc, char** argv)
         written = write_gimp_palette(file.stream);
     } else if (jasc) {
         written = write_jasc_palette(file.stream);
+    } else if (act) {
+        written = write_act_palette(file.stream);
     } else {
         const std::vector<std::uint8_t> pixels = swatch_pixels(scale);
         const auto side = static_cast<std::uint32_t>(16 * scale);
@@ -542,17 +652,17 @@ int run_recolour(int argc, char** argv)
     int first = 1;
     int last = HELMET_COUNT;
     if (std::strcmp(argv[3], "all") != 0) {
-        if (!parse_number(argv[3], 1, HELMET_COUNT, first))
+        if (!parse_whole_number(argv[3], 1, HELMET_COUNT, first))
             return fail("%s: helmet number %s is not 1 to 40 or all\n", argv[3]);
         last = first;
     }
     std::array<int, 2> rows{};
     for (int i = 0; i < 2; ++i)
-        if (!parse_number(argv[4 + i], 1, PALETTE_GRID_ROWS, rows[i]))
+        if (!parse_whole_number(argv[4 + i], 1, PALETTE_GRID_ROWS, rows[i]))
             return fail("%s: palette row %s is not 1 to 16\n", argv[4 + i]);
 
     auto set = std::make_unique<HelmetSet>();
-    if (!load_set(dat_path, false, *set))
+    if (!load_set(dat_path, MissingFile::unreadable, *set))
         return 1;
     for (int k = first; k <= last; ++k)
         recolour_ramp((*set)[k - 1], rows[0] - 1, rows[1] - 1);

@@ -29,6 +29,12 @@ bool write_jasc_palette(std::FILE* stream)
     return ok;
 }
 
+bool write_act_palette(std::FILE* stream)
+{
+    const PngPalette palette = game_palette_8bit();
+    return std::fwrite(palette.data(), 1, palette.size(), stream) == palette.size();
+}
+
 std::vector<std::uint8_t> swatch_pixels(int scale)
 {
     assert(scale >= 1 && scale <= SWATCH_MAX_SCALE);

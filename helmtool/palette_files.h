@@ -20,6 +20,11 @@ bool write_gimp_palette(std::FILE* stream);
 // written.
 bool write_jasc_palette(std::FILE* stream);
 
+// Photoshop colour table (.act): the 256 colours as red, green, blue bytes
+// in index order, 768 bytes and nothing else. (The longer form of 772 bytes
+// adds a colour count and a transparent index, for tables of fewer colours.)
+bool write_act_palette(std::FILE* stream);
+
 // The swatch picture: 16 x 16 cells in the editor's palette grid order
 // (cell of row r, column c shows PaletteOrder[16 r + c]), each cell scale x
 // scale pixels (1..SWATCH_MAX_SCALE), as palette indices row by row.

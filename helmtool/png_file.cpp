@@ -106,6 +106,34 @@ std::size_t coded_rows(std::uint32_t width, std::uint32_t height, bool interlace
     return rows;
 }
 
+// Moves the opacity out of the decoded pixels into picture.alpha: a fourth
+// channel of a full-colour picture, which leaves red, green, blue per pixel,
+// or the palette entries' opacity when the file has a tRNS chunk.
+void take_alpha(PngPicture& picture, std::size_t channels, bool has_trns,
+                const std::array<std::uint8_t, PNG_PALETTE_ENTRIES>& entry_alpha)
+{
+    const std::size_t count = static_cast<std::size_t>(picture.width) * picture.height;
+    std::vector<std::uint8_t>& pixels = picture.pixels;
+    if (picture.kind == PngKind::indexed) {
+        if (!has_trns)
+            return;
+        picture.alpha.resize(count);
+        for (std::size_t p = 0; p < count; ++p)
+            picture.alpha[p] = entry_alpha[pixels[p]];
+        return;
+    }
+    if (channels != 4)
+        return;
+    picture.alpha.resize(count);
+    // In place from the front: pixel p's three bytes land at or before its four.
+    for (std::size_t p = 0; p < count; ++p) {
+        picture.alpha[p] = pixels[4 * p + 3];
+        for (std::size_t c = 0; c < 3; ++c)
+            pixels[3 * p + c] = pixels[4 * p + c];
+    }
+    pixels.resize(3 * count);
+}
+
 // Gives true when the picture was read whole (or found to be of the wrong
 // size), false when libpng stopped it.
 bool run_read(ReadJob& job)
@@ -130,7 +158,12 @@ bool run_read(ReadJob& job)
 
     const int colour_type = png_get_color_type(job.png, job.info);
     const int bit_depth = png_get_bit_depth(job.png, job.info);
+    const bool has_trns = png_get_valid(job.png, job.info, PNG_INFO_tRNS) != 0;
     std::size_t channels = 3;
+    // A palette picture's tRNS chunk gives the opacity of its first entries;
+    // the others are opaque.
+    std::array<std::uint8_t, PNG_PALETTE_ENTRIES> entry_alpha{};
+    entry_alpha.fill(255);
     if (colour_type == PNG_COLOR_TYPE_PALETTE) {
         picture.kind = PngKind::indexed;
         channels = 1;
@@ -145,6 +178,11 @@ bool run_read(ReadJob& job)
             picture.palette[3 * static_cast<std::size_t>(i) + 1] = colours[i].green;
             picture.palette[3 * static_cast<std::size_t>(i) + 2] = colours[i].blue;
         }
+        png_bytep trans = nullptr;
+        int trans_count = 0;
+        if (has_trns && png_get_tRNS(job.png, job.info, &trans, &trans_count, nullptr) != 0)
+            for (int i = 0; i < trans_count && i < PNG_PALETTE_ENTRIES; ++i)
+                entry_alpha[static_cast<std::size_t>(i)] = trans[i];
         if (bit_depth < 8)
             png_set_packing(job.png);
     } else {
@@ -156,8 +194,12 @@ bool run_read(ReadJob& job)
                 png_set_expand_gray_1_2_4_to_8(job.png);
             png_set_gray_to_rgb(job.png);
         }
-        if ((colour_type & PNG_COLOR_MASK_ALPHA) != 0)
-            png_set_strip_alpha(job.png);
+        // The opacity comes as a fourth channel, from the file's own alpha
+        // channel or from its tRNS colour.
+        if (has_trns)
+            png_set_tRNS_to_alpha(job.png);
+        if ((colour_type & PNG_COLOR_MASK_ALPHA) != 0 || has_trns)
+            channels = 4;
     }
     png_set_interlace_handling(job.png);
     png_set_read_user_transform_fn(job.png, count_decoded_row);
@@ -173,6 +215,7 @@ bool run_read(ReadJob& job)
     job.rows_to_come = coded_rows(picture.width, picture.height,
                                   png_get_interlace_type(job.png, job.info) != PNG_INTERLACE_NONE);
     png_read_image(job.png, job.rows.data());
+    take_alpha(picture, channels, has_trns, entry_alpha);
     // The image data ended as it should: the chunks behind it up to the end
     // chunk are read, skipped or kept within the limits above.
     job.reading_end = true;
@@ -240,7 +283,9 @@ PngReadResult read_png(std::FILE* stream, std::uint32_t width, std::uint32_t hei
                                                               : PngReadResult::damaged;
     }
     png_destroy_read_struct(&job.png, job.info != nullptr ? &job.info : nullptr, nullptr);
-    if (job.result != PngReadResult::ok && job.result != PngReadResult::wrong_size)
+    if (job.result != PngReadResult::ok && job.result != PngReadResult::wrong_size) {
         picture.pixels.clear();
+        picture.alpha.clear();
+    }
     return job.result;
 }

@@ -1,6 +1,7 @@
 // Reading PNG pictures through libpng: any PNG of a known size, as either
 // palette indices with their palette or full-colour red, green, blue
-// pixels. Writing is png/indexed_png.h's.
+// pixels, and each pixel's opacity beside them. Writing is
+// png/indexed_png.h's.
 #pragma once
 
 #include <array>
@@ -25,6 +26,10 @@ struct PngPicture {
     std::vector<std::uint8_t> pixels;
     PngPalette palette{};     // indexed only; entries from palette_entries on are 0
     int palette_entries = 0;  // 1..256, as many as the file's palette holds
+    // Opacity of each pixel, 0 (clear) to 255 (opaque), width * height bytes,
+    // from the alpha channel or the tRNS chunk; empty when the file has
+    // neither, all its pixels opaque.
+    std::vector<std::uint8_t> alpha;
 };
 
 enum class PngReadResult {
@@ -42,8 +47,9 @@ bool is_png_stream(std::FILE* stream);
 
 // Reads a PNG from the stream's position. Only a picture of exactly width x
 // height is decoded. 16-bit samples keep their high byte; grey becomes equal
-// red, green and blue; alpha and transparency chunks are ignored, so a
-// pixel counts by its stored colour whatever its opacity. Gamma and colour
+// red, green and blue. The colour of a pixel is its stored colour whatever
+// its opacity; the opacity, from an alpha channel or a tRNS chunk, goes to
+// alpha, also at 16 bits by its high byte. Gamma and colour
 // profile chunks are not applied: the stored values count. Image data that
 // goes on long behind the last row is not read (a few bytes there are, to
 // check the data's checksum); chunks over 8 MiB and sides over 16,384

@@ -26,6 +26,11 @@ void compose_sheet(const HelmetSet& helmets, std::span<std::uint8_t, SHEET_PIXEL
     }
 }
 
+bool in_sheet_cell(int x, int y)
+{
+    return x % SHEET_PITCH < FRAME_SIDE && y % SHEET_PITCH < FRAME_SIDE;
+}
+
 void cut_sheet(std::span<const std::uint8_t, SHEET_PIXELS> sheet, HelmetSet& helmets)
 {
     for (int k = 0; k < HELMET_COUNT; ++k) {

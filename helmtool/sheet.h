@@ -23,5 +23,8 @@ static_assert(SHEET_COLUMNS * SHEET_ROWS == HELMET_COUNT);
 // gaps become colour 0.
 void compose_sheet(const HelmetSet& helmets, std::span<std::uint8_t, SHEET_PIXELS> sheet);
 
+// Whether pixel (x, y) of the sheet lies in a cell rather than in a gap.
+bool in_sheet_cell(int x, int y);
+
 // Takes each helmet back from its cell; the gaps are not looked at.
 void cut_sheet(std::span<const std::uint8_t, SHEET_PIXELS> sheet, HelmetSet& helmets);

@@ -29,6 +29,10 @@ struct WriteJob {
     std::uint32_t height = 0;
     PngDeflateMemory memory = PngDeflateMemory::standard;
     std::array<png_color, PNG_PALETTE_ENTRIES> colours{};
+    // tRNS: the opacity of entries 0 .. transparent_index, that one 0 and
+    // those before it 255; none written when trans_count is 0.
+    std::array<png_byte, PNG_PALETTE_ENTRIES> trans{};
+    int trans_count = 0;
     std::vector<png_bytep> rows;
     PngErrorText error{};
 };
@@ -41,6 +45,8 @@ bool run_write(WriteJob& job)
     png_set_IHDR(job.png, job.info, job.width, job.height, 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(job.png, job.info, job.colours.data(), PNG_PALETTE_ENTRIES);
+    if (job.trans_count > 0)
+        png_set_tRNS(job.png, job.info, job.trans.data(), job.trans_count, nullptr);
     // libpng already fits deflate's window to the picture's size; the small
     // tables are a hash table of a sixteenth of the default's.
     if (job.memory == PngDeflateMemory::small)
@@ -55,7 +61,8 @@ bool run_write(WriteJob& job)
 
 PngWriteResult write_indexed_png(std::FILE* stream, std::uint32_t width, std::uint32_t height,
                                  std::span<const std::uint8_t> pixels, const PngPalette& palette,
-                                 PngDeflateMemory memory, std::string& message)
+                                 PngDeflateMemory memory, std::string& message,
+                                 std::optional<std::uint8_t> transparent_index)
 {
     message.clear();
     if (width == 0 || height == 0 || pixels.size() != static_cast<std::size_t>(width) * height) {
@@ -69,6 +76,11 @@ PngWriteResult write_indexed_png(std::FILE* stream, std::uint32_t width, std::ui
     job.memory = memory;
     for (std::size_t i = 0; i < job.colours.size(); ++i)
         job.colours[i] = png_color{palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+    if (transparent_index.has_value()) {
+        job.trans_count = *transparent_index + 1;
+        job.trans.fill(255);
+        job.trans[*transparent_index] = 0;
+    }
     job.rows.resize(height);
     for (std::uint32_t y = 0; y < height; ++y)
         // libpng takes non-const row pointers but only reads them when writing.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -27,7 +28,11 @@ enum class PngDeflateMemory { standard, small };
 // Writes a width x height picture of 8-bit palette indices (pixels row by
 // row, width * height bytes) with all 256 palette entries, to the stream
 // from its position. message receives libpng's reason on failure. The
-// stream is neither flushed nor closed.
+// stream is neither flushed nor closed. With a transparent index, a tRNS
+// chunk makes that one palette entry fully transparent and leaves every
+// other entry opaque; without one there is no tRNS chunk and the bytes are
+// those the writer has always written.
 PngWriteResult write_indexed_png(std::FILE* stream, std::uint32_t width, std::uint32_t height,
                                  std::span<const std::uint8_t> pixels, const PngPalette& palette,
-                                 PngDeflateMemory memory, std::string& message);
+                                 PngDeflateMemory memory, std::string& message,
+                                 std::optional<std::uint8_t> transparent_index = std::nullopt);

@@ -16,6 +16,8 @@ packages=(
     xvfb xdotool x11-apps           # the real-window tests under a virtual X server
     clang libclang-rt-14-dev        # the fuzzers (libFuzzer)
     python3-pil                     # pictures made by another tool, for the tests
+    desktop-file-utils shared-mime-info  # the install's desktop indexes, and their checks
+    libglib2.0-bin                  # gio: the install test asks it what a desktop sees
 )
 ;;
 windows)

@@ -71,16 +71,16 @@ protected:
 
     void start_editor(const std::string& file)
     {
-        ChildSpec spec;
-        spec.program = "helmed";
-        spec.args = {"helmed", file};
-        spec.cwd = dir.path();
-        spec.env = {
+        ChildSpec launch;
+        launch.program = "helmed";
+        launch.args = {"helmed", file};
+        launch.cwd = dir.path();
+        launch.env = {
             {"DISPLAY", x.display}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
-        spec.unset_env = {"HELMET_SCRIPT", "HELMET_ASPECT"};
-        spec.output = {ChildStream::Kind::file, "out.txt"};
-        spec.error = {ChildStream::Kind::file, "err.txt"};
-        ASSERT_TRUE(editor.start(spec)) << editor.failure();
+        launch.unset_env = {"HELMET_SCRIPT", "HELMET_ASPECT"};
+        launch.output = {ChildStream::Kind::file, "out.txt"};
+        launch.error = {ChildStream::Kind::file, "err.txt"};
+        ASSERT_TRUE(editor.start(launch)) << editor.failure();
         window = first_line(
             x.xdotool({"search", "--sync", "--onlyvisible", "--name", "helmed$"}, 20).out);
     }
@@ -111,6 +111,22 @@ protected:
         const auto [wx, wy] = to_window(g, x, y);
         xdotool({"mousemove", "--window", window, std::to_string(wx), std::to_string(wy),
                  "mousedown", "1", "sleep", "0.15", "mouseup", "1", "sleep", "0.1"});
+    }
+
+    // Waits up to 10 s for the window's title to be want: the editor sets
+    // it once a command has been carried out, so a test that waits for it
+    // cannot get ahead of a slow editor (keys typed ahead of a pass are
+    // dropped). Gives the title last seen.
+    std::string wait_for_title(const std::string& want)
+    {
+        std::string title;
+        for (int tries = 0; tries < 500; ++tries) {
+            title = first_line(xdotool({"getwindowname", window}));
+            if (title == want)
+                break;
+            pause_ms(20);
+        }
+        return title;
     }
 
     void click_grid(const Geometry& g, int r, int c) { click(g, 8 * c + 3, 8 + 8 * r + 3); }
@@ -147,8 +163,11 @@ TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
     // First size, as the driver chose it.
     const Geometry first = geometry();
     ASSERT_GT(first.width, 0);
+    ASSERT_EQ(wait_for_title("helmets.dat - helmet 1 - helmed"), "helmets.dat - helmet 1 - helmed");
     click_grid(first, 5, 2);
     click_view(first, 10, 11);
+    ASSERT_EQ(wait_for_title("*helmets.dat - helmet 1 - helmed"),
+              "*helmets.dat - helmet 1 - helmed");
 
     // A tall window: bars above and below the picture.
     xdotool({"windowsize", window, "700", "800"});
@@ -165,7 +184,7 @@ TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
 
     // Keys typed ahead of a pass are dropped: give Save a pass of its own.
     xdotool({"key", "--window", window, "s"});
-    pause_ms(300);
+    ASSERT_EQ(wait_for_title("helmets.dat - saved - helmed"), "helmets.dat - saved - helmed");
     xdotool({"key", "--window", window, "q"});
     ASSERT_EQ(editor.wait_exit(10000), 0) << test_support::read_text(dir.file("err.txt"));
 

@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t per_pixel = picture.kind == PngKind::indexed ? 1 : 3;
             if (picture.pixels.size() != std::size_t{width} * height * per_pixel)
                 __builtin_trap();
+            if (!picture.alpha.empty() && picture.alpha.size() != std::size_t{width} * height)
+                __builtin_trap();
             if (picture.kind == PngKind::indexed)
                 for (const std::uint8_t index : picture.pixels)
                     if (index >= picture.palette_entries)

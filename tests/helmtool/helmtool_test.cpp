@@ -14,6 +14,7 @@
 #include "common/palette.h"
 #include "converter/colour_map.h"
 #include "converter/pcx_reader.h"
+#include "pcx_builder.h"
 #include "test_support.h"
 #include "helmtool/png_file.h"
 #include "tool_helpers.h"
@@ -86,6 +87,30 @@ void expect_ok(const RunResult& run)
     EXPECT_EQ(run.err, "");
 }
 
+// The line of an import that worked: the helmets, then what became of
+// their pixels.
+std::string import_report(const std::string& helmets, int pixels, int nearest, int transparent,
+                          const std::string& fate = "ignored")
+{
+    return "helmtool: " + helmets + ": " + std::to_string(pixels) + " pixels, " +
+           std::to_string(nearest) + " mapped to the nearest game colour, " +
+           std::to_string(transparent) + " transparent (" + fate + ")\n";
+}
+
+// An import of one helmet whose every pixel is a game colour, none of them
+// transparent.
+std::string exact_import(int number)
+{
+    return import_report("helmet " + std::to_string(number), 2304, 0, 0);
+}
+
+void expect_imported(const RunResult& run, const std::string& report)
+{
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, report);
+    EXPECT_EQ(run.out, "");
+}
+
 std::vector<std::uint8_t> indices_of(const FrameImage& image)
 {
     return {image.begin(), image.end()};
@@ -116,15 +141,18 @@ TEST_F(HelmtoolTest, ExportThenImportGivesBackTheSameFile)
         image.fill(7);
     put("copy.dat", saved_file(other));
     for (int k = 1; k <= HELMET_COUNT; ++k)
-        expect_ok(
-            helmtool({"import", "copy.dat", std::to_string(k), "out/" + expected_names[k - 1]}));
+        expect_imported(
+            helmtool({"import", "copy.dat", std::to_string(k), "out/" + expected_names[k - 1]}),
+            exact_import(k));
     EXPECT_EQ(get("copy.dat"), original);
 
-    // ... and all at once from the sheet, into an existing and a new file.
+    // ... and all at once from the sheet, into an existing and a new file:
+    // 40 cells of 2,304 pixels, the gaps not counted.
+    const std::string sheet_report = import_report("helmets 1 to 40", 92160, 0, 0);
     put("from-sheet.dat", saved_file(other));
-    expect_ok(helmtool({"import-sheet", "from-sheet.dat", "sheet.png"}));
+    expect_imported(helmtool({"import-sheet", "from-sheet.dat", "sheet.png"}), sheet_report);
     EXPECT_EQ(get("from-sheet.dat"), original);
-    expect_ok(helmtool({"import-sheet", "new.dat", "sheet.png"}));
+    expect_imported(helmtool({"import-sheet", "new.dat", "sheet.png", "--new"}), sheet_report);
     EXPECT_EQ(get("new.dat"), original);
 
     // Exporting what came back gives the same pictures.
@@ -208,10 +236,11 @@ TEST_F(HelmtoolTest, ShortFileExportsTheFortyHelmetsTheEditorShows)
 
 // ---- Import ----------------------------------------------------------------
 
-TEST_F(HelmtoolTest, ImportIntoAMissingFileMakesFortyHelmetsOfColourZero)
+TEST_F(HelmtoolTest, ImportIntoAMissingFileWithNewMakesFortyHelmetsOfColourZero)
 {
     put_fixture("exported-few.png");
-    expect_ok(helmtool({"import", "new.dat", "7", "exported-few.png"}));
+    expect_imported(helmtool({"import", "--new", "new.dat", "7", "exported-few.png"}),
+                    exact_import(7));
     Helmets expected;
     for (FrameImage& image : expected.images)
         image.fill(0);
@@ -259,8 +288,9 @@ TEST_P(ImportIntoShortFile, FillsAsTheEditorLoadsIt)
     const FrameImage frame = pattern_helmet(5);
     put("one.dat", one_frame_file(frame));
     put_fixture("exported-all.png");
-    expect_ok(
-        helmtool({"import", "one.dat", std::to_string(GetParam().number), "exported-all.png"}));
+    expect_imported(
+        helmtool({"import", "one.dat", std::to_string(GetParam().number), "exported-all.png"}),
+        exact_import(GetParam().number));
 
     Helmets expected;
     for (FrameImage& image : expected.images)
@@ -314,7 +344,9 @@ TEST_P(ImportPictureByOtherTools, GivesTheHelmetBack)
 {
     const PictureCase& c = GetParam();
     put_fixture(c.file);
-    expect_ok(helmtool({"import", "new.dat", "2", c.file}));
+    // Every colour of these pictures is a game colour, and alpha 128 is
+    // opaque enough: nothing is reported.
+    expect_imported(helmtool({"import", "new.dat", "2", c.file, "--new"}), exact_import(2));
     const FrameImage expected = with_duplicates(c.expected(), c.duplicates);
     EXPECT_EQ(helmets_of("new.dat").images[1], expected);
 }
@@ -368,7 +400,10 @@ TEST_F(HelmtoolTest, FullColourPixelsTakeTheNearestGameColour)
         return Bytes{c.red, c.green, c.blue};
     });
     ASSERT_TRUE(write_png(dir.file("rgb.png"), rgb));
-    expect_ok(helmtool({"import", "new.dat", "1", "rgb.png"}));
+    // Cases 6 to 9 are no game colour (distances 1, 1, 4, 5): rows 6-9,
+    // 16-19, 26-29, 36-39, 46 and 47, 18 rows of 48 pixels.
+    expect_imported(helmtool({"import", "new.dat", "1", "rgb.png", "--new"}),
+                    import_report("helmet 1", 2304, 18 * 48, 0));
     const FrameImage helmet = helmets_of("new.dat").images[0];
     for (int y = 0; y < FRAME_SIDE; ++y)
         for (int x = 0; x < FRAME_SIDE; ++x)
@@ -385,7 +420,9 @@ TEST_F(HelmtoolTest, PaletteEntriesKeepTheirIndexWhenAmongTheNearest)
     for (const ColourCase& c : COLOUR_CASES)
         layout.palette[c.palette_entry] = png_color{c.red, c.green, c.blue};
     ASSERT_TRUE(write_png(dir.file("palette.png"), layout));
-    expect_ok(helmtool({"import", "new.dat", "1", "palette.png"}));
+    // Cases 6 to 9 again, in columns 6-9, 16-19, 26-29, 36-39, 46 and 47.
+    expect_imported(helmtool({"import", "new.dat", "1", "palette.png", "--new"}),
+                    import_report("helmet 1", 2304, 18 * 48, 0));
     const FrameImage helmet = helmets_of("new.dat").images[0];
     for (int x = 0; x < FRAME_SIDE; ++x)
         EXPECT_EQ(helmet[48 * 5 + x], COLOUR_CASES[x % COLOUR_CASES.size()].from_palette) << x;
@@ -394,7 +431,8 @@ TEST_F(HelmtoolTest, PaletteEntriesKeepTheirIndexWhenAmongTheNearest)
 TEST_F(HelmtoolTest, PcxPictureIsReadAsTheConverterReadsIt)
 {
     put_fixture("a_gradient__pil.pcx");
-    expect_ok(helmtool({"import", "new.dat", "4", "a_gradient__pil.pcx"}));
+    const RunResult run = helmtool({"import", "--new", "new.dat", "4", "a_gradient__pil.pcx"});
+    EXPECT_EQ(run.status, 0) << run.err;
 
     std::FILE* file = std::fopen(tool_fixture("a_gradient__pil.pcx").c_str(), "rb");
     ASSERT_NE(file, nullptr);
@@ -408,6 +446,208 @@ TEST_F(HelmtoolTest, PcxPictureIsReadAsTheConverterReadsIt)
     FrameImage expected{};
     map_pcx_picture(image, map, expected);
     EXPECT_EQ(helmets_of("new.dat").images[3], expected);
+    // Worked out from the file's palette: none of the gradient's 256 colours
+    // is a game colour at six bits a component.
+    EXPECT_EQ(run.err, import_report("helmet 4", 2304, 2304, 0));
+}
+
+// ---- What an import reports, and transparent pixels -------------------------
+
+// A PCX picture of the test pattern (pixel (r, c) = (5r + 3c) % 192) whose
+// palette is the game palette times 4, except entry 100: (0, 0, 48), which
+// is (0, 0, 12) at six bits, no game colour.
+Bytes pcx_in_game_colours_but_one()
+{
+    Bytes tail{12};
+    for (std::size_t i = 0; i < PALETTE_BYTES; ++i)
+        tail.push_back(static_cast<std::uint8_t>(4 * GamePalette[i]));
+    tail[1 + 3 * 100] = 0;
+    tail[1 + 3 * 100 + 1] = 0;
+    tail[1 + 3 * 100 + 2] = 48;
+    return pcx_test::concat({pcx_test::pcx_header(), pcx_test::test_picture_data(), tail});
+}
+
+TEST_F(HelmtoolTest, PcxPictureReportsThePixelsOfColoursOutsideTheGamePalette)
+{
+    put("picture.pcx", pcx_in_game_colours_but_one());
+    // Index 100: 5r + 3c = 100 at r = 2, 5, ..., 20 (7 pixels) and 5r + 3c =
+    // 292 at r = 32, 35, ..., 47 (6 pixels).
+    expect_imported(helmtool({"import", "--new", "new.dat", "1", "picture.pcx"}),
+                    import_report("helmet 1", 2304, 13, 0));
+    const FrameImage helmet = helmets_of("new.dat").images[0];
+    EXPECT_EQ(helmet[48 * 2 + 30], 103);  // (0, 0, 12): 103 (0, 0, 13) at 1, the lowest
+    EXPECT_EQ(helmet[48 * 0 + 1], 3);     // every other index kept
+    EXPECT_EQ(helmet[48 * 47 + 47], (5 * 47 + 3 * 47) % 192);
+}
+
+constexpr std::uint8_t BLUE_220[] = {0, 0, 224};  // game colour 220 (0, 0, 56) exactly
+constexpr std::uint8_t NEAR_103[] = {0, 0, 48};   // (0, 0, 12): no game colour, 103 nearest
+
+// Columns 0-11 alpha 0, 12-23 alpha 127 (both transparent), 24-35 alpha
+// 128, 36-47 alpha 255; the transparent ones in a colour of no game colour.
+PngLayout rgba_columns()
+{
+    return png_of(PNG_COLOR_TYPE_RGB_ALPHA, 4, 48, 48, [](int x, int) {
+        constexpr std::uint8_t alpha[] = {0, 127, 128, 255};
+        const std::uint8_t* colour = x < 24 ? NEAR_103 : BLUE_220;
+        return Bytes{colour[0], colour[1], colour[2], alpha[x / 12]};
+    });
+}
+
+// Entries 0 (0, 0, 224) alpha 0, 1 white alpha 200, 2 (0, 0, 48) alpha 10;
+// pixel x takes entry x % 3.
+PngLayout palette_with_alpha()
+{
+    PngLayout layout = png_of(PNG_COLOR_TYPE_PALETTE, 1, 48, 48,
+                              [](int x, int) { return Bytes{static_cast<std::uint8_t>(x % 3)}; });
+    layout.palette = {{0, 0, 224}, {255, 255, 255}, {0, 0, 48}};
+    layout.entry_alpha = {0, 200, 10};
+    return layout;
+}
+
+// Grey 64 at alpha 0 everywhere: (16, 16, 16), nearest 132 at 5.
+PngLayout grey_clear()
+{
+    return png_of(PNG_COLOR_TYPE_GRAY_ALPHA, 2, 48, 48, [](int, int) { return Bytes{64, 0}; });
+}
+
+// Rows 0-23 white, the colour that tRNS names transparent; rows 24-47 (0, 0, 224).
+PngLayout rgb_colour_key()
+{
+    PngLayout layout = png_of(PNG_COLOR_TYPE_RGB, 3, 48, 48, [](int, int y) {
+        return y < 24 ? Bytes{255, 255, 255} : Bytes{0, 0, 224};
+    });
+    png_color_16 white{};
+    white.red = white.green = white.blue = 255;
+    layout.clear_colour = white;
+    return layout;
+}
+
+struct TransparencyCase {
+    const char* name;
+    PngLayout (*layout)();
+    std::vector<std::string> option;  // empty, or --transparent and its index
+    std::string report;               // the counts of the report line
+    std::uint8_t (*expected)(int x, int y);
+};
+// Test names show the case, not its bytes.
+void PrintTo(const TransparencyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ImportTransparency : public HelmtoolTest,
+                           public ::testing::WithParamInterface<TransparencyCase> {};
+
+TEST_P(ImportTransparency, ReportsTheCountsAndMapsAsAsked)
+{
+    const TransparencyCase& c = GetParam();
+    ASSERT_TRUE(write_png(dir.file("picture.png"), c.layout()));
+    std::vector<std::string> args{"import", "new.dat", "9", "picture.png", "--new"};
+    args.insert(args.end(), c.option.begin(), c.option.end());
+    expect_imported(helmtool(args), "helmtool: helmet 9: 2304 pixels, " + c.report + "\n");
+    const FrameImage helmet = helmets_of("new.dat").images[8];
+    for (int y = 0; y < FRAME_SIDE; ++y)
+        for (int x = 0; x < FRAME_SIDE; ++x)
+            ASSERT_EQ(helmet[48 * y + x], c.expected(x, y)) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ImportTransparency,
+    ::testing::Values(
+        // 24 columns of 48 below alpha 128, in a colour that is no game colour.
+        TransparencyCase{"rgba_ignored",
+                         rgba_columns,
+                         {},
+                         "1152 mapped to the nearest game colour, 1152 transparent (ignored)",
+                         [](int x, int) -> std::uint8_t { return x < 24 ? 103 : 220; }},
+        TransparencyCase{"rgba_to_index",
+                         rgba_columns,
+                         {"--transparent", "7"},
+                         "0 mapped to the nearest game colour, 1152 transparent (made colour 7)",
+                         [](int x, int) -> std::uint8_t { return x < 24 ? 7 : 220; }},
+        // Entries 0 and 2 transparent: 32 columns; entry 2 no game colour: 16.
+        TransparencyCase{"palette_ignored",
+                         palette_with_alpha,
+                         {},
+                         "768 mapped to the nearest game colour, 1536 transparent (ignored)",
+                         [](int x, int) -> std::uint8_t {
+                             constexpr std::uint8_t mapped[] = {220, 211, 103};
+                             return mapped[x % 3];
+                         }},
+        TransparencyCase{"palette_to_index",
+                         palette_with_alpha,
+                         {"--transparent", "255"},
+                         "0 mapped to the nearest game colour, 1536 transparent (made colour 255)",
+                         [](int x, int) -> std::uint8_t { return x % 3 == 1 ? 211 : 255; }},
+        TransparencyCase{"grey_alpha_ignored",
+                         grey_clear,
+                         {},
+                         "2304 mapped to the nearest game colour, 2304 transparent (ignored)",
+                         [](int, int) -> std::uint8_t { return 132; }},
+        TransparencyCase{"grey_alpha_to_zero",
+                         grey_clear,
+                         {"--transparent", "0"},
+                         "0 mapped to the nearest game colour, 2304 transparent (made colour 0)",
+                         [](int, int) -> std::uint8_t { return 0; }},
+        TransparencyCase{"colour_key_ignored",
+                         rgb_colour_key,
+                         {},
+                         "0 mapped to the nearest game colour, 1152 transparent (ignored)",
+                         [](int, int y) -> std::uint8_t { return y < 24 ? 211 : 220; }},
+        TransparencyCase{"colour_key_to_index",
+                         rgb_colour_key,
+                         {"--transparent", "16"},
+                         "0 mapped to the nearest game colour, 1152 transparent (made colour 16)",
+                         [](int, int y) -> std::uint8_t { return y < 24 ? 16 : 220; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HelmtoolTest, SheetReportCountsTheCellsAndNotTheGaps)
+{
+    // Every gap pixel transparent, and rows 0-9 of helmet 1's cell and
+    // column 47 of helmet 40's; everything else (0, 0, 224).
+    const PngLayout sheet = png_of(PNG_COLOR_TYPE_RGB_ALPHA, 4, 391, 244, [](int x, int y) {
+        const bool gap = x % 49 == 48 || y % 49 == 48;
+        const bool first_rows = x < 48 && y < 10;
+        const bool last_column = x == 390 && y >= 196;
+        const std::uint8_t alpha = gap || first_rows || last_column ? 0 : 255;
+        return Bytes{0, 0, 224, alpha};
+    });
+    ASSERT_TRUE(write_png(dir.file("sheet.png"), sheet));
+    // 10 * 48 + 48 transparent pixels in the cells.
+    expect_imported(helmtool({"import-sheet", "--new", "new.dat", "sheet.png"}),
+                    import_report("helmets 1 to 40", 92160, 0, 528));
+    expect_imported(helmtool({"import-sheet", "new.dat", "sheet.png", "--transparent", "5"}),
+                    import_report("helmets 1 to 40", 92160, 0, 528, "made colour 5"));
+    const Helmets set = helmets_of("new.dat");
+    EXPECT_EQ(set.images[0][48 * 9 + 47], 5);
+    EXPECT_EQ(set.images[0][48 * 10], 220);
+    EXPECT_EQ(set.images[39][48 * 0 + 47], 5);
+    EXPECT_EQ(set.images[39][48 * 47 + 46], 220);
+    EXPECT_EQ(set.images[1][0], 220);
+}
+
+TEST_F(HelmtoolTest, ImportRefusesAMissingFileWithoutNew)
+{
+    put_fixture("exported-all.png");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"import", "HELMETS.DTA", "3", "exported-all.png"},
+          std::vector<std::string>{"import-sheet", "HELMETS.DTA", "exported-all.png"}}) {
+        const auto before = snapshot(dir.path());
+        const RunResult run = helmtool(args);
+        EXPECT_EQ(run.status, 1) << args[0];
+        EXPECT_EQ(run.err,
+                  "helmtool: HELMETS.DTA does not exist (add --new to make a new helmet file)\n");
+        EXPECT_EQ(snapshot(dir.path()), before) << args[0];
+    }
+    // --new into an existing file imports as usual: the other helmets stay.
+    const Helmets set = pattern_set();
+    put("helmets.dat", saved_file(set));
+    expect_imported(helmtool({"import", "helmets.dat", "3", "exported-all.png", "--new"}),
+                    exact_import(3));
+    Helmets expected = set;
+    expected.images[2] = fixture_all();
+    EXPECT_EQ(get("helmets.dat"), saved_file(expected));
 }
 
 // ---- Failures change nothing ------------------------------------------------
@@ -556,8 +796,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {"import-sheet", "bad.dat", "exported-all.png"},
                     "helmtool: bad.dat: bad format\n"},
         FailureCase{"sheet_missing",
-                    {"import-sheet", "new.dat", "missing.png"},
+                    {"import-sheet", "new.dat", "missing.png", "--new"},
                     "helmtool: cannot open missing.png for reading\n"},
+        FailureCase{"import_missing_file",
+                    {"import", "missing.dat", "1", "exported-all.png"},
+                    "helmtool: missing.dat does not exist (add --new to make a new helmet file)\n"},
+        FailureCase{"transparent_too_big",
+                    {"import", "helmets.dat", "1", "exported-all.png", "--transparent", "256"},
+                    "helmtool: colour index 256 is not 0 to 255\n"},
+        FailureCase{"transparent_not_a_number",
+                    {"import-sheet", "helmets.dat", "exported-all.png", "--transparent", "-1"},
+                    "helmtool: colour index -1 is not 0 to 255\n"},
+        FailureCase{"transparent_without_index",
+                    {"import", "helmets.dat", "1", "exported-all.png", "--transparent"},
+                    "usage: helmtool import dat-file n picture [--new] [--transparent index]\n"},
+        FailureCase{"new_twice",
+                    {"import", "--new", "helmets.dat", "1", "exported-all.png", "--new"},
+                    "usage: helmtool import dat-file n picture [--new] [--transparent index]\n"},
         FailureCase{"export_missing_file",
                     {"export", "missing.dat", "pictures"},
                     "helmtool: cannot open missing.dat for reading\n"},
@@ -579,7 +834,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "helmtool: out is not a regular file\n"},
         FailureCase{"palette_ending",
                     {"palette", "colours.txt"},
-                    "helmtool: colours.txt: the name must end in .gpl, .pal or .png\n"},
+                    "helmtool: colours.txt: the name must end in .gpl, .pal, .act or .png\n"},
         FailureCase{"palette_scale_zero",
                     {"palette", "swatch.png", "--scale", "0"},
                     "helmtool: scale 0 is not 1 to 256\n"},
@@ -612,13 +867,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "usage: helmtool export dat-file dir [--sheet out.png]\n"},
         FailureCase{"import_usage",
                     {"import", "helmets.dat", "1"},
-                    "usage: helmtool import dat-file n picture\n"},
-        FailureCase{"import_sheet_usage",
-                    {"import-sheet", "helmets.dat"},
-                    "usage: helmtool import-sheet dat-file sheet.png\n"},
+                    "usage: helmtool import dat-file n picture [--new] [--transparent index]\n"},
+        FailureCase{"import_unknown_option",
+                    {"import", "helmets.dat", "1", "exported-all.png", "--sheet", "s.png"},
+                    "usage: helmtool import dat-file n picture [--new] [--transparent index]\n"},
+        FailureCase{
+            "import_sheet_usage",
+            {"import-sheet", "helmets.dat"},
+            "usage: helmtool import-sheet dat-file sheet.png [--new] [--transparent index]\n"},
         FailureCase{"palette_usage",
                     {"palette"},
-                    "usage: helmtool palette out.gpl|out.pal|out.png [--scale n]\n"},
+                    "usage: helmtool palette out.gpl|out.pal|out.act|out.png [--scale n]\n"},
         FailureCase{"info_usage", {"info", "a.dat", "b.dat"}, "usage: helmtool info dat-file\n"},
         FailureCase{"recolour_usage",
                     {"recolour", "helmets.dat", "1", "5"},
@@ -650,16 +909,18 @@ TEST_F(HelmtoolTest, HelpListsEveryCommandAndEachCommandItsUsage)
 {
     const RunResult help = helmtool({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* line :
-         {"helmtool export dat-file dir [--sheet out.png]\n",
-          "helmtool import dat-file n picture\n", "helmtool import-sheet dat-file sheet.png\n",
-          "helmtool palette out.gpl|out.pal|out.png [--scale n]\n",
-          "helmtool recolour dat-file n|all from-row to-row\n", "helmtool info dat-file\n",
-          "391 x 244"})
+    for (const char* line : {"helmtool export dat-file dir [--sheet out.png]\n",
+                             "helmtool import dat-file n picture [--new] [--transparent index]\n",
+                             "helmtool import-sheet dat-file sheet.png [--new] [--transparent "
+                             "index]\n",
+                             "helmtool palette out.gpl|out.pal|out.act|out.png [--scale n]\n",
+                             "helmtool recolour dat-file n|all from-row to-row\n",
+                             "helmtool info dat-file\n", "391 x 244"})
         EXPECT_NE(help.out.find(line), std::string::npos) << line;
     const RunResult import_help = helmtool({"import", "--help"});
     EXPECT_EQ(import_help.status, 0);
-    EXPECT_EQ(import_help.out, "usage: helmtool import dat-file n picture\n");
+    EXPECT_EQ(import_help.out,
+              "usage: helmtool import dat-file n picture [--new] [--transparent index]\n");
 }
 
 // ---- Recolouring -------------------------------------------------------------
@@ -817,6 +1078,21 @@ TEST_F(HelmtoolTest, JascPaletteHasTheHeaderAndOneLinePerColour)
             EXPECT_EQ(rgb[c] >> 2, GamePalette[3 * i + c]);
     }
     EXPECT_EQ(lines[3 + 2], "12 20 32");
+}
+
+TEST_F(HelmtoolTest, PhotoshopTableIsTheColoursInIndexOrder)
+{
+    expect_ok(helmtool({"palette", "game.act"}));
+    const Bytes table = get("game.act");
+    ASSERT_EQ(table.size(), 768u);
+    for (std::size_t i = 0; i < PALETTE_BYTES; ++i)
+        ASSERT_EQ(table[i] >> 2, GamePalette[i]) << "component " << i;
+    // Worked out as for the other palettes: 2 is (12, 20, 32), 220 (0, 0, 227),
+    // 211 white, 1 black.
+    EXPECT_EQ(Bytes(table.begin() + 6, table.begin() + 9), (Bytes{12, 20, 32}));
+    EXPECT_EQ(Bytes(table.begin() + 660, table.begin() + 663), (Bytes{0, 0, 227}));
+    EXPECT_EQ(Bytes(table.begin() + 633, table.begin() + 636), (Bytes{255, 255, 255}));
+    EXPECT_EQ(Bytes(table.begin() + 3, table.begin() + 6), (Bytes{0, 0, 0}));
 }
 
 TEST_F(HelmtoolTest, SwatchShowsThePaletteGridOrderAtTheScale)

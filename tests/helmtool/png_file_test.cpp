@@ -112,22 +112,34 @@ void PrintTo(const KindCase& c, std::ostream* out)
 
 class PngKinds : public ::testing::TestWithParam<KindCase> {};
 
+// The layout written to a scratch file and read back by read_png as a 48 x
+// 48 picture, which must work.
+PngPicture written_and_read(const PngLayout& layout)
+{
+    ScratchDir dir;
+    PngPicture picture;
+    EXPECT_TRUE(write_png(dir.file("picture.png"), layout));
+    std::FILE* file = std::fopen(dir.file("picture.png").c_str(), "rb");
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr)
+        return picture;
+    std::string why;
+    EXPECT_EQ(read_png(file, 48, 48, picture, why), PngReadResult::ok) << why;
+    std::fclose(file);
+    return picture;
+}
+
 TEST_P(PngKinds, MapToTheExpectedGameColours)
 {
     const KindCase& c = GetParam();
-    ScratchDir dir;
-    ASSERT_TRUE(write_png(dir.file("picture.png"), c.layout()));
-    std::FILE* file = std::fopen(dir.file("picture.png").c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    PngPicture picture;
-    std::string why;
-    ASSERT_EQ(read_png(file, 48, 48, picture, why), PngReadResult::ok) << why;
-    std::fclose(file);
+    const PngPicture picture = written_and_read(c.layout());
+    ASSERT_EQ(picture.pixels.size(), c.kind == PngKind::indexed ? 2304u : 6912u);
     EXPECT_EQ(picture.kind, c.kind);
 
     FrameImage helmet{};
     NearestColours nearest;
-    map_to_game_colours(picture, nearest, helmet);
+    std::array<std::uint8_t, FRAME_BYTES> notes{};
+    map_to_game_colours(picture, nearest, std::nullopt, helmet, notes);
     for (int y = 0; y < FRAME_SIDE; ++y)
         for (int x = 0; x < FRAME_SIDE; ++x)
             ASSERT_EQ(helmet[48 * y + x], c.expected(x, y)) << x << "," << y;
@@ -159,6 +171,100 @@ INSTANTIATE_TEST_SUITE_P(
                                    constexpr std::uint8_t mapped[] = {0, 211, 220, 251};
                                    return mapped[x % 4];
                                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Opacity -----------------------------------------------------------------
+
+// 16-bit grey and alpha: the alpha's high byte counts, 0x7F is below 128.
+PngLayout grey_alpha_sixteen_bit()
+{
+    PngLayout layout = png_of(PNG_COLOR_TYPE_GRAY_ALPHA, 4, 48, 48, [](int x, int) {
+        return x < 10 ? Bytes{0xC8, 0x00, 0x7F, 0xFF} : Bytes{0xC8, 0x00, 0x80, 0x00};
+    });
+    layout.bit_depth = 16;
+    return layout;
+}
+
+// 1-bit grey whose tRNS names grey 1 (white) transparent: every third pixel.
+PngLayout grey_one_bit_key()
+{
+    PngLayout layout = grey_one_bit();
+    png_color_16 white{};
+    white.gray = 1;
+    layout.clear_colour = white;
+    return layout;
+}
+
+// 16-bit colour whose tRNS names (0xFF00, 0x0000, 0x0300): the key compares
+// all 16 bits, so (0xFF00, 0x0000, 0x0301) stays opaque.
+PngLayout rgb_sixteen_bit_key()
+{
+    PngLayout layout = png_of(PNG_COLOR_TYPE_RGB, 6, 48, 48, [](int, int y) {
+        return Bytes{0xFF, 0x00, 0x00, 0x00, 0x03, static_cast<std::uint8_t>(y % 2)};
+    });
+    layout.bit_depth = 16;
+    png_color_16 key{};
+    key.red = 0xFF00;
+    key.blue = 0x0300;
+    layout.clear_colour = key;
+    return layout;
+}
+
+// A palette of 4 entries of which tRNS lists 2: entries 2 and 3 opaque.
+PngLayout palette_short_trns()
+{
+    PngLayout layout = palette_two_bit();
+    layout.entry_alpha = {0, 100};
+    return layout;
+}
+
+struct AlphaCase {
+    const char* name;
+    PngLayout (*layout)();
+    std::uint8_t (*alpha)(int x, int y);  // nullptr: no opacity delivered
+    std::uint8_t colour_pixel_0;          // the stored colour's red (full colour) or index
+};
+void PrintTo(const AlphaCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PngAlpha : public ::testing::TestWithParam<AlphaCase> {};
+
+TEST_P(PngAlpha, ComesBesideTheStoredColour)
+{
+    const AlphaCase& c = GetParam();
+    const PngPicture picture = written_and_read(c.layout());
+    ASSERT_EQ(picture.pixels.size(), picture.kind == PngKind::indexed ? 2304u : 6912u);
+    EXPECT_EQ(picture.pixels[0], c.colour_pixel_0);
+    if (c.alpha == nullptr) {
+        EXPECT_TRUE(picture.alpha.empty());
+        return;
+    }
+    ASSERT_EQ(picture.alpha.size(), 2304u);
+    for (int y = 0; y < FRAME_SIDE; ++y)
+        for (int x = 0; x < FRAME_SIDE; ++x)
+            ASSERT_EQ(picture.alpha[48 * y + x], c.alpha(x, y)) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PngAlpha,
+    ::testing::Values(
+        AlphaCase{"rgb_without_alpha", rgb_sixteen_bit, nullptr, 0xFF},
+        AlphaCase{"palette_without_trns", palette_two_bit, nullptr, 0},
+        AlphaCase{"rgba", rgba_transparent, [](int, int) -> std::uint8_t { return 0; }, 0},
+        AlphaCase{"grey_alpha_16bit", grey_alpha_sixteen_bit,
+                  [](int x, int) -> std::uint8_t { return x < 10 ? 0x7F : 0x80; }, 0xC8},
+        AlphaCase{"grey_1bit_key", grey_one_bit_key,
+                  [](int x, int) -> std::uint8_t { return x % 3 == 0 ? 0 : 255; }, 255},
+        AlphaCase{"rgb_16bit_key", rgb_sixteen_bit_key,
+                  [](int, int y) -> std::uint8_t { return y % 2 == 0 ? 0 : 255; }, 0xFF},
+        AlphaCase{"palette_short_trns", palette_short_trns,
+                  [](int x, int) -> std::uint8_t {
+                      constexpr std::uint8_t alpha[] = {0, 100, 255, 255};
+                      return alpha[x % 4];
+                  },
+                  0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngRead, WrongSizeIsToldBeforeAnythingIsDecoded)

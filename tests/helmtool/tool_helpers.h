@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,10 @@ struct PngLayout {
     bool interlaced = false;
     std::vector<png_color> palette;  // palette pictures only
     std::vector<Bytes> rows;         // height rows of packed samples
+    // A tRNS chunk: the first palette entries' alpha (palette pictures), or
+    // the one colour that is transparent (grey and full colour without alpha).
+    Bytes entry_alpha;
+    std::optional<png_color_16> clear_colour;
 };
 
 inline bool write_png(const std::string& path, const PngLayout& layout)
@@ -138,6 +143,13 @@ inline bool write_png(const std::string& path, const PngLayout& layout)
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         if (!layout.palette.empty())
             png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
+        if (!layout.entry_alpha.empty())
+            png_set_tRNS(png, info, layout.entry_alpha.data(),
+                         static_cast<int>(layout.entry_alpha.size()), nullptr);
+        if (layout.clear_colour.has_value()) {
+            png_color_16 colour = *layout.clear_colour;
+            png_set_tRNS(png, info, nullptr, 0, &colour);
+        }
         // Some pictures name entries past their palette on purpose.
         png_set_check_for_invalid_index(png, 0);
         png_write_info(png, info);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "png/indexed_png.h"
@@ -26,6 +27,7 @@ struct ReadBack {
     int bit_depth = 0;
     int colour_type = 0;
     std::vector<png_color> palette;
+    std::vector<std::uint8_t> trans;  // the tRNS chunk's entries; empty without one
     std::vector<std::uint8_t> pixels;
 };
 
@@ -52,6 +54,10 @@ ReadBack read_back(std::FILE* stream)
     int count = 0;
     png_get_PLTE(png, info, &colours, &count);
     result.palette.assign(colours, colours + count);
+    png_bytep trans = nullptr;
+    int trans_count = 0;
+    if (png_get_tRNS(png, info, &trans, &trans_count, nullptr) != 0)
+        result.trans.assign(trans, trans + trans_count);
     result.pixels.assign(static_cast<std::size_t>(result.width) * result.height, 0);
     rows.resize(result.height);
     for (png_uint_32 y = 0; y < result.height; ++y)
@@ -112,6 +118,61 @@ TEST_P(PngWriter, WritesAnEightBitPaletteWithEveryIndexKept)
 INSTANTIATE_TEST_SUITE_P(Memory, PngWriter,
                          ::testing::Values(PngDeflateMemory::standard, PngDeflateMemory::small),
                          [](const auto& info) { return ::testing::PrintToString(info.param); });
+
+// The chunks of a PNG in the stream, each as its type and its data.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> chunks_of(std::FILE* stream)
+{
+    std::rewind(stream);
+    std::vector<std::uint8_t> bytes;
+    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream))
+        bytes.push_back(static_cast<std::uint8_t>(c));
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> chunks;
+    std::size_t at = 8;
+    while (at + 12 <= bytes.size()) {
+        const std::size_t length = static_cast<std::size_t>(bytes[at]) << 24 |
+                                   static_cast<std::size_t>(bytes[at + 1]) << 16 |
+                                   static_cast<std::size_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+        const auto data = bytes.begin() + static_cast<long>(at + 8);
+        chunks.emplace_back(std::string(bytes.begin() + static_cast<long>(at + 4), data),
+                            std::vector<std::uint8_t>(data, data + static_cast<long>(length)));
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+TEST(PngWriterTransparency, MakesOneEntryClearAndChangesNothingElse)
+{
+    for (const int index : {0, 99, 255}) {
+        std::FILE* plain = std::tmpfile();
+        std::FILE* clear = std::tmpfile();
+        std::string why;
+        ASSERT_EQ(write_indexed_png(plain, 5, 3, PIXELS, distinct_palette(),
+                                    PngDeflateMemory::standard, why),
+                  PngWriteResult::ok);
+        ASSERT_EQ(
+            write_indexed_png(clear, 5, 3, PIXELS, distinct_palette(), PngDeflateMemory::standard,
+                              why, static_cast<std::uint8_t>(index)),
+            PngWriteResult::ok);
+        const ReadBack back = read_back(clear);
+        ASSERT_TRUE(back.ok);
+        EXPECT_EQ(back.pixels, PIXELS);
+        std::vector<std::uint8_t> expected(static_cast<std::size_t>(index) + 1, 255);
+        expected.back() = 0;
+        EXPECT_EQ(back.trans, expected) << index;
+        EXPECT_TRUE(read_back(plain).trans.empty());
+
+        // The same chunks with the same bytes, and tRNS after PLTE.
+        auto plain_chunks = chunks_of(plain);
+        const auto clear_chunks = chunks_of(clear);
+        ASSERT_GE(plain_chunks.size(), 4u);
+        EXPECT_EQ(plain_chunks[0].first, "IHDR");
+        EXPECT_EQ(plain_chunks[1].first, "PLTE");
+        plain_chunks.insert(plain_chunks.begin() + 2, {"tRNS", expected});
+        EXPECT_EQ(clear_chunks, plain_chunks) << index;
+        std::fclose(plain);
+        std::fclose(clear);
+    }
+}
 
 TEST(PngWriterRefuses, APixelCountThatIsNotTheSizeWritesNothing)
 {

@@ -28,14 +28,14 @@ struct Running {
 bool start(const Job& job, const std::string& out_path, const std::string& err_path,
            test_support::Child& child)
 {
-    test_support::ChildSpec spec;
-    spec.program = job.program;
-    spec.args = job.args;
-    spec.cwd = job.cwd;
-    spec.env = job.env;
-    spec.output = {test_support::ChildStream::Kind::file, out_path};
-    spec.error = {test_support::ChildStream::Kind::file, err_path};
-    return child.start(spec);
+    test_support::ChildSpec launch;
+    launch.program = job.program;
+    launch.args = job.args;
+    launch.cwd = job.cwd;
+    launch.env = job.env;
+    launch.output = {test_support::ChildStream::Kind::file, out_path};
+    launch.error = {test_support::ChildStream::Kind::file, err_path};
+    return child.start(launch);
 }
 
 }  // namespace

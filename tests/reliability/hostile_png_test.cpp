@@ -183,6 +183,9 @@ Bytes picture_of(Picture picture)
 
 enum class Source { file, pipe };
 
+// The start of the line that an import that worked writes on standard error.
+const std::string IMPORT_REPORT = "helmtool: helmet 5: 2304 pixels, ";
+
 struct PictureCase {
     const char* name;
     Picture picture;
@@ -252,21 +255,22 @@ TEST_P(HostilePicture, IsImportedOrRefusedWithItsMessage)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Import, HostilePicture,
-                         ::testing::Values(
-                             // libpng allocated all 2 GB before it found the file short.
-                             PictureCase{"AChunkClaimingTwoGigabytes", Picture::huge_chunk_claim,
-                                         Source::file, 1, "helmtool: in.png: damaged PNG picture (",
-                                         true},
-                             // Trailing image data is not inflated: the picture is complete.
-                             PictureCase{"ImageDataGoingOnForGigabytes",
-                                         Picture::going_on_for_gigabytes, Source::file, 0, ""},
-                             // A pipe cannot seek back to tell PNG from PCX: read whole first.
-                             PictureCase{"APipedPng", Picture::plain, Source::pipe, 0, ""},
-                             PictureCase{"APipedPcx", Picture::plain_pcx, Source::pipe, 0, "",
-                                         false, Picture::plain_pcx},
-                             PictureCase{"APipeOfMoreThan16MiB", Picture::oversized, Source::pipe,
-                                         1, "helmtool: /dev/stdin is longer than 16 MiB\n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Import, HostilePicture,
+    ::testing::Values(
+        // libpng allocated all 2 GB before it found the file short.
+        PictureCase{"AChunkClaimingTwoGigabytes", Picture::huge_chunk_claim, Source::file, 1,
+                    "helmtool: in.png: damaged PNG picture (", true},
+        // Trailing image data is not inflated: the picture is complete.
+        // An import that works tells what it took in.
+        PictureCase{"ImageDataGoingOnForGigabytes", Picture::going_on_for_gigabytes, Source::file,
+                    0, IMPORT_REPORT, true},
+        // A pipe cannot seek back to tell PNG from PCX: read whole first.
+        PictureCase{"APipedPng", Picture::plain, Source::pipe, 0, IMPORT_REPORT, true},
+        PictureCase{"APipedPcx", Picture::plain_pcx, Source::pipe, 0, IMPORT_REPORT, true,
+                    Picture::plain_pcx},
+        PictureCase{"APipeOfMoreThan16MiB", Picture::oversized, Source::pipe, 1,
+                    "helmtool: /dev/stdin is longer than 16 MiB\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

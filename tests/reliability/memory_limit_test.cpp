@@ -144,7 +144,9 @@ TEST_P(MemoryLimit, EveryLimitGivesTheMemoryMessageOrTheWholeJob)
             entries.insert(entry.path().filename().string());
         const Bytes now = test_support::read_file(folder + "/" + c.target);
         std::string fault = hostile::trouble(result);
-        if (result.status == 0 && result.err.empty()) {
+        // A job done says what the one without a limit says (helmtool's
+        // imports tell what they took in).
+        if (result.status == 0 && result.err == whole.err) {
             ++worked;
             if (now != done)
                 fault += " the job's result differs from the one without a limit";

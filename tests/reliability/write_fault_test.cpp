@@ -913,7 +913,11 @@ TEST_P(KeepsItsIdentity, WritesTheFileItsNameLeadsTo)
         EXPECT_EQ(test_support::read_file(checked), old_file);
     } else {
         EXPECT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(result.err, "");
+        // An import that worked tells what it took in, and nothing else.
+        if (writer == Writer::importer)
+            EXPECT_EQ(result.err.rfind("helmtool: helmet 5: 2304 pixels, ", 0), 0u) << result.err;
+        else
+            EXPECT_EQ(result.err, "");
         EXPECT_EQ(test_support::read_file(checked), new_file);
     }
     if (c.inode == IdentityCase::Inode::kept) {

@@ -46,20 +46,20 @@ bool built_program(const std::string& path)
     return std::filesystem::path(path).parent_path() == std::filesystem::path(bin_dir());
 }
 
-// The test's environment with the spec's variables removed and set.
-std::vector<std::string> environment_of(const ChildSpec& spec)
+// The test's environment with the launch's variables removed and set.
+std::vector<std::string> environment_of(const ChildSpec& launch)
 {
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
         const std::string name = text.substr(0, text.find('='));
-        bool dropped = spec.env.count(name) != 0;
-        for (const std::string& unset : spec.unset_env)
+        bool dropped = launch.env.count(name) != 0;
+        for (const std::string& unset : launch.unset_env)
             dropped = dropped || unset == name;
         if (!dropped)
             entries.push_back(text);
     }
-    for (const auto& [name, value] : spec.env)
+    for (const auto& [name, value] : launch.env)
         entries.push_back(name + "=" + value);
     return entries;
 }
@@ -155,21 +155,21 @@ Child::~Child()
     }
 }
 
-bool Child::start(const ChildSpec& spec)
+bool Child::start(const ChildSpec& launch)
 {
-    CommandLine line = command_line(spec.program, spec.args);
-    std::vector<std::string> env = environment_of(spec);
+    CommandLine line = command_line(launch.program, launch.args);
+    std::vector<std::string> env = environment_of(launch);
     std::vector<char*> argv = pointers_to(line.argv);
     std::vector<char*> envp = pointers_to(env);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     std::vector<int> child_ends;
-    bool ready =
-        spec.cwd.empty() || posix_spawn_file_actions_addchdir_np(&actions, spec.cwd.c_str()) == 0;
-    ready = ready && redirect(actions, spec.input, 0, &to_child_, child_ends) &&
-            redirect(actions, spec.output, 1, &from_child_, child_ends) &&
-            redirect(actions, spec.error, 2, &errors_from_child_, child_ends);
+    bool ready = launch.cwd.empty() ||
+                 posix_spawn_file_actions_addchdir_np(&actions, launch.cwd.c_str()) == 0;
+    ready = ready && redirect(actions, launch.input, 0, &to_child_, child_ends) &&
+            redirect(actions, launch.output, 1, &from_child_, child_ends) &&
+            redirect(actions, launch.error, 2, &errors_from_child_, child_ends);
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);

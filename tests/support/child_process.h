@@ -70,7 +70,7 @@ public:
 
     // Starts the child; false, with the reason in failure(), when it could
     // not be started.
-    bool start(const ChildSpec& spec);
+    bool start(const ChildSpec& launch);
     const std::string& failure() const { return failure_; }
     bool running() const { return pid_ > 0; }
 

@@ -26,17 +26,17 @@ std::string fixtures_dir()
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options)
 {
-    ChildSpec spec;
-    spec.program = program;
-    spec.args = args;
-    spec.cwd = options.cwd;
-    spec.env = options.env;
-    spec.unset_env = options.unset_env;
-    spec.input.kind = ChildStream::Kind::pipe;
-    spec.output.kind = ChildStream::Kind::pipe;
-    spec.error.kind = ChildStream::Kind::pipe;
+    ChildSpec launch;
+    launch.program = program;
+    launch.args = args;
+    launch.cwd = options.cwd;
+    launch.env = options.env;
+    launch.unset_env = options.unset_env;
+    launch.input.kind = ChildStream::Kind::pipe;
+    launch.output.kind = ChildStream::Kind::pipe;
+    launch.error.kind = ChildStream::Kind::pipe;
     Child child;
-    if (!child.start(spec)) {
+    if (!child.start(launch)) {
         RunResult result;
         result.status = 127;
         result.err = child.failure();
@@ -130,12 +130,12 @@ XServer::XServer()
         return;
     // Xvfb picks a free display number and writes it to its standard
     // output once it accepts clients.
-    ChildSpec spec;
-    spec.program = xvfb;
-    spec.args = {"Xvfb",         "-displayfd", "1",   "-screen", "0",
-                 "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
-    spec.output.kind = ChildStream::Kind::pipe;
-    if (!server.start(spec))
+    ChildSpec launch;
+    launch.program = xvfb;
+    launch.args = {"Xvfb",         "-displayfd", "1",   "-screen", "0",
+                   "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+    launch.output.kind = ChildStream::Kind::pipe;
+    if (!server.start(launch))
         return;
     std::string number;
     if (server.next_line(number, 10000) && !number.empty())

@@ -143,18 +143,18 @@ protected:
     {
         ASSERT_FALSE(x.display.empty()) << "Xvfb did not start (is it installed?)";
         ASSERT_FALSE(xdotool_path.empty()) << "xdotool is not installed";
-        ChildSpec spec;
-        spec.program = "window_probe";
-        spec.env = {{"DISPLAY", x.display}, {"SDL_VIDEODRIVER", "x11"}};
-        spec.unset_env = {"HELMET_SCRIPT", "WAYLAND_DISPLAY", "HELMET_ASPECT"};
+        ChildSpec launch;
+        launch.program = "window_probe";
+        launch.env = {{"DISPLAY", x.display}, {"SDL_VIDEODRIVER", "x11"}};
+        launch.unset_env = {"HELMET_SCRIPT", "WAYLAND_DISPLAY", "HELMET_ASPECT"};
         if (!aspect.empty())
-            spec.env["HELMET_ASPECT"] = aspect;
+            launch.env["HELMET_ASPECT"] = aspect;
         // Commands go in through a pipe, what the probe saw comes out through
         // another; its messages go to the test's own standard error.
-        spec.input.kind = ChildStream::Kind::pipe;
-        spec.output.kind = ChildStream::Kind::pipe;
-        spec.error.kind = ChildStream::Kind::inherit;
-        ASSERT_TRUE(probe.start(spec)) << probe.failure();
+        launch.input.kind = ChildStream::Kind::pipe;
+        launch.output.kind = ChildStream::Kind::pipe;
+        launch.error.kind = ChildStream::Kind::inherit;
+        ASSERT_TRUE(probe.start(launch)) << probe.failure();
         std::string before;
         ASSERT_TRUE(probe.wait_for("ready", PATIENCE_MS, &before)) << before;
         window_id = xdotool({"search", "--name", "^window_probe$"}).out;
