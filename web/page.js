@@ -421,6 +421,7 @@ function refreshViewChoices(files) {
   }));
   if (options.some((option) => option.value === chosen)) select.value = chosen;
   element('view').disabled = options.length === 0;
+  element('sheet').disabled = options.length === 0;
 }
 
 function viewChoice() {
@@ -465,6 +466,16 @@ function viewSheets() {
   });
 }
 
+// All 40 helmets in one PNG picture, as helmtool export --sheet makes it.
+async function downloadSheet() {
+  const file = viewChoice();
+  if (!file || !file.bytes) return;
+  const sheet = `${file.name.replace(/\.[^.]*$/, '')}-sheet.png`;
+  const { files } = await runInMemory('helmtool', ['export', file.name, 'pictures', '--sheet', sheet],
+                                      [file], [sheet]);
+  if (files.has(sheet)) download(sheet, files.get(sheet));
+}
+
 // --- wiring ------------------------------------------------------------------
 
 function savedFiles() {
@@ -484,6 +495,7 @@ function start() {
     for (const file of savedFiles()) download(file.name, storedBytes(file.name));
   });
   element('view').addEventListener('click', viewSheets);
+  element('sheet').addEventListener('click', downloadSheet);
   element('close-viewer').addEventListener('click', closeViewer);
   element('restart').addEventListener('click', () => startEditor(page.files));
 
