@@ -105,6 +105,11 @@ $(WEB_BUILD)/CMakeCache.txt: | web-deps
 web: web-deps $(WEB_BUILD)/CMakeCache.txt
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
+# The web leg: the tests against the programs under node, and the page in
+# headless Chromium (scripts/web-test.sh).
+web-test: deps web
+	scripts/web-test.sh $(WEB_BUILD) $(JOBS)
+
 # The page on http://127.0.0.1:WEB_PORT/ until Ctrl-C (0: a free port).
 WEB_PORT ?= 8000
 web-serve: web
