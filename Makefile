@@ -78,7 +78,7 @@ clean:
 WINDOWS_BUILD ?= build-windows
 WEB_BUILD ?= build-web
 
-.PHONY: windows windows-deps web web-deps web-serve web-test clean-cross
+.PHONY: windows windows-deps web web-deps web-serve web-test web-bench clean-cross
 
 windows-deps:
 	@scripts/install-deps.sh windows
@@ -109,6 +109,11 @@ web: web-deps $(WEB_BUILD)/CMakeCache.txt
 # headless Chromium (scripts/web-test.sh).
 web-test: deps web
 	scripts/web-test.sh $(WEB_BUILD) $(JOBS)
+
+# What the page transfers and how soon its first screen shows, in headless
+# Chromium (bench/web_page_bench.js).
+web-bench: web
+	NODE_PATH=$$(scripts/web-tools.sh $(WEB_BUILD)) node bench/web_page_bench.js $(WEB_BUILD)/site
 
 # The page on http://127.0.0.1:WEB_PORT/ until Ctrl-C (0: a free port).
 WEB_PORT ?= 8000

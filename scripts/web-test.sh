@@ -6,7 +6,7 @@
 #
 # The browser test (tests/web/page_test.js): playwright-core, at the
 # version tests/web/package-lock.json pins, is installed with npm ci into
-# BUILD/web-test; headless Chromium (Debian's chromium, or HELMET_CHROMIUM)
+# BUILD/web-test (scripts/web-tools.sh); headless Chromium (Debian's chromium, or HELMET_CHROMIUM)
 # loads BUILD/site from a server on 127.0.0.1, paints, saves, reloads and
 # downloads. The screenshot of the page and the downloaded file stay in
 # BUILD/web-test.
@@ -21,16 +21,9 @@ for file in site/index.html bin/helmed.js; do
         exit 2
     }
 done
-command -v npm >/dev/null || {
-    echo "web-test: npm is missing; it comes with node (Debian: apt-get install npm)" >&2
-    exit 2
-}
 
 started=$SECONDS
 say "the page in headless Chromium"
-tools=$build/web-test
-mkdir -p "$tools"
-cp "$root/tests/web/package.json" "$root/tests/web/package-lock.json" "$tools/"
-(cd "$tools" && npm ci --no-audit --no-fund --loglevel=error)
-NODE_PATH=$tools/node_modules node "$root/tests/web/page_test.js" "$build/site" "$build/bin" "$tools"
+modules=$("$root/scripts/web-tools.sh" "$build")
+NODE_PATH=$modules node "$root/tests/web/page_test.js" "$build/site" "$build/bin" "$build/web-test"
 say "browser test $((SECONDS - started)) s"

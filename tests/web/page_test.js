@@ -21,9 +21,9 @@
 //     PROGRAMS  the programs built for node (build-web/bin)
 //     OUT       where the screenshot and the downloaded file go
 //
-// Chromium is HELMET_CHROMIUM when set, else the first of chromium,
-// chromium-browser, google-chrome on PATH. It prints what it checks, and
-// the time from the start of loading to the editor's first screen.
+// Chromium: see browser.js. It prints what it checks, and the time from the
+// start of loading to the editor's first screen as it sees it (make
+// web-bench measures that more closely).
 'use strict';
 
 const assert = require('assert');
@@ -31,8 +31,7 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { chromium } = require('playwright-core');
-
+const { launchBrowser } = require('./browser');
 const { decodePng } = require('./png');
 const { serve } = require('../../web/serve');
 
@@ -55,22 +54,6 @@ const cell = (i, j) => ({ x: 128 + 4 * j + 2, y: 8 + 4 * i + 2 });
 const PICKED = swatch(2, 5);
 const CLICKED = [cell(0, 0), cell(0, 1), cell(1, 2)];
 const STROKE = [cell(6, 4), cell(6, 5), cell(6, 6), cell(7, 6)];
-
-function findChromium() {
-  if (process.env.HELMET_CHROMIUM) return process.env.HELMET_CHROMIUM;
-  for (const folder of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-      const candidate = path.join(folder, name);
-      try {
-        fs.accessSync(candidate, fs.constants.X_OK);
-        return candidate;
-      } catch (error) {
-        // not here
-      }
-    }
-  }
-  throw new Error('no Chromium on PATH; install Debian\'s chromium or set HELMET_CHROMIUM');
-}
 
 function check(what, condition, detail = '') {
   assert.ok(condition, `${what}${detail ? `: ${detail}` : ''}`);
@@ -185,11 +168,7 @@ async function main() {
   fs.mkdirSync(out, { recursive: true });
   const server = await serve(site, 0);
   const address = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await chromium.launch({
-    executablePath: findChromium(),
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-  });
+  const browser = await launchBrowser();
   try {
     const context = await browser.newContext({
       viewport: { width: 1280, height: 900 },
