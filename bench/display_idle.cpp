@@ -6,7 +6,9 @@
 // Standard output, one line each: "ready" once the first picture is shown,
 // then for every key "key READ_US SHOWN_US": the wall-clock time
 // (CLOCK_REALTIME, microseconds) when read_key gave the key, and when the
-// poll that follows the redraw, and so presents it, returned.
+// poll that follows the redraw, and so presents it, returned. Each key
+// changes the whole screen, so that is a full conversion, scaling and
+// present.
 #include <time.h>
 
 #include <algorithm>
@@ -44,8 +46,7 @@ int main(int, char** argv)
         std::copy(colours[i].begin(), colours[i].end(), palette.begin() + 3 * (i + 1));
     load_palette(palette);
     std::uint8_t colour = 1;
-    auto frame = frame_buffer();
-    std::fill(frame.begin(), frame.end(), colour);
+    std::ranges::fill(frame_buffer(), colour);
     const bool mouse = mouse_reset();
     if (mouse)
         mouse_show();
@@ -63,7 +64,7 @@ int main(int, char** argv)
             if (mouse)
                 mouse_hide();
             colour = static_cast<std::uint8_t>(colour % 4 + 1);
-            std::fill(frame.begin(), frame.end(), colour);
+            std::ranges::fill(frame_buffer(), colour);
             if (mouse)
                 mouse_show();
             key_available();

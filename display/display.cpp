@@ -7,7 +7,8 @@
 // pointer is shown (on the PC the driver draws the pointer into the same
 // memory). Under the script driver every polling call and every mouse_hide
 // compares the frame buffer with a copy taken when the pointer was last
-// shown or last checked, and the first change found is reported once on
+// shown or last checked, when the program may have written to it since
+// (Machine::frame_writes), and the first change found is reported once on
 // standard error. The window driver draws its pointer outside the frame
 // buffer and needs no such check.
 #include "display/display.h"
@@ -39,33 +40,37 @@ constexpr std::uint8_t NO_SCREEN = 3;
 // Kept under the script driver only (see the pointer rule above).
 struct PointerWatch {
     std::array<std::uint8_t, SCREEN_BYTES> seen{};
-    bool warned = false;  // the warning is given once per run
+    std::uint64_t seen_writes = 0;  // Machine::frame_writes when seen was taken
+    bool warned = false;            // the warning is given once per run
 };
 
 PointerWatch* pointer_watch = nullptr;  // allocated by display_start, never freed
 
 void remember_screen()
 {
-    if (pointer_watch != nullptr)
-        pointer_watch->seen = machine().frame;
+    const Machine& m = machine();
+    if (pointer_watch == nullptr || pointer_watch->seen_writes == m.frame_writes)
+        return;
+    pointer_watch->seen = m.frame;
+    pointer_watch->seen_writes = m.frame_writes;
 }
 
 // Reports a change of the frame buffer made while the pointer is shown.
+// Without a write since the last look there is nothing to compare.
 void check_pointer_rule()
 {
     const Machine& m = machine();
     if (pointer_watch == nullptr || m.video_mode != VGA_MODE)
         return;
-    if (!display_detail::pointer_visible())
+    if (!display_detail::pointer_visible() || pointer_watch->seen_writes == m.frame_writes)
         return;
     PointerWatch& watch = *pointer_watch;
-    if (watch.seen == m.frame)
-        return;
-    if (!watch.warned) {
+    if (watch.seen != m.frame && !watch.warned) {
         std::fprintf(stderr, "%s: screen changed while the pointer was shown\n", m.program_name);
         watch.warned = true;
     }
     watch.seen = m.frame;
+    watch.seen_writes = m.frame_writes;
 }
 
 // Lets the driver take its input (and, for the script driver, move the
@@ -139,7 +144,8 @@ void display_start(const char* program_name)
     const char* script = std::getenv("HELMET_SCRIPT");
     const bool scripted = script != nullptr && script[0] != '\0';
     if (!display_detail::machine_start() ||
-        (scripted && (pointer_watch = display_detail::allocate_block<PointerWatch>()) == nullptr)) {
+        (scripted && (pointer_watch = display_detail::allocate_block<PointerWatch>()) == nullptr) ||
+        (!scripted && !display_detail::window_start())) {
         std::fprintf(stderr, "%s: not enough near memory\n", name);
         std::exit(1);
     }
@@ -169,6 +175,7 @@ std::uint8_t set_video_mode(std::uint8_t mode)
             return NO_SCREEN;
         const bool was_open = m.video_mode == VGA_MODE;
         m.frame.fill(0);
+        ++m.frame_writes;
         m.cell_char.fill(0);
         if (m.driver == Driver::window && !was_open && !display_detail::window_open())
             return NO_SCREEN;
@@ -194,7 +201,9 @@ void load_palette(std::span<const std::uint8_t, 768> table)
 
 std::span<std::uint8_t, SCREEN_BYTES> frame_buffer()
 {
-    return machine().frame;
+    Machine& m = machine();
+    ++m.frame_writes;
+    return m.frame;
 }
 
 void set_text_cursor(std::uint8_t column, std::uint8_t row)
@@ -216,6 +225,7 @@ void screen_print(const char* format, ...)
     if (length <= 0)
         return;
     const int shown = std::min(length, TEXT_COLUMNS * TEXT_ROWS);
+    ++machine().frame_writes;
 
     // A cursor placed past column 39 counts on into the next rows, as text
     // written there would. Characters that would fall below row 24 are
@@ -295,6 +305,7 @@ std::uint8_t shift_state()
 
 std::uint32_t read_ticks()
 {
+    machine().polls_since_ticks_read = 0;
     driver_poll(false);
     return machine().driver == Driver::script ? display_detail::script_ticks()
                                               : display_detail::window_ticks();

@@ -30,10 +30,11 @@ inline constexpr std::uint16_t MOUSE_MIDDLE = 4;
 inline constexpr std::uint8_t SHIFT_RIGHT = 1;
 inline constexpr std::uint8_t SHIFT_LEFT = 2;
 
-// Picks the driver and reads the script, if any. Call first thing in main;
-// program_name (argv[0]) goes in front of the driver's own messages. A
-// script that cannot be read or has a bad line ends the program with
-// status 2.
+// Picks the driver, allocates everything the layer keeps and reads the
+// script, if any. Call first thing in main; program_name (argv[0]) goes in
+// front of the driver's own messages. No memory for the layer ends the
+// program with "PROGRAM: not enough near memory" and status 1; a script
+// that cannot be read, is too large or has a bad line, with status 2.
 void display_start(const char* program_name);
 
 // Video. get_video_mode gives 3 until the program switches. set_video_mode
@@ -47,7 +48,10 @@ void load_palette(std::span<const std::uint8_t, 768> table);
 
 // The frame buffer of mode 0x13: pixel (x, y) is byte 320 * y + x. Readable
 // and writable; valid between a successful switch to mode 0x13 and the
-// switch back.
+// switch back. Each call marks the picture as changed, and the window shows
+// what was written at its next polling call: a program asks for the frame
+// buffer again for writes after a polling call, rather than keeping the
+// span across one.
 std::span<std::uint8_t, SCREEN_BYTES> frame_buffer();
 
 // Console text. screen_print writes formatted text at the text cursor, one

@@ -63,8 +63,12 @@ struct Machine {
 
     std::uint8_t video_mode = 3;
     std::array<std::uint8_t, SCREEN_BYTES> frame{};
+    // Grows at every call that may change the frame buffer (frame_buffer,
+    // screen_print, the switch to mode 0x13): the window and the pointer
+    // rule look at the pixels again only when it has grown.
+    std::uint64_t frame_writes = 0;
     std::array<std::uint8_t, 768> palette{};  // as loaded, 6-bit components
-    bool palette_changed = false;
+    bool palette_changed = false;             // loaded since the window last showed it
 
     // Console: cursor and, per text cell, the character last written there
     // and the 64 pixels it wrote (to tell whether the cell was drawn over).
@@ -84,6 +88,10 @@ struct Machine {
     std::uint32_t status_reads = 0;  // mouse_status answers given so far
 
     std::uint8_t shift_flags = 0;
+    // Polling calls since the program last read the tick count (or
+    // started): one that read it lately may be waiting for time to pass
+    // (read_ticks sets 0, the window driver counts up).
+    std::uint32_t polls_since_ticks_read = 0;
     KeyBuffer keys;
     bool close_pending = false;
 

@@ -1,15 +1,29 @@
 // The window driver: mode 0x13 in a resizable SDL2 window.
 //
-// Picture: the program's 8-bit frame buffer stays the truth. When its bytes
-// or the palette differ from what the window shows, they are converted
-// through a 256-entry ARGB table into one 320 x 200 streaming texture. That
-// texture is drawn with nearest sampling into an intermediate target at a
-// whole-number scale per axis, and the target smoothly (linear) into the
-// picture rectangle: every source row and column gets the same share of
-// window pixels, with at most one blended pixel at each edge. The picture
-// rectangle is the largest 4:3 one that fits the window (each pixel 1.2
-// times as tall as wide), or with HELMET_ASPECT=square the largest
-// whole-number multiple of 320 x 200; black bars fill the rest.
+// Picture: the program's 8-bit frame buffer stays the truth. It is shown
+// scaled by a whole number per axis (each frame buffer pixel repeated),
+// then stretched linearly to the picture rectangle: every source row and
+// column gets the same share of window pixels, with at most one blended
+// pixel at each edge. The picture rectangle is the largest 4:3 one that
+// fits the window (each pixel 1.2 times as tall as wide), or with
+// HELMET_ASPECT=square the largest whole-number multiple of 320 x 200;
+// black bars fill the rest.
+//
+// By default the driver does that scaling itself, straight into the
+// window's framebuffer (SDL_GetWindowSurface, with
+// SDL_HINT_FRAMEBUFFER_ACCELERATION 0 so that SDL does not build the
+// framebuffer through OpenGL): per picture column and row a sample (source
+// pixel, its neighbour and a weight) made once per window size, each source
+// row scaled across once, each picture row a copy of one or a blend of two.
+// On machines without a GPU (Mesa's software rasteriser, virtual machines,
+// remote desktops) SDL's OpenGL renderer costs about 50 ms and 85 MB before
+// the first picture, and its software renderer needs two stretches a
+// present; this way a whole 1920 x 1440 picture takes a few milliseconds.
+// With HELMET_RENDERER=gpu (or a framebuffer that is not 32 bits a pixel)
+// an SDL renderer does it: the frame buffer is converted through a
+// 256-entry ARGB table into one 320 x 200 streaming texture, drawn with
+// nearest sampling into an intermediate target at the whole-number scale,
+// and the target linearly into the picture rectangle.
 //
 // Input: SDL events are turned into the machine's mouse, key and close
 // state. Mouse positions are window coordinates mapped back through the
@@ -24,10 +38,16 @@
 // KEY_BUFFER_LIMIT bytes, like the PC's, so a held key stops soon after it
 // is let go even when the program is slow to read.
 //
-// Pacing: a poll presents only when something changed, at most once per
-// PRESENT_INTERVAL_MS (a later poll presents the rest), and never waits for
-// vertical sync. A poll that finds nothing new sleeps in
-// SDL_WaitEventTimeout for at most IDLE_STEP_MS; input wakes it at once.
+// Pacing: a poll presents only when something changed (the machine's
+// frame_writes grew, a palette was loaded, the window was exposed), at most
+// once per PRESENT_INTERVAL_MS (a later poll presents the rest), and never
+// waits for vertical sync. A poll that finds nothing new sleeps until input
+// arrives or the tick count next changes, since a polling program's state
+// can change only then; a program that has not read the tick count in its
+// last TICK_INTEREST_POLLS polls cannot be waiting for it, and sleeps until
+// input alone (an idle editor wakes for nothing). A present put off or a
+// release held back shortens the sleep. read_key with an empty buffer
+// sleeps until input arrives.
 #include <SDL.h>
 
 #include <algorithm>
@@ -49,10 +69,13 @@ namespace display_detail {
 
 namespace {
 
-constexpr Uint32 IDLE_STEP_MS = 16;           // longest sleep of one idle poll, one 60 Hz frame
-constexpr Uint64 RELEASE_HOLD_MS = 100;       // longest a quick click is shown held unasked
-constexpr Uint64 PRESENT_INTERVAL_MS = 8;     // half a frame at 60 Hz
-constexpr Uint32 WAIT_STEP_MS = 250;          // one sleep while waiting for input
+constexpr Uint64 RELEASE_HOLD_MS = 100;     // longest a quick click is shown held unasked
+constexpr Uint64 PRESENT_INTERVAL_MS = 8;   // half a frame at 60 Hz
+constexpr Uint32 NO_WINDOW_SLEEP_MS = 100;  // one sleep of read_key without a window
+constexpr Uint32 FOREVER = 0xFFFFFFFF;      // a wait with no time limit
+// Polls after a read_ticks (or the start) that still wake at each tick: a
+// few passes of a polling loop (the editor's has four polling calls).
+constexpr std::uint32_t TICK_INTEREST_POLLS = 16;
 constexpr std::size_t KEY_BUFFER_LIMIT = 32;  // bytes; keys beyond it are dropped
 
 // Where the picture lies in an area of width x height (window coordinates
@@ -64,8 +87,44 @@ struct PictureRect {
     int h = SCREEN_HEIGHT;
 };
 
+// The largest picture side the driver scales itself; a picture in a larger
+// window stays this size, centred.
+constexpr int PICTURE_MAX_SIDE = 16384;
+
+// Where one column or row of the picture takes its colour from: a pixel of
+// the frame buffer (column 0..319 or row 0..199), blended with the next one
+// by weight / 256.
+struct Sample {
+    std::uint16_t first = 0;
+    std::uint16_t second = 0;
+    std::uint16_t weight = 0;  // of second, 0..256
+};
+
+// The driver's own scaling into the window's framebuffer: per column and
+// per row of the picture rectangle, its sample; and two frame buffer rows
+// scaled across, the ones the last picture rows blended. Allocated by
+// window_start.
+struct Scaler {
+    std::array<Sample, PICTURE_MAX_SIDE> columns{};
+    std::array<Sample, PICTURE_MAX_SIDE> rows{};
+    int width = 0;  // the picture rectangle the samples are for
+    int height = 0;
+    bool square = false;
+    std::array<std::array<Uint32, PICTURE_MAX_SIDE>, 2> scaled_rows{};
+    std::array<int, 2> scaled_row_of{-1, -1};  // the frame buffer row in each, -1 none
+};
+
+Scaler* scaler = nullptr;  // allocated by window_start, never freed
+
 struct Window {
     SDL_Window* window = nullptr;
+    // The picture goes into the window's framebuffer (draw_surface) unless
+    // there is a renderer (HELMET_RENDERER=gpu, or a framebuffer that is not
+    // 32 bits a pixel).
+    SDL_Surface* surface = nullptr;  // as last drawn; SDL makes it anew after a resize
+    int surface_w = 0;
+    int surface_h = 0;
+    Uint32 colours_format = 0;  // the pixel format colours are in
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* screen = nullptr;  // 320 x 200 ARGB8888, streaming, nearest
     SDL_Texture* scaled = nullptr;  // whole-number multiple of 320 x 200, target, linear
@@ -74,12 +133,13 @@ struct Window {
     bool square = false;        // HELMET_ASPECT=square
     bool high_density = false;  // the window's pixels are the screen's own (window_system.h)
 
-    // What the window shows: the frame buffer and palette last converted.
-    std::array<std::uint8_t, SCREEN_BYTES> shown_frame{};
-    std::array<std::uint8_t, 768> shown_palette{};
-    std::array<Uint32, 256> colours{};  // shown_palette as ARGB8888
-    bool texture_stale = true;          // the texture must be converted again
-    bool present_due = true;            // the window must be drawn again
+    // What the window shows: the frame buffer as it was when frame_writes
+    // was shown_writes, through colours, the palette last loaded in the
+    // window's pixel format (ARGB8888 for the renderer's texture).
+    std::uint64_t shown_writes = 0;
+    std::array<Uint32, 256> colours{};
+    bool texture_stale = true;  // the texture must be converted again
+    bool present_due = true;    // the window must be drawn again
     Uint64 last_present_ms = 0;
 
     int cursor_shown = -1;         // SDL_ShowCursor state last set; -1 none yet
@@ -310,12 +370,15 @@ bool handle_event(const SDL_Event& event)
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
             win.present_due = true;
+            if (win.renderer == nullptr)
+                win.texture_stale = true;  // the framebuffer is drawn whole
             return true;
         default:
             return false;
         }
     case SDL_RENDER_DEVICE_RESET:
-        recreate_textures();
+        if (win.renderer != nullptr)
+            recreate_textures();
         return true;
     case SDL_RENDER_TARGETS_RESET:  // the target is drawn anew at each present
         win.present_due = true;
@@ -406,21 +469,18 @@ bool take_events(bool pump)
     return input;
 }
 
-// True when the frame buffer or palette differ from what the window shows.
+// True when the program may have changed the frame buffer or loaded a
+// palette since the window last showed them.
 bool picture_changed()
 {
     const Machine& m = machine();
-    if (m.palette_changed || win.texture_stale)
-        return true;
-    return std::memcmp(m.frame.data(), win.shown_frame.data(), SCREEN_BYTES) != 0 ||
-           m.palette != win.shown_palette;
+    return m.palette_changed || win.texture_stale || m.frame_writes != win.shown_writes;
 }
 
 bool convert_texture()
 {
     Machine& m = machine();
-    if (m.palette_changed || m.palette != win.shown_palette || win.texture_stale) {
-        win.shown_palette = m.palette;
+    if (m.palette_changed || win.texture_stale) {
         for (std::size_t i = 0; i < win.colours.size(); ++i) {
             win.colours[i] = 0xFF000000u | (Uint32{widen_component(m.palette[3 * i])} << 16) |
                              (Uint32{widen_component(m.palette[3 * i + 1])} << 8) |
@@ -428,14 +488,14 @@ bool convert_texture()
         }
         m.palette_changed = false;
     }
-    win.shown_frame = m.frame;
+    win.shown_writes = m.frame_writes;
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(win.screen, nullptr, &pixels, &pitch) != 0)
         return false;
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
-        const std::uint8_t* source = win.shown_frame.data() + y * SCREEN_WIDTH;
+        const std::uint8_t* source = m.frame.data() + y * SCREEN_WIDTH;
         for (int x = 0; x < SCREEN_WIDTH; ++x)
             row[x] = win.colours[source[x]];
     }
@@ -465,10 +525,135 @@ SDL_Texture* scaled_target(int w, int h)
     return win.scaled;
 }
 
+// c0 blended with c1 by weight / 256, each of the four bytes on its own, so
+// that any 32-bit pixel format with 8-bit components blends right.
+Uint32 blend(Uint32 c0, Uint32 c1, Uint32 weight)
+{
+    const Uint32 keep = 256 - weight;
+    const Uint32 low =
+        (((c0 & 0x00FF00FFu) * keep + (c1 & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
+    const Uint32 high =
+        (((c0 >> 8) & 0x00FF00FFu) * keep + ((c1 >> 8) & 0x00FF00FFu) * weight) & 0xFF00FF00u;
+    return low | high;
+}
+
+// The samples of one axis: a picture of length pixels showing count frame
+// buffer pixels, each first repeated by the whole-number scale, then the
+// result stretched linearly to length (pixel centres matched, edges held).
+void make_samples(int length, int count, Sample* samples)
+{
+    const int scale = std::max(1, length / count);
+    const int whole = count * scale;  // the whole-number scaled length
+    for (int i = 0; i < length; ++i) {
+        const double at = std::clamp((i + 0.5) * whole / length - 0.5, 0.0, whole - 1.0);
+        const int first = static_cast<int>(at);
+        const int second = std::min(first + 1, whole - 1);
+        const auto weight = static_cast<std::uint16_t>((at - first) * 256 + 0.5);
+        Sample& sample = samples[i];
+        sample.first = static_cast<std::uint16_t>(first / scale);
+        sample.second = static_cast<std::uint16_t>(second / scale);
+        sample.weight = sample.first == sample.second ? 0 : weight;
+    }
+}
+
+// Frame buffer row source scaled across the picture's width, from the two
+// kept; made when neither holds it, over the one not holding keep.
+const Uint32* scaled_row(int source, int keep)
+{
+    Scaler& z = *scaler;
+    for (std::size_t slot = 0; slot < 2; ++slot) {
+        if (z.scaled_row_of[slot] == source)
+            return z.scaled_rows[slot].data();
+    }
+    const std::size_t slot = z.scaled_row_of[0] == keep ? 1 : 0;
+    const std::uint8_t* pixels = machine().frame.data() + source * SCREEN_WIDTH;
+    Uint32* out = z.scaled_rows[slot].data();
+    for (int x = 0; x < z.width; ++x) {
+        const Sample& sample = z.columns[static_cast<std::size_t>(x)];
+        const Uint32 c0 = win.colours[pixels[sample.first]];
+        out[x] =
+            sample.weight == 0 ? c0 : blend(c0, win.colours[pixels[sample.second]], sample.weight);
+    }
+    z.scaled_row_of[slot] = source;
+    return out;
+}
+
+// Draws the picture into the window's framebuffer and shows it; after a
+// resize or an expose the whole window, bars included.
+void draw_surface()
+{
+    Machine& m = machine();
+    SDL_Surface* surface = SDL_GetWindowSurface(win.window);
+    if (surface == nullptr || surface->format->BytesPerPixel != 4)
+        return;
+    const bool fresh = surface != win.surface || surface->w != win.surface_w ||
+                       surface->h != win.surface_h || win.texture_stale;
+    if (m.palette_changed || fresh || win.colours_format != surface->format->format) {
+        for (std::size_t i = 0; i < win.colours.size(); ++i) {
+            win.colours[i] = SDL_MapRGB(surface->format, widen_component(m.palette[3 * i]),
+                                        widen_component(m.palette[3 * i + 1]),
+                                        widen_component(m.palette[3 * i + 2]));
+        }
+        win.colours_format = surface->format->format;
+        m.palette_changed = false;
+    }
+    PictureRect r = picture_rect(surface->w, surface->h, win.square);
+    r.x += std::max(0, r.w - PICTURE_MAX_SIDE) / 2;
+    r.y += std::max(0, r.h - PICTURE_MAX_SIDE) / 2;
+    r.w = std::min(r.w, PICTURE_MAX_SIDE);
+    r.h = std::min(r.h, PICTURE_MAX_SIDE);
+    Scaler& z = *scaler;
+    if (z.width != r.w || z.height != r.h || z.square != win.square) {
+        make_samples(r.w, SCREEN_WIDTH, z.columns.data());
+        make_samples(r.h, SCREEN_HEIGHT, z.rows.data());
+        z.width = r.w;
+        z.height = r.h;
+        z.square = win.square;
+    }
+    z.scaled_row_of = {-1, -1};
+
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+        return;
+    if (fresh)
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    for (int y = 0; y < r.h; ++y) {
+        const Sample& sample = z.rows[static_cast<std::size_t>(y)];
+        auto* out =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                      static_cast<std::ptrdiff_t>(r.y + y) * surface->pitch) +
+            r.x;
+        const Uint32* first = scaled_row(sample.first, sample.second);
+        if (sample.weight == 0) {
+            std::copy(first, first + r.w, out);
+            continue;
+        }
+        const Uint32* second = scaled_row(sample.second, sample.first);
+        for (int x = 0; x < r.w; ++x)
+            out[x] = blend(first[x], second[x], sample.weight);
+    }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    win.shown_writes = m.frame_writes;
+    win.texture_stale = false;
+    win.surface = surface;
+    win.surface_w = surface->w;
+    win.surface_h = surface->h;
+    if (fresh) {
+        SDL_UpdateWindowSurface(win.window);
+    } else {
+        const SDL_Rect picture{r.x, r.y, r.w, r.h};
+        SDL_UpdateWindowSurfaceRects(win.window, &picture, 1);
+    }
+}
+
 void present()
 {
     win.present_due = false;
     win.last_present_ms = SDL_GetTicks64();
+    if (win.renderer == nullptr) {
+        draw_surface();
+        return;
+    }
     if (win.screen == nullptr)
         return;  // no texture after a device reset: nothing can be shown
     if (picture_changed() && !convert_texture())
@@ -622,7 +807,16 @@ bool make_window(Reason& reason)
         SDL_WINDOW_RESIZABLE | (win.high_density ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
     if (win.window != nullptr) {
         SDL_SetWindowMinimumSize(win.window, SCREEN_WIDTH, win.square ? SCREEN_HEIGHT : 240);
-        win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+        const char* renderer = std::getenv("HELMET_RENDERER");
+        if (renderer != nullptr && std::strcmp(renderer, "gpu") == 0) {
+            win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+        } else {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            const SDL_Surface* surface = SDL_GetWindowSurface(win.window);
+            if (surface != nullptr && surface->format->BytesPerPixel == 4)
+                return true;
+            win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
+        }
     }
     if (win.renderer != nullptr) {
         win.screen = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -636,6 +830,47 @@ bool make_window(Reason& reason)
     return true;
 }
 
+// 1,193,180 ticks take exactly 65,536 s.
+constexpr long long TICKS_PER_PERIOD = 1193180;
+constexpr long long US_PER_PERIOD = 65536LL * 1000000;
+
+// Microseconds since local midnight, by the wall clock.
+long long local_microseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    const long long seconds = local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
+    return seconds * 1000000LL + now.tv_nsec / 1000;
+}
+
+// Milliseconds until the tick count next changes, rounded up, so that the
+// new tick has come when a sleep of that long ends.
+Uint32 ms_to_next_tick()
+{
+    const long long now_us = local_microseconds();
+    const long long tick = now_us * TICKS_PER_PERIOD / US_PER_PERIOD;
+    const long long next_us =
+        ((tick + 1) * US_PER_PERIOD + TICKS_PER_PERIOD - 1) / TICKS_PER_PERIOD;
+    return static_cast<Uint32>(std::max(1LL, (next_us - now_us + 999) / 1000));
+}
+
+// Milliseconds until a held release is let go unasked (apply_held_releases),
+// or FOREVER when none is held.
+Uint32 ms_to_held_release()
+{
+    Uint32 wait_ms = FOREVER;
+    const Uint64 now = SDL_GetTicks64();
+    for (std::size_t slot = 0; slot < win.held_since_ms.size(); ++slot) {
+        if ((win.held_releases & (1u << slot)) == 0)
+            continue;
+        const Uint64 due = win.held_since_ms[slot] + RELEASE_HOLD_MS;
+        wait_ms = std::min<Uint32>(wait_ms, due > now ? static_cast<Uint32>(due - now) : 1);
+    }
+    return wait_ms;
+}
+
 void sleep_ms(long ms)
 {
     timespec pause{0, ms * 1000000L};
@@ -644,6 +879,12 @@ void sleep_ms(long ms)
 
 }  // namespace
 
+bool window_start()
+{
+    scaler = allocate_block<Scaler>();
+    return scaler != nullptr;
+}
+
 bool window_open()
 {
     if (win.window != nullptr) {
@@ -651,6 +892,10 @@ bool window_open()
         return true;
     }
     Reason reason{};
+    if (scaler == nullptr && !window_start()) {
+        std::fprintf(stderr, "%s: not enough near memory\n", machine().program_name);
+        return false;
+    }
     if (!display_reachable(reason) || !start_video(reason) || !make_window(reason)) {
         destroy_window();
         std::fprintf(stderr,
@@ -700,7 +945,7 @@ void window_poll(bool wait_for_input)
     if (win.window == nullptr) {
         // No window, no input: a wait must not spin.
         if (wait_for_input)
-            sleep_ms(IDLE_STEP_MS);
+            sleep_ms(NO_WINDOW_SLEEP_MS);
         return;
     }
     Machine& m = machine();
@@ -708,20 +953,31 @@ void window_poll(bool wait_for_input)
     bool input = take_events(true);
     update_shift_flags();
     update_cursor();
-    Uint32 wait_ms = wait_for_input ? WAIT_STEP_MS : IDLE_STEP_MS;
+    const bool watching_ticks = !wait_for_input && m.polls_since_ticks_read < TICK_INTEREST_POLLS;
+    if (m.polls_since_ticks_read < TICK_INTEREST_POLLS)
+        ++m.polls_since_ticks_read;
+    Uint32 wait_ms = watching_ticks ? ms_to_next_tick() : FOREVER;
     const bool presented = show_changes(&wait_ms);
-    // Something to do: the program gets control back at once.
-    if (input || presented || key_waiting() || m.close_pending)
+    // Something to do: the program gets control back at once. A release
+    // held back waits for the program's next mouse_status, which must not
+    // come a sleep later.
+    const bool release_held = win.held_releases != 0 && !wait_for_input;
+    if (input || presented || key_waiting() || m.close_pending || release_held)
         return;
     for (;;) {
+        wait_ms = std::min(wait_ms, ms_to_held_release());
         SDL_Event event{};
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0) {
+        const int got = wait_ms == FOREVER
+                            ? SDL_WaitEvent(&event)
+                            : SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms));
+        if (got != 0) {
             input = handle_event(event);
             input = take_events(false) || input;
             update_shift_flags();
         }
+        apply_held_releases();
         update_cursor();
-        wait_ms = wait_for_input ? WAIT_STEP_MS : IDLE_STEP_MS;
+        wait_ms = watching_ticks ? ms_to_next_tick() : FOREVER;
         // The program has not run since the check above, so the picture
         // can only need a present that was put off or an expose.
         if (win.present_due)
@@ -733,14 +989,8 @@ void window_poll(bool wait_for_input)
 
 std::uint32_t window_ticks()
 {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    const long long seconds = local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
-    const long long microseconds = seconds * 1000000LL + now.tv_nsec / 1000;
     // 1,193,180 / 65,536 ticks a second; below 1,573,040 a day.
-    return static_cast<std::uint32_t>(microseconds * 1193180LL / (65536LL * 1000000LL));
+    return static_cast<std::uint32_t>(local_microseconds() * TICKS_PER_PERIOD / US_PER_PERIOD);
 }
 
 }  // namespace display_detail

@@ -6,6 +6,7 @@
 
 namespace display_detail {
 
+bool window_start();  // allocates the driver's state, in display_start; false: no memory
 bool window_open();   // on the switch to mode 0x13; false when no window can be had
 void window_close();  // on the switch back
 // Takes the window's events into machine(). With wait_for_input, blocks

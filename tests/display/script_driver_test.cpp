@@ -24,6 +24,16 @@ using probe::run;
 using test_support::ScratchDir;
 using Lines = std::vector<std::string>;
 
+// A script refused before the probe's first call: status 2, nothing done,
+// and the one message naming the script's line.
+void expect_refused(const probe::Run& r, const ScratchDir& dir, int line, const std::string& reason)
+{
+    EXPECT_EQ(r.result.status, 2);
+    EXPECT_TRUE(r.lines.empty());
+    EXPECT_EQ(r.result.err, "probe: " + dir.file("test.script") + ":" + std::to_string(line) +
+                                ": " + reason + "\n");
+}
+
 int count_of(const std::string& text, const std::string& part)
 {
     int count = 0;
@@ -115,11 +125,8 @@ TEST(ScriptKeys, ALineMayTypeAsManyKeysAsTheBufferHolds)
     EXPECT_EQ(r.lines[3], "drain 122 0 72");
 
     // 1 + 4,096 keys on one line.
-    const auto over = run(dir, "key a\nkey b; type " + full + "\n", {"mode"});
-    EXPECT_EQ(over.result.status, 2);
-    EXPECT_TRUE(over.lines.empty());
-    EXPECT_EQ(over.result.err,
-              "probe: " + dir.file("test.script") + ":2: more than 4096 keys at once\n");
+    expect_refused(run(dir, "key a\nkey b; type " + full + "\n", {"mode"}), dir, 2,
+                   "more than 4096 keys at once");
 }
 
 TEST(ScriptKeys, KeysPilingUpPastTheBufferEndTheProgramAtTheLineThatOverflows)
@@ -475,11 +482,8 @@ TEST(ScriptDrop, PathOfTheSystemsLongestLengthIsTakenOneLongerIsABadLine)
     ASSERT_EQ(fits.result.status, 0) << fits.result.err;
     EXPECT_EQ(fits.lines, (Lines{"drop " + longest, "drops end"}));
 
-    const auto too_long = run(dir, "key a\ndrop " + longest + "p\n", {"drops"});
-    EXPECT_EQ(too_long.result.status, 2);
-    EXPECT_TRUE(too_long.lines.empty());
-    EXPECT_EQ(too_long.result.err,
-              "probe: " + dir.file("test.script") + ":2: drop path longer than 4095 bytes\n");
+    expect_refused(run(dir, "key a\ndrop " + longest + "p\n", {"drops"}), dir, 2,
+                   "drop path longer than 4095 bytes");
 }
 
 TEST(ScriptDrop, SixteenDropsWaitTheSeventeenthEndsTheProgram)
@@ -505,9 +509,8 @@ TEST(ScriptDrop, SixteenDropsWaitTheSeventeenthEndsTheProgram)
 TEST(ScriptDrop, PathWithAZeroByteIsABadLine)
 {
     ScratchDir dir;
-    const auto r = run(dir, std::string("drop a\0b.dat\n", 14), {"drops"});
-    EXPECT_EQ(r.result.status, 2);
-    EXPECT_EQ(r.result.err, "probe: " + dir.file("test.script") + ":1: a path has no zero byte\n");
+    expect_refused(run(dir, std::string("drop a\0b.dat\n", 14), {"drops"}), dir, 1,
+                   "a path has no zero byte");
 }
 
 // ---- bad scripts ------------------------------------------------------------------
@@ -572,11 +575,8 @@ TEST(BadScript, ScriptAndLineSizesAreCapped)
     const auto largest_fits = run(dir, largest, {"mode"});
     EXPECT_EQ(largest_fits.result.status, 0) << largest_fits.result.err;
 
-    const auto long_line = run(dir, "key a\n" + longest_line + ".\n", {"mode"});
-    EXPECT_EQ(long_line.result.status, 2);
-    EXPECT_TRUE(long_line.lines.empty());
-    EXPECT_EQ(long_line.result.err,
-              "probe: " + dir.file("test.script") + ":2: line longer than 1 MiB\n");
+    expect_refused(run(dir, "key a\n" + longest_line + ".\n", {"mode"}), dir, 2,
+                   "line longer than 1 MiB");
 
     const auto too_large = run(dir, largest + "\n", {"mode"});
     EXPECT_EQ(too_large.result.status, 2);

@@ -661,6 +661,19 @@ TEST_P(CloseRequest, SignalReachesTheProgramAsACloseRequest)
     EXPECT_EQ(probe.wait_exit(PATIENCE_MS), 0);
 }
 
+// read_key blocks until input comes; a signal is input too.
+TEST_P(CloseRequest, SignalReachesAProgramBlockedInReadKey)
+{
+    start_probe();
+    send("fill-and-wait 4");
+    expect_line("waiting");
+    pause_ms(200);  // asleep in read_key by now
+    ASSERT_TRUE(probe.send_signal(GetParam()));
+    expect_line("key 0");
+    expect_line("close");
+    EXPECT_EQ(probe.wait_exit(PATIENCE_MS), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Window, CloseRequest, ::testing::Values(SIGINT, SIGTERM),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");

@@ -112,6 +112,10 @@ int main(int, char** argv)
     std::string pending;
     std::string line;
     for (;;) {
+        // Commands come on standard input, which the display layer does not
+        // watch: reading the clock in every pass keeps its idle sleeps to
+        // one tick, so that a command is seen within one.
+        read_ticks();
         if (!read_commands(pending, line))
             break;
         if (line == "quit") {
@@ -169,6 +173,7 @@ int main(int, char** argv)
             std::printf("shift %d\n", shift);
             last_shift = shift;
         }
+
         if (take_close_request()) {
             set_video_mode(saved_mode);
             std::printf("close\n");
