@@ -46,7 +46,9 @@
 // can change only then; a program that has not read the tick count in its
 // last TICK_INTEREST_POLLS polls cannot be waiting for it, and sleeps until
 // input alone (an idle editor wakes for nothing). A present put off or a
-// release held back shortens the sleep. read_key with an empty buffer
+// release held back shortens the sleep. After a wake, an input or a
+// present, the program's next QUIET_POLLS polls do not sleep, so that each
+// of its polling calls sees what changed. read_key with an empty buffer
 // sleeps until input arrives.
 #include <SDL.h>
 
@@ -76,6 +78,9 @@ constexpr Uint32 FOREVER = 0xFFFFFFFF;      // a wait with no time limit
 // Polls after a read_ticks (or the start) that still wake at each tick: a
 // few passes of a polling loop (the editor's has four polling calls).
 constexpr std::uint32_t TICK_INTEREST_POLLS = 16;
+// Polls after a wake, an input or a present that do not sleep, so that the
+// program sees what changed before the driver waits again.
+constexpr std::uint32_t QUIET_POLLS = 8;
 constexpr std::size_t KEY_BUFFER_LIMIT = 32;  // bytes; keys beyond it are dropped
 
 // Where the picture lies in an area of width x height (window coordinates
@@ -130,8 +135,9 @@ struct Window {
     SDL_Texture* scaled = nullptr;  // whole-number multiple of 320 x 200, target, linear
     int scaled_w = 0;
     int scaled_h = 0;
-    bool square = false;        // HELMET_ASPECT=square
-    bool high_density = false;  // the window's pixels are the screen's own (window_system.h)
+    bool square = false;            // HELMET_ASPECT=square
+    bool high_density = false;      // the window's pixels are the screen's own (window_system.h)
+    std::uint32_t quiet_polls = 0;  // polls since a wake, an input or a present (QUIET_POLLS)
 
     // What the window shows: the frame buffer as it was when frame_writes
     // was shown_writes, through colours, the palette last loaded in the
@@ -962,8 +968,19 @@ void window_poll(bool wait_for_input)
     // held back waits for the program's next mouse_status, which must not
     // come a sleep later.
     const bool release_held = win.held_releases != 0 && !wait_for_input;
-    if (input || presented || key_waiting() || m.close_pending || release_held)
+    if (input || presented || key_waiting() || m.close_pending || release_held) {
+        win.quiet_polls = 0;
         return;
+    }
+    // What the last wake brought is looked at over the program's next
+    // polls: a pass of the editor's loop asks for keys, then for the mouse.
+    // Were the second to sleep, it would answer with the state of the
+    // input after next, and a stroke would miss every other cell.
+    if (!wait_for_input && win.quiet_polls < QUIET_POLLS) {
+        ++win.quiet_polls;
+        return;
+    }
+    win.quiet_polls = 0;
     for (;;) {
         wait_ms = std::min(wait_ms, ms_to_held_release());
         SDL_Event event{};
