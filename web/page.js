@@ -31,6 +31,7 @@ const page = {
   viewer: null,      // the running viewer's instance
   converted: null,   // {name, bytes}: the last conversion's result
   memoryOnly: false, // the browser gave no IndexedDB
+  ownsStorage: false, // this tab holds the stored folder (see start)
 };
 
 const element = (id) => document.getElementById(id);
@@ -240,6 +241,10 @@ function onTitle(instance, title) {
 // [{name, bytes}] are written there first. Without them, the samples are
 // placed where the editor's files are the default ones and missing.
 function startEditor(files, placing = null) {
+  if (!page.ownsStorage) {
+    showMessage('The editor is open in another tab of this browser; close it there first.');
+    return;
+  }
   const canvas = freshCanvas('screen');
   page.files = files;
   page.title = '';
@@ -532,7 +537,29 @@ function start() {
     // the default files
   }
   refreshViewChoices([]);
-  startEditor(files);
+  if (window.location.protocol === 'file:') {
+    setEditorState('ended', 'The page must come from a web server to run the programs: ' +
+                   'make web-serve serves it, or put build-web/site on any web server.');
+    return;
+  }
+  // One tab at a time keeps the stored folder: a second editor would write
+  // its own older copy of it over the first one's saves. The lock is held
+  // for the tab's life.
+  if (navigator.locks) {
+    navigator.locks.request('helmet-editor-storage', { ifAvailable: true }, (lock) => {
+      if (!lock) {
+        setEditorState('other-tab', 'The editor is open in another tab of this browser, which ' +
+                       'keeps the files. Close that tab, then reload this one.');
+        return null;
+      }
+      page.ownsStorage = true;
+      startEditor(files);
+      return new Promise(() => {});
+    });
+  } else {
+    page.ownsStorage = true;
+    startEditor(files);
+  }
 }
 
 start();

@@ -1,7 +1,8 @@
 // The web page in a real browser: headless Chromium, driven through the
 // DevTools protocol by playwright-core, loads the page from a server on
 // 127.0.0.1, as a user would:
-//   - the editor's first screen comes up on the samples;
+//   - the editor's first screen comes up on the samples; a second tab
+//     leaves the stored files to the first;
 //   - cells are painted with real mouse events (a colour picked from the
 //     palette grid, three clicks, a stroke of four cells), and the tab
 //     then asks before it closes;
@@ -187,6 +188,12 @@ async function main() {
     await page.waitForFunction(() => document.title.endsWith(' - helmed'));
     check('the editor starts on the samples', (await page.title()).startsWith('HELMETS.DAT - helmet 1'),
           await page.title());
+
+    const second = await context.newPage();
+    await second.goto(address);
+    await second.waitForFunction(() => document.body.dataset.editor === 'other-tab');
+    check('a second tab does not start another editor on the same files', true);
+    await second.close();
 
     const before = await screenOf(page);
     const colour = before.colour(PICKED);
