@@ -145,12 +145,19 @@ FrameImage picture(int k)
     return image;
 }
 
-TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
+// The test file's 40 helmets, written to helmets.dat in dir.
+std::vector<FrameImage> write_helmets(const ScratchDir& dir)
 {
     std::vector<FrameImage> helmets;
     for (int k = 0; k < HELMET_COUNT; ++k)
         helmets.push_back(picture(k));
     test_support::write_file(dir.file("helmets.dat"), helmet_builder::helmet_file(helmets));
+    return helmets;
+}
+
+TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
+{
+    std::vector<FrameImage> helmets = write_helmets(dir);
 
     const auto first_colour = static_cast<std::uint8_t>(PaletteOrder[16 * 5 + 2]);
     const auto second_colour = static_cast<std::uint8_t>(PaletteOrder[16 * 12 + 9]);
@@ -202,10 +209,7 @@ TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
 // motion each, as a quick hand gives them. Every cell it passes is painted.
 TEST_F(EditorWindow, AStrokePaintsEveryCellItPasses)
 {
-    std::vector<FrameImage> helmets;
-    for (int k = 0; k < HELMET_COUNT; ++k)
-        helmets.push_back(picture(k));
-    test_support::write_file(dir.file("helmets.dat"), helmet_builder::helmet_file(helmets));
+    std::vector<FrameImage> helmets = write_helmets(dir);
     const auto colour = static_cast<std::uint8_t>(PaletteOrder[16 * 5 + 2]);
     const std::array<std::array<int, 2>, 5> cells{
         {{20, 10}, {20, 11}, {20, 12}, {21, 12}, {22, 12}}};
