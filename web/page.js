@@ -110,6 +110,29 @@ async function runInMemory(name, args, inputs, outputs) {
   return { status, files };
 }
 
+// Sizes a canvas as the largest 4:3 box that fits beside the controls and
+// the window's height, its width a multiple of 16 CSS pixels. SDL makes
+// its drawing buffer the box's whole CSS pixels times the screen's pixel
+// ratio; at 16 that is exactly 4:3 and whole at the usual ratios (1, 1.25,
+// 1.5, 1.75, 2, 3), so that the window driver's picture fills the buffer
+// and the browser shows its pixels one for one.
+const STATUS_ROOM = 64; // CSS pixels below the editor's canvas for its status line
+function fitCanvas(canvas) {
+  const top = canvas.getBoundingClientRect().top + window.scrollY;
+  const room = Math.min(canvas.parentElement.clientWidth,
+                        (window.innerHeight - Math.min(top, window.innerHeight / 2) - STATUS_ROOM) * 4 / 3);
+  const width = Math.max(320, 16 * Math.floor(room / 16));
+  canvas.style.width = `${width}px`;
+  canvas.style.height = `${(width * 3) / 4}px`;
+}
+
+function fitCanvases() {
+  for (const id of ['screen', 'viewer-screen']) {
+    const canvas = element(id);
+    if (canvas.offsetParent !== null) fitCanvas(canvas);
+  }
+}
+
 // A canvas like the one given, in its place: a new run never gets the
 // listeners an earlier program left on the old one.
 function freshCanvas(id) {
@@ -121,6 +144,7 @@ function freshCanvas(id) {
     canvas.focus();
     if (event.button === 1) event.preventDefault(); // no scrolling by the middle button
   });
+  if (canvas.offsetParent !== null) fitCanvas(canvas);
   return canvas;
 }
 
@@ -488,6 +512,9 @@ function savedFiles() {
 }
 
 function start() {
+  // Before any program's own listener: SDL reads the canvas's new size in
+  // its handler.
+  window.addEventListener('resize', fitCanvases);
   element('open-files').addEventListener('change', (event) => {
     openFiles(event.target.files);
     event.target.value = '';
