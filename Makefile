@@ -74,10 +74,12 @@ clean:
 #   make windows   build-windows/bin/*.exe (MinGW-w64; the tests run under Wine)
 #                  and the zip in dist/; make windows-test runs its tests
 #   make web       build-web/bin/*.js and *.wasm (emscripten; run under node)
+#                  and the web page in build-web/site; make web-serve serves
+#                  it on 127.0.0.1, make web-test runs the web leg
 WINDOWS_BUILD ?= build-windows
 WEB_BUILD ?= build-web
 
-.PHONY: windows windows-deps windows-test web web-deps clean-cross
+.PHONY: windows windows-deps windows-test web web-deps web-serve web-test web-bench clean-cross
 
 windows-deps:
 	@scripts/install-deps.sh windows
@@ -107,10 +109,25 @@ web-deps:
 
 $(WEB_BUILD)/CMakeCache.txt: | web-deps
 	cmake -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake \
-	    -DHELMET_DEPS=$(abspath $(WEB_BUILD))/deps -DCMAKE_BUILD_TYPE=Release
+	    -DHELMET_DEPS=$(abspath $(WEB_BUILD))/deps -DCMAKE_BUILD_TYPE=Release -DHELMET_TESTS=OFF
 
 web: web-deps $(WEB_BUILD)/CMakeCache.txt
 	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The web leg: the tests against the programs under node, and the page in
+# headless Chromium (scripts/web-test.sh).
+web-test: deps web
+	scripts/web-test.sh $(WEB_BUILD) $(JOBS)
+
+# What the page transfers and how soon its first screen shows, in headless
+# Chromium (bench/web_page_bench.js).
+web-bench: web
+	NODE_PATH=$$(scripts/web-tools.sh $(WEB_BUILD)) node bench/web_page_bench.js $(WEB_BUILD)/site
+
+# The page on http://127.0.0.1:WEB_PORT/ until Ctrl-C (0: a free port).
+WEB_PORT ?= 8000
+web-serve: web
+	node web/serve.js $(WEB_BUILD)/site $(WEB_PORT)
 
 clean-cross:
 	rm -rf $(WINDOWS_BUILD) $(WEB_BUILD) dist

@@ -46,7 +46,8 @@ constexpr const char* HELP_TEXT =
 
 void clear_sheet()
 {
-    std::ranges::fill(frame_buffer(), BACKGROUND_COLOUR);
+    const auto screen = frame_buffer();
+    std::fill(screen.begin(), screen.end(), BACKGROUND_COLOUR);
 }
 
 // Copies the picture into the cell of frame index, row by row. Frames from

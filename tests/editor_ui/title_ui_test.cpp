@@ -63,8 +63,9 @@ TEST_P(TitleName, IsTheNameAsGivenInItsOwnCaseAndWhole)
     if (test_support::target_is_windows())
         std::replace(path.begin(), path.end(), '\\', '/');
     const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos)
+    if (slash != std::string::npos) {
         ASSERT_EQ(std::system(("mkdir -p '" + dir.file(path.substr(0, slash)) + "'").c_str()), 0);
+    }
     test_support::write_file(dir.file(path), literal_file(file_pictures(0)));
     const RunResult result = run("dump name\nkey q\n", {p.argument});
     expect_quit_cleanly(result);
