@@ -69,15 +69,19 @@ clean:
 	rm -rf $(BUILD) build-release build-fuzz $(PACKAGE_BUILD)
 
 # What a user downloads, in dist/, with the version of CMakeLists.txt:
-#   make release        the Debian package, the source tarball and SHA256SUMS
+#   make release        the Debian package, the source tarball, the Windows
+#                       zip, the web site's tarball and SHA256SUMS
 #                       (scripts/release.sh; the package is built in
-#                       build-package)
-#   make release-test   installs dist/'s package as a user would, runs the
-#                       installed programs against this build's, asks lintian,
-#                       removes it and checks that nothing is left
-#                       (scripts/test-package.sh; needs root or sudo), then
-#                       runs make test in the source tarball, unpacked
-#                       outside git (scripts/test-source.sh)
+#                       build-package, the zip and the site by make windows
+#                       and make web)
+#   make release-test   checks dist/ against SHA256SUMS and the builds it
+#                       came from (scripts/test-downloads.sh), installs its
+#                       package as a user would, runs the installed programs
+#                       against this build's, asks lintian, removes it and
+#                       checks that nothing is left (scripts/test-package.sh;
+#                       needs root or sudo), then runs make test in the
+#                       source tarball, unpacked outside git
+#                       (scripts/test-source.sh)
 PACKAGE_BUILD ?= build-package
 
 .PHONY: release release-deps release-test
@@ -87,9 +91,11 @@ release-deps:
 
 release: deps release-deps
 	rm -rf dist
-	JOBS=$(JOBS) scripts/release.sh $(PACKAGE_BUILD)
+	$(MAKE) windows web
+	JOBS=$(JOBS) scripts/release.sh $(PACKAGE_BUILD) --windows --web $(WEB_BUILD)/site
 
 release-test: build release-deps
+	scripts/test-downloads.sh $(WINDOWS_BUILD) $(WEB_BUILD)/site
 	scripts/test-package.sh $(BUILD)
 	scripts/test-source.sh
 
@@ -97,11 +103,14 @@ release-test: build release-deps
 # Debian ships for Linux only (SDL2, libpng, zlib, GoogleTest) from Debian's
 # sources into DIR/deps once, then configures and builds DIR:
 #   make windows   build-windows/bin/*.exe (MinGW-w64; the tests run under Wine)
+#                  and the zip in dist/; make windows-test runs its tests
 #   make web       build-web/bin/*.js and *.wasm (emscripten; run under node)
+#                  and the web page in build-web/site; make web-serve serves
+#                  it on 127.0.0.1, make web-test runs the web leg
 WINDOWS_BUILD ?= build-windows
 WEB_BUILD ?= build-web
 
-.PHONY: windows windows-deps web web-deps clean-cross
+.PHONY: windows windows-deps windows-test web web-deps web-serve web-test web-bench clean-cross
 
 windows-deps:
 	@scripts/install-deps.sh windows
@@ -112,10 +121,18 @@ $(WINDOWS_BUILD)/CMakeCache.txt: | windows-deps
 	    -DHELMET_DEPS=$(abspath $(WINDOWS_BUILD))/deps -DCMAKE_BUILD_TYPE=Release
 
 # The build lists each test program's tests by running it under Wine, so
-# Wine's prefix is made first, once.
+# Wine's prefix is made first, once. Then the zip for Windows users:
+# dist/helmet-toolset-VERSION-windows-x64.zip.
 windows: windows-deps $(WINDOWS_BUILD)/CMakeCache.txt
 	scripts/wine-run.sh --prefix $(WINDOWS_BUILD)/wine
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cmake --build $(WINDOWS_BUILD) --target windows_zip
+
+# The Windows test leg (CI runs it after the Linux one): the unit tests
+# built for Windows under Wine, then the end-to-end tests of a Linux build
+# against the .exe files (scripts/windows-test.sh).
+windows-test: deps windows
+	scripts/windows-test.sh $(WINDOWS_BUILD) $(JOBS)
 
 web-deps:
 	@scripts/install-deps.sh web
@@ -123,10 +140,25 @@ web-deps:
 
 $(WEB_BUILD)/CMakeCache.txt: | web-deps
 	cmake -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake \
-	    -DHELMET_DEPS=$(abspath $(WEB_BUILD))/deps -DCMAKE_BUILD_TYPE=Release
+	    -DHELMET_DEPS=$(abspath $(WEB_BUILD))/deps -DCMAKE_BUILD_TYPE=Release -DHELMET_TESTS=OFF
 
 web: web-deps $(WEB_BUILD)/CMakeCache.txt
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
+# The web leg: the tests against the programs under node, and the page in
+# headless Chromium (scripts/web-test.sh).
+web-test: deps web
+	scripts/web-test.sh $(WEB_BUILD) $(JOBS)
+
+# What the page transfers and how soon its first screen shows, in headless
+# Chromium (bench/web_page_bench.js).
+web-bench: web
+	NODE_PATH=$$(scripts/web-tools.sh $(WEB_BUILD)) node bench/web_page_bench.js $(WEB_BUILD)/site
+
+# The page on http://127.0.0.1:WEB_PORT/ until Ctrl-C (0: a free port).
+WEB_PORT ?= 8000
+web-serve: web
+	node web/serve.js $(WEB_BUILD)/site $(WEB_PORT)
+
 clean-cross:
-	rm -rf $(WINDOWS_BUILD) $(WEB_BUILD)
+	rm -rf $(WINDOWS_BUILD) $(WEB_BUILD) dist

@@ -7,10 +7,15 @@
 # beside NAME.wasm:
 #   -sNODERAWFS             it reads and writes the host's files
 #   web/node-pre.js         it sees the host's environment (HELMET_SCRIPT)
+#                           and names itself NAME in its messages
+#   web/node-library.js     fsync reaches the host's file; pipes and
+#                           devices are read and written as natively
 #   -sEXIT_RUNTIME          its exit status is node's, its output flushed
 #   -sASYNCIFY              its waiting loops can hand control back to the
 #                           event loop (emscripten_sleep) and go on after
 #   -sALLOW_MEMORY_GROWTH   memory as large as the files need
+#   -sEXPORTED_FUNCTIONS=_main,_umask
+#                           node-pre.js sets the host's umask
 #   -sWASM_ASYNC_COMPILATION=0
 #                           loads its .wasm from disk: the asynchronous loader
 #                           of this emscripten takes node's fetch for a
@@ -26,4 +31,7 @@ add_link_options(
     -sASYNCIFY=1
     -sALLOW_MEMORY_GROWTH=1
     -sWASM_ASYNC_COMPILATION=0
-    "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/../web/node-pre.js")
+    -sEXPORTED_FUNCTIONS=_main,_umask
+    "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/../web/node-pre.js"
+    "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/../web/node-library.js"
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=helmet_host_files)

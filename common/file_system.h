@@ -1,7 +1,8 @@
 // The file system calls that differ between platforms, behind one small
-// interface; one source file per platform implements it (POSIX:
-// file_system_posix.cpp). Streams are the standard library's; the rules of
-// replacing a file whole live in replace_file.cpp, which only calls these.
+// interface; one source file per platform implements it
+// (file_system_posix.cpp, file_system_windows.cpp). Streams are the
+// standard library's; the rules of replacing a file whole live in
+// replace_file.cpp, which only calls these.
 #pragma once
 
 #include <cstddef>
@@ -87,6 +88,13 @@ RenameFailure rename_over(const std::string& from, const std::string& to);
 bool cut_file(std::FILE* file, std::uint64_t length);
 
 bool remove_file(const std::string& path);
+
+// Makes the folder path (one level, 0777 less the umask); false when it
+// cannot be made.
+bool make_folder(const std::string& path);
+
+// True when both streams are open on the same file.
+bool same_file(std::FILE* one, std::FILE* other);
 
 // The folder for temporary files: $TMPDIR when it is set, else /tmp.
 std::string temporary_folder();

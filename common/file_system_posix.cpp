@@ -164,6 +164,19 @@ bool remove_file(const std::string& path)
     return unlink(path.c_str()) == 0;
 }
 
+bool make_folder(const std::string& path)
+{
+    return mkdir(path.c_str(), 0777) == 0;
+}
+
+bool same_file(std::FILE* one, std::FILE* other)
+{
+    struct stat first {};
+    struct stat second {};
+    return fstat(fileno(one), &first) == 0 && fstat(fileno(other), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 std::string temporary_folder()
 {
     const char* folder = std::getenv("TMPDIR");

@@ -22,6 +22,7 @@
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/memory_reserve.h"
+#include "common/platform.h"
 #include "common/program_info.h"
 #include "common/replace_file.h"
 #include "converter/colour_map.h"
@@ -183,6 +184,7 @@ int convert(const char* program, const char* pcx_name, const char* output_name)
 
 int main(int argc, char** argv)
 {
+    start_program(argc, argv, ProgramKind::console);
     if (answer_info_option(argc, argv, HELP_TEXT))
         return 0;
     const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "pcxhelm";

@@ -362,7 +362,7 @@ bool read_line(Script& s, Schedule& schedule, std::string_view text, Refusal& re
                 return fail("type needs text");
             schedule.line_keys += step.text.size();
             if (schedule.line_keys > KEY_BUFFER_BYTES)
-                return fail("more than %zu keys at once", KEY_BUFFER_BYTES);
+                return fail("more than %u keys at once", static_cast<unsigned>(KEY_BUFFER_BYTES));
             add_step(s, schedule, step);
             continue;
         } else if (word == "key") {
@@ -381,7 +381,7 @@ bool read_line(Script& s, Schedule& schedule, std::string_view text, Refusal& re
                 return fail("unknown key '%.*s'", quoted_length(key), key.data());
             schedule.line_keys += step.code_count;
             if (schedule.line_keys > KEY_BUFFER_BYTES)
-                return fail("more than %zu keys at once", KEY_BUFFER_BYTES);
+                return fail("more than %u keys at once", static_cast<unsigned>(KEY_BUFFER_BYTES));
             add_step(s, schedule, step);
         } else if (word == "move" || word == "click") {
             std::size_t button = 0;
@@ -460,7 +460,8 @@ bool read_line(Script& s, Schedule& schedule, std::string_view text, Refusal& re
             if (step.text.find('\0') != std::string_view::npos)
                 return fail("a path has no zero byte");
             if (step.text.size() >= DROP_PATH_BYTES)
-                return fail("drop path longer than %zu bytes", DROP_PATH_BYTES - 1);
+                return fail("drop path longer than %u bytes",
+                            static_cast<unsigned>(DROP_PATH_BYTES - 1));
             add_step(s, schedule, step);
             continue;
         } else if (word == "dump") {

@@ -46,7 +46,9 @@
 // can change only then; a program that has not read the tick count in its
 // last TICK_INTEREST_POLLS polls cannot be waiting for it, and sleeps until
 // input alone (an idle editor wakes for nothing). A present put off or a
-// release held back shortens the sleep. read_key with an empty buffer
+// release held back shortens the sleep. After a wake, an input or a
+// present, the program's next QUIET_POLLS polls do not sleep, so that each
+// of its polling calls sees what changed. read_key with an empty buffer
 // sleeps until input arrives.
 #include <SDL.h>
 
@@ -61,8 +63,10 @@
 #include <string>
 
 #include "common/palette.h"
+#include "common/platform.h"
 #include "display/machine.h"
 #include "display/window_driver.h"
+#include "display/window_system.h"
 
 namespace display_detail {
 
@@ -75,6 +79,9 @@ constexpr Uint32 FOREVER = 0xFFFFFFFF;      // a wait with no time limit
 // Polls after a read_ticks (or the start) that still wake at each tick: a
 // few passes of a polling loop (the editor's has four polling calls).
 constexpr std::uint32_t TICK_INTEREST_POLLS = 16;
+// Polls after a wake, an input or a present that do not sleep, so that the
+// program sees what changed before the driver waits again.
+constexpr std::uint32_t QUIET_POLLS = 8;
 constexpr std::size_t KEY_BUFFER_LIMIT = 32;  // bytes; keys beyond it are dropped
 
 // Where the picture lies in an area of width x height (window coordinates
@@ -129,7 +136,9 @@ struct Window {
     SDL_Texture* scaled = nullptr;  // whole-number multiple of 320 x 200, target, linear
     int scaled_w = 0;
     int scaled_h = 0;
-    bool square = false;  // HELMET_ASPECT=square
+    bool square = false;            // HELMET_ASPECT=square
+    bool high_density = false;      // the window's pixels are the screen's own (window_system.h)
+    std::uint32_t quiet_polls = 0;  // polls since a wake, an input or a present (QUIET_POLLS)
 
     // What the window shows: the frame buffer as it was when frame_writes
     // was shown_writes, through colours, the palette last loaded in the
@@ -739,14 +748,12 @@ bool is_hidden_driver(const char* name)
 // Room for the reason in the line that says why no window can be had.
 using Reason = std::array<char, 256>;
 
-// The display variables SDL is to go by, for that line.
+// What is tried, for the line when SDL cannot open it.
 std::array<char, 128> tried_display{};
 
 // Whether a display may be had before SDL is asked: false, with the reason,
-// when SDL_VIDEODRIVER names a driver without windows, or when neither
-// DISPLAY nor WAYLAND_DISPLAY is set (unless SDL_VIDEODRIVER names another
-// driver, such as kmsdrm). Otherwise SDL tries only the display systems
-// whose variable is set, so that a missing one does not print warnings.
+// when SDL_VIDEODRIVER names a driver without windows, or when the system
+// offers none (window_system.h).
 bool display_reachable(Reason& reason)
 {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -755,24 +762,15 @@ bool display_reachable(Reason& reason)
                       driver);
         return false;
     }
-    if (driver != nullptr && driver[0] != '\0')
-        return true;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool has_x11 = x11 != nullptr && x11[0] != '\0';
-    const bool has_wayland = wayland != nullptr && wayland[0] != '\0';
-    if (!has_x11 && !has_wayland) {
-        std::snprintf(reason.data(), reason.size(), "neither DISPLAY nor WAYLAND_DISPLAY is set");
+    const WindowSystem system = find_window_system();
+    if (!system.reachable) {
+        std::snprintf(reason.data(), reason.size(), "%s", system.reason.data());
         return false;
     }
-    const char* drivers = has_x11 && has_wayland ? "x11,wayland" : has_x11 ? "x11" : "wayland";
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
-    if (has_x11 && has_wayland)
-        std::snprintf(tried_display.data(), tried_display.size(),
-                      "DISPLAY=%.40s, WAYLAND_DISPLAY=%.40s", x11, wayland);
-    else
-        std::snprintf(tried_display.data(), tried_display.size(), "%s=%.80s",
-                      has_x11 ? "DISPLAY" : "WAYLAND_DISPLAY", has_x11 ? x11 : wayland);
+    if (system.video_drivers[0] != '\0')
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, system.video_drivers.data());
+    tried_display = system.tried;
+    win.high_density = system.high_density;
     return true;
 }
 
@@ -811,8 +809,9 @@ bool make_window(Reason& reason)
     // Files dropped on the window come as SDL_DROPFILE; the window must be
     // made after this so that it takes drops.
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
-    win.window = SDL_CreateWindow(machine().title.data(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
+    win.window = SDL_CreateWindow(
+        machine().title.data(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_RESIZABLE | (win.high_density ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
     if (win.window != nullptr) {
         SDL_SetWindowMinimumSize(win.window, SCREEN_WIDTH, win.square ? SCREEN_HEIGHT : 240);
         const char* renderer = std::getenv("HELMET_RENDERER");
@@ -842,22 +841,11 @@ bool make_window(Reason& reason)
 constexpr long long TICKS_PER_PERIOD = 1193180;
 constexpr long long US_PER_PERIOD = 65536LL * 1000000;
 
-// Microseconds since local midnight, by the wall clock.
-long long local_microseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    const long long seconds = local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
-    return seconds * 1000000LL + now.tv_nsec / 1000;
-}
-
 // Milliseconds until the tick count next changes, rounded up, so that the
 // new tick has come when a sleep of that long ends.
 Uint32 ms_to_next_tick()
 {
-    const long long now_us = local_microseconds();
+    const long long now_us = microseconds_since_midnight();
     const long long tick = now_us * TICKS_PER_PERIOD / US_PER_PERIOD;
     const long long next_us =
         ((tick + 1) * US_PER_PERIOD + TICKS_PER_PERIOD - 1) / TICKS_PER_PERIOD;
@@ -970,8 +958,19 @@ void window_poll(bool wait_for_input)
     // held back waits for the program's next mouse_status, which must not
     // come a sleep later.
     const bool release_held = win.held_releases != 0 && !wait_for_input;
-    if (input || presented || key_waiting() || m.close_pending || release_held)
+    if (input || presented || key_waiting() || m.close_pending || release_held) {
+        win.quiet_polls = 0;
         return;
+    }
+    // What the last wake brought is looked at over the program's next
+    // polls: a pass of the editor's loop asks for keys, then for the mouse.
+    // Were the second to sleep, it would answer with the state of the
+    // input after next, and a stroke would miss every other cell.
+    if (!wait_for_input && win.quiet_polls < QUIET_POLLS) {
+        ++win.quiet_polls;
+        return;
+    }
+    win.quiet_polls = 0;
     for (;;) {
         wait_ms = std::min(wait_ms, ms_to_held_release());
         SDL_Event event{};
@@ -998,7 +997,8 @@ void window_poll(bool wait_for_input)
 std::uint32_t window_ticks()
 {
     // 1,193,180 / 65,536 ticks a second; below 1,573,040 a day.
-    return static_cast<std::uint32_t>(local_microseconds() * TICKS_PER_PERIOD / US_PER_PERIOD);
+    return static_cast<std::uint32_t>(microseconds_since_midnight() * TICKS_PER_PERIOD /
+                                      US_PER_PERIOD);
 }
 
 }  // namespace display_detail

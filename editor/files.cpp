@@ -80,6 +80,14 @@ SaveOutcome outcome_of(SaveResult result, const ReplaceFile& replacement)
                                                : SaveOutcome::write_failed;
 }
 
+// The file of the argument, open for update; nullptr when it cannot be
+// opened (it is then opened again, with its message, at the next switch).
+std::FILE* reopen(const std::string& argument)
+{
+    OpenFailure failure = OpenFailure::none;
+    return open_existing(argument.c_str(), "rb+", failure);
+}
+
 // Writes the 40 helmets as the current file. On success the current file
 // is the new one, standing at its end, and modified is clear; on failure
 // the old file is as it was (or, after a failed rewrite in place, kept in
@@ -110,12 +118,24 @@ SaveOutcome write_current_file(EditorState& state, ReplaceFile& replacement)
         return outcome;
     }
     // Every byte was handed over; what fails now is getting it onto the
-    // disk and in place of the old file.
-    if (commit_replace(replacement) != ReplaceResult::ok)
+    // disk and in place of the old file. Windows replaces no file that a
+    // stream is open on: the editor's own streams on it close first (the
+    // other file's too when both name this one), and are opened again by
+    // their names when the file stays as it was.
+    const bool other_is_current =
+        state.other_file && same_file(state.other_file.get(), state.current_file.get());
+    state.current_file.reset();
+    if (other_is_current)
+        state.other_file.reset();
+    const bool committed = commit_replace(replacement) == ReplaceResult::ok;
+    // The current file is now the one just written, at its end, or again
+    // the old one.
+    state.current_file.reset(committed ? replacement.take_stream()
+                                       : reopen(state.current_argument));
+    if (other_is_current)
+        state.other_file.reset(reopen(state.other_argument));
+    if (!committed)
         return SaveOutcome::write_failed;
-    // The old stream refers to the file as it was loaded; from now on the
-    // current file is the one just written.
-    state.current_file.reset(replacement.take_stream());
     state.modified = false;
     return SaveOutcome::saved;
 }

@@ -1,5 +1,6 @@
 // helmed: edits the 40 helmets of a helmet animation file, and switches to
 // a second one when given.
+#include "common/platform.h"
 #include "common/program_info.h"
 #include "display/display.h"
 #include "editor_state.h"
@@ -24,6 +25,7 @@ constexpr const char* HELP_TEXT =
 
 int main(int argc, char** argv)
 {
+    start_program(argc, argv, ProgramKind::window);
     // Options that end before any screen work.
     if (answer_info_option(argc, argv, HELP_TEXT))
         return 0;

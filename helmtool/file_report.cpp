@@ -8,14 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "common/file_system.h"
 #include "common/frame_codec.h"
 #include "common/helmet_set.h"
 
 namespace {
-
-struct FreeBuffer {
-    void operator()(char* buffer) const { std::free(buffer); }
-};
 
 std::string header_problem(const FileReport& report)
 {
@@ -97,23 +94,22 @@ void compare_with_save(std::FILE* stream, const HelmetSet& helmets, FileReport& 
     for (int i = 0; i < report.frames_read; ++i)
         report.frames[i].editor = records[i];
 
-    char* raw = nullptr;
-    std::size_t length = 0;
-    std::FILE* memory = open_memstream(&raw, &length);
-    if (memory == nullptr)
+    MemoryStream memory;
+    if (!open_memory_stream(memory))
         return;
-    const SaveResult saved = write_helmet_set(memory, ANIM_MAGIC, records, helmets, scratch);
-    std::fclose(memory);
-    const std::unique_ptr<char, FreeBuffer> save_image(raw);
-    if (saved != SaveResult::ok)
-        return;
-    report.save_bytes = static_cast<std::uint32_t>(length);
-    if (length != report.file_bytes)
-        return;
-    std::vector<char> held(length, 0);
-    std::rewind(stream);
-    report.save_unchanged = std::fread(held.data(), 1, length, stream) == length &&
-                            std::equal(held.begin(), held.end(), save_image.get());
+    const SaveResult saved = write_helmet_set(memory.stream, ANIM_MAGIC, records, helmets, scratch);
+    const std::span<const std::uint8_t> save_image = memory_bytes(memory);
+    if (saved == SaveResult::ok) {
+        report.save_bytes = static_cast<std::uint32_t>(save_image.size());
+        if (save_image.size() == report.file_bytes) {
+            std::vector<std::uint8_t> held(save_image.size(), 0);
+            std::rewind(stream);
+            report.save_unchanged =
+                std::fread(held.data(), 1, held.size(), stream) == held.size() &&
+                std::equal(held.begin(), held.end(), save_image.begin());
+        }
+    }
+    close_memory_stream(memory);
 }
 
 }  // namespace

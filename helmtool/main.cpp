@@ -34,6 +34,7 @@
 #include "common/memory_reserve.h"
 #include "common/palette.h"
 #include "common/palette_ramp.h"
+#include "common/platform.h"
 #include "common/program_info.h"
 #include "common/replace_file.h"
 #include "converter/colour_map.h"
@@ -486,7 +487,7 @@ int run_export(int argc, char** argv)
     bool made_folder = false;
     struct stat info {};
     if (stat(folder.c_str(), &info) != 0) {
-        if (errno != ENOENT || mkdir(folder.c_str(), 0777) != 0)
+        if (errno != ENOENT || !make_folder(folder))
             return fail("%s: cannot make folder %s\n", folder.c_str());
         made_folder = true;
     } else if (!S_ISDIR(info.st_mode)) {
@@ -728,6 +729,7 @@ int run_command(CommandId id, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    start_program(argc, argv, ProgramKind::console);
     if (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0')
         program_name = argv[0];
     if (answer_info_option(argc, argv, HELP_TEXT))

@@ -23,6 +23,7 @@
 #include "common/file_handle.h"
 #include "common/helmet_set.h"
 #include "common/palette.h"
+#include "common/platform.h"
 #include "common/program_info.h"
 #include "png/indexed_png.h"
 
@@ -84,6 +85,7 @@ std::optional<std::uint8_t> unused_index(const FrameImage& helmet,
 
 int main(int argc, char** argv)
 {
+    start_program(argc, argv, ProgramKind::console);
     const char* program = argc > 0 ? argv[0] : "make_icon";
     int number = 0;
     int side = 0;

@@ -34,6 +34,7 @@
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/palette.h"
+#include "common/platform.h"
 #include "png/indexed_png.h"
 
 namespace {
@@ -766,6 +767,7 @@ bool write_preview(const std::string& path, std::span<const FrameImage> pictures
 
 int main(int argc, char** argv)
 {
+    start_program(argc, argv, ProgramKind::console);
     const char* program = argc > 0 ? argv[0] : "make_samples";
     std::string preview;
     if (argc == 4 && std::strcmp(argv[2], "--preview") == 0)

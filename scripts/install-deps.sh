@@ -35,6 +35,7 @@ packages=(
     cmake make pkg-config
     emscripten nodejs               # the compiler; the programs run under node
     dpkg-dev googletest             # SDL2, libpng and zlib from Debian's sources; GoogleTest's sources
+    chromium                        # the browser test of the web page (make web-test)
 )
 ;;
 release)

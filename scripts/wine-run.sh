@@ -3,8 +3,20 @@
 # integration; the cross-built tests run through it (CMake's cross-compiling
 # emulator), and so can the end-to-end tests:
 #
-#   scripts/wine-run.sh [--prefix DIR] PROGRAM.exe [ARGS...]
+#   scripts/wine-run.sh [--prefix DIR] [HOW] PROGRAM.exe [ARGS...]
 #   scripts/wine-run.sh --prefix DIR     only makes DIR ready
+#
+# By default the program runs with Wine's standard handles, the runner's
+# own. HOW is one of
+#   --own-console     as Explorer starts it: in a new console of its own
+#                     (wine start /wait)
+#   --shared-console  from a command prompt in a new console, which the two
+#                     share (wine start /wait cmd /c)
+#   --no-display-variable
+#                     as on Windows, without DISPLAY and WAYLAND_DISPLAY in
+#                     its environment; Wine itself still draws on $DISPLAY
+#                     (wine cmd /c, with the standard handles passed on)
+# The last two take a program path and arguments without blanks.
 #
 # DIR (default: $WINEPREFIX) holds Wine's state. The first run makes it with
 # wineboot (about 3 s, 700 MB), under a lock, so that tests started side by
@@ -15,7 +27,7 @@
 # WINEDEBUG is set. The exit status is the program's.
 set -euo pipefail
 usage() {
-    echo "usage: $0 [--prefix DIR] PROGRAM.exe [ARGS...]" >&2
+    echo "usage: $0 [--prefix DIR] [--own-console|--shared-console|--no-display-variable] PROGRAM.exe [ARGS...]" >&2
     echo "       $0 --prefix DIR" >&2
     exit 2
 }
@@ -41,5 +53,25 @@ if [ ! -f "$WINEPREFIX/.ready" ]; then
         fi
     ) 9>"$WINEPREFIX/.lock"
 fi
-[ $# -ge 1 ] || exit 0
+how=
+case ${1:-} in
+--own-console | --shared-console | --no-display-variable)
+    how=$1
+    shift
+    ;;
+esac
+[ $# -ge 1 ] || { [ -z "$how" ] || usage; exit 0; }
+case $how in
+--own-console) exec wine start /wait /unix "$@" ;;
+--shared-console)
+    program=$(winepath -w "$1")
+    shift
+    exec wine start /wait cmd /c "$program" "$@"
+    ;;
+--no-display-variable)
+    program=$(winepath -w "$1")
+    shift
+    exec wine cmd /c "set DISPLAY=&& set WAYLAND_DISPLAY=&& $program $*"
+    ;;
+esac
 exec wine "$@"

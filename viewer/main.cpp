@@ -17,6 +17,7 @@
 #include "common/file_system.h"
 #include "common/frame_reader.h"
 #include "common/palette.h"
+#include "common/platform.h"
 #include "common/program_info.h"
 #include "display/display.h"
 
@@ -45,7 +46,8 @@ constexpr const char* HELP_TEXT =
 
 void clear_sheet()
 {
-    std::ranges::fill(frame_buffer(), BACKGROUND_COLOUR);
+    const auto screen = frame_buffer();
+    std::fill(screen.begin(), screen.end(), BACKGROUND_COLOUR);
 }
 
 // Copies the picture into the cell of frame index, row by row. Frames from
@@ -95,6 +97,7 @@ Wait wait_for_key()
 
 int main(int argc, char** argv)
 {
+    start_program(argc, argv, ProgramKind::window);
     const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "helmview";
     display_start(program);
 

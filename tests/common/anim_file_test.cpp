@@ -1,18 +1,16 @@
 // Reading and writing the header and frame table of helmet files.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-#include <sys/resource.h>
-
-#include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "test_support.h"
+#include "test_system.h"
 
 namespace {
 
@@ -52,7 +50,7 @@ Bytes helmet_file(int count, bool junk_records = false, std::string magic = "kvp
 }
 
 struct ByteStream {
-    std::FILE* file = std::tmpfile();
+    std::FILE* file = test_support::scratch_file();
     explicit ByteStream(const Bytes& bytes)
     {
         if (!bytes.empty())
@@ -155,7 +153,7 @@ TEST(ReadAnimHeader, FillsRecordsAndStopsAtFrameZero)
 
 TEST(WriteAnimHeader, WritesTheExactBytes)
 {
-    std::FILE* file = std::tmpfile();
+    std::FILE* file = test_support::scratch_file();
     const std::array<FrameRecord, 2> records = {FrameRecord{FRAME_TAG, 38, 0, 2304, 0, 48, 48},
                                                 FrameRecord{0x1234, 0xFFFF, 1, 2, 3, 4, 5}};
     ASSERT_EQ(write_anim_header(file, ANIM_MAGIC, 2, records), WriteResult::ok);
@@ -168,7 +166,9 @@ TEST(WriteAnimHeader, WritesTheExactBytes)
 
 TEST(WriteAnimHeader, ReportsAFullDevice)
 {
-    std::FILE* file = std::fopen("/dev/full", "wb");
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "Windows has no device that is always full";
+    std::FILE* file = std::fopen(test_support::full_device().c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::setvbuf(file, nullptr, _IONBF, 0);  // every write reaches the device
     const std::array<FrameRecord, 1> records = {FrameRecord{FRAME_TAG, 24, 0, 2304, 0, 48, 48}};
@@ -180,26 +180,19 @@ TEST(WriteAnimHeader, ReportsAFileSizeLimitAtEachPart)
 {
     // With the limit at 4, 9 and 20 bytes the magic, the count and the
     // records fall short in turn.
-    std::signal(SIGXFSZ, SIG_IGN);
-    for (rlim_t limit : {4, 9, 20}) {
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        char name[] = "/tmp/anim_header_XXXXXX";
-        const int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        std::FILE* file = fdopen(fd, "wb");
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "Windows has no file size limits";
+    for (const std::uint64_t limit : {4, 9, 20}) {
+        std::FILE* file = test_support::scratch_file();
+        ASSERT_NE(file, nullptr);
         std::setvbuf(file, nullptr, _IONBF, 0);
-        rlimit small = old;
-        small.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &small);
+        ASSERT_TRUE(test_support::limit_file_size(limit));
         const std::array<FrameRecord, 1> records = {FrameRecord{FRAME_TAG, 24, 0, 2304, 0, 48, 48}};
         const WriteResult result = write_anim_header(file, ANIM_MAGIC, 1, records);
-        setrlimit(RLIMIT_FSIZE, &old);
+        test_support::end_file_size_limit();
         std::fclose(file);
-        std::remove(name);
         EXPECT_EQ(result, WriteResult::failed) << "limit " << limit;
     }
-    std::signal(SIGXFSZ, SIG_DFL);
 }
 
 }  // namespace

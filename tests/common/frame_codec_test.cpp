@@ -10,6 +10,7 @@
 
 #include "common/frame_codec.h"
 #include "common/frame_scan.h"
+#include "test_system.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ FrameImage frame_of_rows(const Row& row)
 
 // A file stream holding the given bytes, positioned at the start.
 struct ByteStream {
-    std::FILE* file = std::tmpfile();
+    std::FILE* file = test_support::scratch_file();
     explicit ByteStream(const Bytes& bytes)
     {
         if (!bytes.empty())

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/frame_reader.h"
+#include "test_system.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ Bytes three_frames()
 }
 
 struct Stream {
-    std::FILE* file = std::tmpfile();
+    std::FILE* file = test_support::scratch_file();
     explicit Stream(const Bytes& bytes)
     {
         std::fwrite(bytes.data(), 1, bytes.size(), file);

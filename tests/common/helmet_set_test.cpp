@@ -1,14 +1,13 @@
 // Reading a helmet file into 40 helmets and writing the 40 back.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "common/helmet_set.h"
 #include "test_support.h"
+#include "test_system.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ TEST(HelmetSet, FortyOneColourHelmetsGiveTheSmallestFile)
     CodedBuffer scratch{};
     FrameTable records{};
     build_save_records(set, scratch, records);
-    std::FILE* file = std::tmpfile();
+    std::FILE* file = test_support::scratch_file();
     ASSERT_EQ(write_helmet_set(file, ANIM_MAGIC, records, set, scratch), SaveResult::ok);
     const auto bytes = test_support::stream_bytes(file);
     ASSERT_EQ(bytes.size(), 4410u);
@@ -72,7 +71,7 @@ TEST(HelmetSet, AShortFileIsFilledWithTheFirstPixel)
     CodedBuffer scratch{};
     FrameTable records{};
     build_save_records(set, scratch, records);
-    std::FILE* file = std::tmpfile();
+    std::FILE* file = test_support::scratch_file();
     // A one-frame file: the header, one record, one frame.
     ASSERT_EQ(write_anim_header(file, ANIM_MAGIC, 1, std::span(records).first(1)), WriteResult::ok);
     const std::uint16_t length = encode_frame(set[0], scratch);
@@ -96,29 +95,26 @@ TEST(HelmetSet, AShortFileIsFilledWithTheFirstPixel)
 
 TEST(HelmetSet, ReportsWhereAWriteFailed)
 {
-    std::signal(SIGXFSZ, SIG_IGN);
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "Windows has no file size limits";
     HelmetSet set{};
     CodedBuffer scratch{};
     FrameTable records{};
     build_save_records(set, scratch, records);
     struct Case {
-        rlim_t limit;
+        std::uint64_t limit;
         SaveResult expected;
     };
     for (const Case c :
          {Case{100, SaveResult::header_failed}, Case{1000, SaveResult::frame_failed}}) {
-        std::FILE* file = std::tmpfile();
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit small = old;
-        small.rlim_cur = c.limit;
-        setrlimit(RLIMIT_FSIZE, &small);
+        std::FILE* file = test_support::scratch_file();
+        ASSERT_NE(file, nullptr);
+        ASSERT_TRUE(test_support::limit_file_size(c.limit));
         const SaveResult result = write_helmet_set(file, ANIM_MAGIC, records, set, scratch);
-        setrlimit(RLIMIT_FSIZE, &old);
+        test_support::end_file_size_limit();
         std::fclose(file);
         EXPECT_EQ(result, c.expected) << "limit " << c.limit;
     }
-    std::signal(SIGXFSZ, SIG_DFL);
 }
 
 }  // namespace

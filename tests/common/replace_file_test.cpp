@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "common/replace_file.h"
 #include "test_support.h"
+#include "test_system.h"
 
 namespace {
 
@@ -26,26 +26,27 @@ std::size_t entries_in(const std::string& folder)
     return count;
 }
 
-mode_t mode_of(const std::string& path)
+unsigned mode_of(const std::string& path)
 {
-    struct stat info {};
-    stat(path.c_str(), &info);
-    return info.st_mode & 07777;
+    return static_cast<unsigned>(std::filesystem::status(path).permissions()) & 07777;
 }
 
-TEST(ReplaceFile, TargetChangesOnlyAtCommitAndKeepsItsMode)
+void set_mode(const std::string& path, unsigned mode)
+{
+    std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode));
+}
+
+TEST(ReplaceFile, TargetChangesOnlyAtCommit)
 {
     ScratchDir dir;
     const std::string target = dir.file("HELMETS.DAT");
     write_text(target, "old");
-    chmod(target.c_str(), 0640);
     ReplaceFile file;
     ASSERT_EQ(begin_replace(target, file), ReplaceResult::ok);
     std::fputs("new contents", file.stream);
     EXPECT_EQ(read_text(target), "old");
     ASSERT_EQ(commit_replace(file), ReplaceResult::ok);
     EXPECT_EQ(read_text(target), "new contents");
-    EXPECT_EQ(mode_of(target), 0640u);
     EXPECT_EQ(entries_in(dir.path()), 1u);
 
     // The stream now belongs to the replaced file.
@@ -53,8 +54,24 @@ TEST(ReplaceFile, TargetChangesOnlyAtCommitAndKeepsItsMode)
     EXPECT_EQ(std::fgetc(file.stream), 'n');
 }
 
+TEST(ReplaceFile, TheNewFileKeepsTheTargetsMode)
+{
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "Windows files have no POSIX permission bits";
+    ScratchDir dir;
+    const std::string target = dir.file("HELMETS.DAT");
+    write_text(target, "old");
+    set_mode(target, 0640);
+    ReplaceFile file;
+    ASSERT_EQ(begin_replace(target, file), ReplaceResult::ok);
+    ASSERT_EQ(commit_replace(file), ReplaceResult::ok);
+    EXPECT_EQ(mode_of(target), 0640u);
+}
+
 TEST(ReplaceFile, NewFileGetsTheUmaskMode)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "Windows has no umask";
     ScratchDir dir;
     const mode_t old_mask = umask(022);
     ReplaceFile file;
@@ -87,10 +104,12 @@ TEST(ReplaceFile, AbandonLeavesTheTargetAndNoTemporaryFile)
 
 TEST(ReplaceFile, ALinkStaysALinkAndItsTargetIsReplaced)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "symbolic links on Windows need a right that users do not have";
     ScratchDir dir;
     std::filesystem::create_directory(dir.file("real"));
     write_text(dir.file("real/HELMETS.DAT"), "old");
-    symlink("real/HELMETS.DAT", dir.file("link.dat").c_str());
+    std::filesystem::create_symlink("real/HELMETS.DAT", dir.file("link.dat"));
     ReplaceFile file;
     ASSERT_EQ(begin_replace(dir.file("link.dat"), file), ReplaceResult::ok);
     std::fputs("new", file.stream);
@@ -104,17 +123,25 @@ TEST(ReplaceFile, RefusesWhatItCannotReplace)
 {
     ScratchDir dir;
     ReplaceFile file;
-    EXPECT_EQ(begin_replace("/dev/null", file), ReplaceResult::not_regular_file);
-    // A link to a device, as /dev/stdout can be.
-    symlink("/dev/null", dir.file("to-null").c_str());
-    EXPECT_EQ(begin_replace(dir.file("to-null"), file), ReplaceResult::not_regular_file);
+    EXPECT_EQ(begin_replace(test_support::null_device(), file), ReplaceResult::not_regular_file);
     // A folder that is missing is no folder that refuses a new file.
     EXPECT_EQ(begin_replace(dir.file("no/such/folder/X.DAT"), file), ReplaceResult::failed);
-    if (geteuid() != 0) {  // root may write anything
+    if (!test_support::is_superuser()) {  // root may write anything
         write_text(dir.file("RO.DAT"), "old");
-        chmod(dir.file("RO.DAT").c_str(), 0444);
+        set_mode(dir.file("RO.DAT"), 0444);
         EXPECT_EQ(begin_replace(dir.file("RO.DAT"), file), ReplaceResult::target_not_writable);
     }
+}
+
+TEST(ReplaceFile, RefusesALinkToADevice)
+{
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "symbolic links on Windows need a right that users do not have";
+    // As /dev/stdout can be.
+    ScratchDir dir;
+    std::filesystem::create_symlink("/dev/null", dir.file("to-null"));
+    ReplaceFile file;
+    EXPECT_EQ(begin_replace(dir.file("to-null"), file), ReplaceResult::not_regular_file);
 }
 
 // A file of two names keeps both: it is rewritten in place, and the stream
@@ -124,9 +151,8 @@ TEST(ReplaceFile, AFileOfTwoNamesIsRewrittenInPlace)
     ScratchDir dir;
     const std::string target = dir.file("A.DAT");
     write_text(target, "the old contents, longer than the new");
-    ASSERT_EQ(link(target.c_str(), dir.file("B.DAT").c_str()), 0);
-    struct stat before {};
-    stat(target.c_str(), &before);
+    std::filesystem::create_hard_link(target, dir.file("B.DAT"));
+    const std::uint64_t before = test_support::file_identity(target);
 
     ReplaceFile file;
     ASSERT_EQ(begin_replace(target, file), ReplaceResult::ok);
@@ -135,9 +161,7 @@ TEST(ReplaceFile, AFileOfTwoNamesIsRewrittenInPlace)
     ASSERT_EQ(commit_replace(file), ReplaceResult::ok);
     EXPECT_EQ(read_text(target), "new");
     EXPECT_EQ(read_text(dir.file("B.DAT")), "new");
-    struct stat after {};
-    stat(target.c_str(), &after);
-    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(test_support::file_identity(target), before);
     EXPECT_EQ(entries_in(dir.path()), 2u);
     EXPECT_EQ(file.kept_copy, "");
     EXPECT_EQ(std::ftell(file.stream), 3);
@@ -147,9 +171,11 @@ TEST(ReplaceFile, AFileOfTwoNamesIsRewrittenInPlace)
 // goes, and the file it led to is not touched.
 TEST(ReplaceFile, AMadeUpNameReplacesTheLinkStandingThere)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "symbolic links on Windows need a right that users do not have";
     ScratchDir dir;
     write_text(dir.file("elsewhere"), "not to be written");
-    symlink("elsewhere", dir.file("helmet-07.png").c_str());
+    std::filesystem::create_symlink("elsewhere", dir.file("helmet-07.png"));
     ReplaceFile file;
     ASSERT_EQ(begin_replace(dir.file("helmet-07.png"), file, ReplaceName::made_up),
               ReplaceResult::ok);

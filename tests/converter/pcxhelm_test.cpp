@@ -14,6 +14,7 @@
 #include "common/palette.h"
 #include "pcx_builder.h"
 #include "test_support.h"
+#include "test_system.h"
 
 namespace {
 
@@ -276,6 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Pcxhelm, ReplacingKeepsPermissionBitsAndANewFileTakesTheUmask)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "Windows files have no POSIX permission bits";
     ScratchDir scratch;
     write_file(scratch.file("in.pcx"), GOOD_PCX);
     write_file(scratch.file("old.dat"), {1, 2, 3});
@@ -298,6 +301,8 @@ TEST(Pcxhelm, ReplacingKeepsPermissionBitsAndANewFileTakesTheUmask)
 
 TEST(Pcxhelm, AnOutputThroughASymbolicLinkKeepsTheLink)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "symbolic links on Windows need a right that users do not have";
     ScratchDir scratch;
     std::filesystem::create_directory(scratch.file("real"));
     write_file(scratch.file("in.pcx"), GOOD_PCX);
@@ -313,9 +318,12 @@ TEST(Pcxhelm, AnOutputThroughASymbolicLinkKeepsTheLink)
 
 TEST(Pcxhelm, WritesDevicesDirectly)
 {
-    RunResult run = pcxhelm({fixture("a_gradient__pil.pcx"), "/dev/null"});
+    const bool windows = test_support::target_is_windows();
+    RunResult run = pcxhelm({fixture("a_gradient__pil.pcx"), windows ? "NUL" : "/dev/null"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
+    if (windows)
+        GTEST_SKIP() << "Windows has no /dev: no file name leads to a pipe or a full device";
 
     // A pipe behind /dev/stdout gets the whole file.
     run = pcxhelm({fixture("a_gradient__pil.pcx"), "/dev/stdout"});
@@ -334,6 +342,8 @@ TEST(Pcxhelm, WritesDevicesDirectly)
 
 TEST(Pcxhelm, ReadsAPictureFromAPipe)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "Windows has no /dev/stdin";
     // A pipe cannot be rewound; the picture is read from where it stands.
     ScratchDir scratch;
     test_support::RunOptions options;
@@ -352,9 +362,11 @@ TEST(Pcxhelm, UsageUnlessExactlyTwoArguments)
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "usage: pcxhelm pcx-file dat-file\n");
     }
-    // The name as typed.
+    // The name as typed; on Windows the program's base name.
     const RunResult run = run_program("pcxhelm", {"./tools/PCXHELM"});
-    EXPECT_EQ(run.err, "usage: ./tools/PCXHELM pcx-file dat-file\n");
+    EXPECT_EQ(run.err, test_support::target_is_windows()
+                           ? "usage: PCXHELM pcx-file dat-file\n"
+                           : "usage: ./tools/PCXHELM pcx-file dat-file\n");
 
     const RunResult help = pcxhelm({"--help"});
     EXPECT_EQ(help.status, 0);
@@ -387,7 +399,7 @@ TEST(Pcxhelm, RefusesAnOutputTheUserMayNotWrite)
     write_file(scratch.file("locked.dat"), {1, 2, 3});
     ASSERT_EQ(chmod(scratch.file("locked.dat").c_str(), 0444), 0);
     RunResult run;
-    if (geteuid() == 0) {
+    if (test_support::is_superuser() && !test_support::target_is_windows()) {
         // The superuser may write any file: run it as an ordinary user.
         ASSERT_EQ(chmod(scratch.path().c_str(), 0777), 0);
         ASSERT_EQ(chmod(scratch.file("in.pcx").c_str(), 0644), 0);

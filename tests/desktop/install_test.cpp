@@ -135,6 +135,8 @@ void expect_desktop_tools()
 
 TEST(Install, PutsEverythingInAndUninstallLeavesThePrefixAsItWas)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "the desktop files and make install are the Linux build's";
     ASSERT_NO_FATAL_FAILURE(expect_desktop_tools());
     ScratchDir scratch;
     const std::string prefix = scratch.file("prefix");
@@ -160,6 +162,8 @@ TEST(Install, PutsEverythingInAndUninstallLeavesThePrefixAsItWas)
 
 TEST(Install, UninstallRemakesTheIndexesOfWhatOthersInstalled)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "the desktop files and make install are the Linux build's";
     ASSERT_NO_FATAL_FAILURE(expect_desktop_tools());
     ScratchDir scratch;
     const std::string prefix = scratch.file("prefix");
@@ -196,6 +200,8 @@ TEST(Install, UninstallRemakesTheIndexesOfWhatOthersInstalled)
 
 TEST(Install, GioTellsHelmetFilesAndOffersTheEditor)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "the desktop files and make install are the Linux build's";
     if (test_support::find_tool("gio").empty())
         GTEST_SKIP() << "gio (Debian package libglib2.0-bin) is not installed";
     ScratchDir scratch;
@@ -262,6 +268,8 @@ void expect_pixel(const RgbaPicture& icon, std::uint32_t x, std::uint32_t y, int
 // nothing else, so the clear pixels are exactly those of colour 0.
 TEST(Icons, ShowSampleHelmetSixOnAClearGround)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "the desktop files and make install are the Linux build's";
     const FrameImage helmet = sample_helmet_six();
     const auto at = [&helmet](std::uint32_t x, std::uint32_t y) {
         const int index = helmet[48 * y + x];

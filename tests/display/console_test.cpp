@@ -320,6 +320,9 @@ TEST(ScreenDump, SwitchToModeThirteenClearsTheScreenAndItsText)
 
 TEST(ScreenDump, TextShowsWrittenCharactersAndBlanksWhereDrawnOver)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "the code page 437 bytes go in as arguments, and a Windows command line "
+                        "holds only text";
     ScratchDir dir;
     const auto r = run(dir, "dump early\ndump late\n",
                        {"vga",

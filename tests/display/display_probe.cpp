@@ -27,6 +27,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/platform.h"
 #include "display/display.h"
 
 namespace {
@@ -62,6 +63,7 @@ int number(int argc, char** argv, int i)
 
 int main(int argc, char** argv)
 {
+    start_program(argc, argv, ProgramKind::window);
     display_start(argv[0]);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     for (int i = 1; i < argc; ++i) {

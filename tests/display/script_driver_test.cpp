@@ -408,6 +408,7 @@ struct TitleCase {
     const char* name;
     std::string set;
     std::string shown;
+    bool text = true;  // false: bytes that are no UTF-8, which no Windows command line holds
 };
 void PrintTo(const TitleCase& c, std::ostream* os)
 {
@@ -418,6 +419,9 @@ class TitleText : public testing::TestWithParam<TitleCase> {};
 
 TEST_P(TitleText, IsKeptAsOneLineOfWellFormedUtf8)
 {
+    if (!GetParam().text && test_support::target_is_windows())
+        GTEST_SKIP()
+            << "the title goes in as an argument, and a Windows command line holds only text";
     ScratchDir dir;
     const auto r = run(dir, "dump shot\n", {"title", GetParam().set, "poll", "200"});
     ASSERT_EQ(r.result.status, 0) << r.result.err;
@@ -435,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Each byte that is not part of a character shows as U+FFFD: a Latin-1
         // e acute, a cut-off two-byte form, an overlong '/', a surrogate.
         TitleCase{"MalformedBytes", "\xE9t\xC3 \xC0\xAF\xED\xA0\x80",
-                  U_FFFD + "t" + U_FFFD + " " + U_FFFD + U_FFFD + U_FFFD + U_FFFD + U_FFFD},
+                  U_FFFD + "t" + U_FFFD + " " + U_FFFD + U_FFFD + U_FFFD + U_FFFD + U_FFFD, false},
         TitleCase{"FourByteCharacter", "\xF0\x9F\x8F\x81 flag", "\xF0\x9F\x8F\x81 flag"},
         // 1,023 bytes of room: 511 two-byte characters fit, the 512th would
         // reach byte 1,024.

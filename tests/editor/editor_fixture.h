@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -16,6 +14,7 @@
 #include "editor/editor_state.h"
 #include "helmet_files.h"
 #include "test_support.h"
+#include "test_system.h"
 
 class EditorFixture : public ::testing::Test {
 protected:
@@ -56,10 +55,9 @@ protected:
         return names;
     }
 
-    static ino_t inode_of(const std::string& path)
+    static std::uint64_t inode_of(const std::string& path)
     {
-        struct stat info {};
-        return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+        return test_support::file_identity(path);
     }
 
     test_support::ScratchDir scratch;

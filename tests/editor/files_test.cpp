@@ -1,11 +1,7 @@
 // load_helmets, save_helmets and switch_file on real files in a scratch
 // folder. Where the editor ends the program, or must run as another user or
 // under a limit, a death test runs it.
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -25,6 +21,16 @@ using test_support::read_file;
 using test_support::write_file;
 
 constexpr const char* FILE_NAME = "helmets.dat";
+
+void set_mode(const std::string& path, unsigned mode)
+{
+    std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode));
+}
+
+unsigned mode_of(const std::string& path)
+{
+    return static_cast<unsigned>(std::filesystem::status(path).permissions()) & 07777;
+}
 
 class EditorFiles : public EditorFixture {
 protected:
@@ -241,31 +247,41 @@ TEST_F(EditorFiles, JunkRecordsAreRebuilt)
     EXPECT_EQ(read_file(FILE_NAME), helmet_file(pictures(HELMET_COUNT)));
 }
 
-TEST_F(EditorFiles, SaveReplacesTheFileKeepingItsPermissionBitsAndLeavesNothingElse)
+TEST_F(EditorFiles, SaveReplacesTheFileAndLeavesNothingElse)
 {
     write_file(FILE_NAME, helmet_file({picture(1)}));
-    ASSERT_EQ(chmod(FILE_NAME, 0640), 0);
-    const ino_t old_inode = inode_of(FILE_NAME);
+    const std::uint64_t old_inode = inode_of(FILE_NAME);
     start({FILE_NAME});
     ASSERT_EQ(load_helmets(state), LoadResult::ok);
     save();
 
-    struct stat info {};
-    ASSERT_EQ(stat(FILE_NAME, &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_NE(info.st_ino, old_inode);  // a new file took the old one's place
+    const std::uint64_t new_inode = inode_of(FILE_NAME);
+    ASSERT_NE(new_inode, 0u);
+    EXPECT_NE(new_inode, old_inode);  // a new file took the old one's place
     EXPECT_EQ(entries(), std::set<std::string>{FILE_NAME});
     // The stream now refers to the new file.
-    struct stat open_info {};
-    ASSERT_EQ(fstat(fileno(state.current_file.get()), &open_info), 0);
-    EXPECT_EQ(open_info.st_ino, info.st_ino);
+    EXPECT_EQ(test_support::file_identity(state.current_file.get()), new_inode);
+}
+
+TEST_F(EditorFiles, SaveKeepsThePermissionBits)
+{
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "Windows files have no POSIX permission bits";
+    write_file(FILE_NAME, helmet_file({picture(1)}));
+    set_mode(FILE_NAME, 0640);
+    start({FILE_NAME});
+    ASSERT_EQ(load_helmets(state), LoadResult::ok);
+    save();
+    EXPECT_EQ(mode_of(FILE_NAME), 0640u);
 }
 
 TEST_F(EditorFiles, SaveThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "symbolic links on Windows need a right that users do not have";
     std::filesystem::create_directory("real");
     write_file("real/helmets.dat", helmet_file({picture(2)}));
-    ASSERT_EQ(symlink("real/helmets.dat", "link.dat"), 0);
+    std::filesystem::create_symlink("real/helmets.dat", "link.dat");
     start({"link.dat"});
     ASSERT_EQ(load_helmets(state), LoadResult::ok);
     const std::vector<FrameImage> before = helmets();
@@ -282,28 +298,30 @@ TEST_F(EditorFiles, SaveThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink)
 // so the save runs as an ordinary user in a child process.
 TEST_F(EditorFilesDeathTest, AFolderThatTakesNoNewFileGetsTheFileRewrittenInPlace)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "a Windows folder takes new files whatever its attributes say";
     std::filesystem::create_directory("locked");
     Bytes longer = helmet_file(pictures(HELMET_COUNT));
     longer.insert(longer.end(), 3000, 0);
     write_file("locked/helmets.dat", longer);
-    ASSERT_EQ(chmod("locked/helmets.dat", 0666), 0);
-    const ino_t old_inode = inode_of("locked/helmets.dat");
+    set_mode("locked/helmets.dat", 0666);
+    const std::uint64_t old_inode = inode_of("locked/helmets.dat");
     start({"locked/helmets.dat"});
     ASSERT_EQ(load_helmets(state), LoadResult::ok);
     (*state.helmets)[7] = plain(9);
     const std::vector<FrameImage> edited = helmets();
-    ASSERT_EQ(chmod(".", 0755), 0);  // the ordinary user may look in
-    ASSERT_EQ(chmod("locked", 0555), 0);
+    set_mode(".", 0755);  // the ordinary user may look in
+    set_mode("locked", 0555);
 
     EXPECT_EXIT(
         {
-            if (geteuid() == 0 && setuid(65534) != 0)
+            if (!test_support::become_ordinary_user())
                 std::exit(2);
             save_and_exit(state);
         },
         ::testing::ExitedWithCode(0), "^$");
 
-    ASSERT_EQ(chmod("locked", 0755), 0);
+    set_mode("locked", 0755);
     EXPECT_EQ(inode_of("locked/helmets.dat"), old_inode);
     EXPECT_EQ(read_file("locked/helmets.dat"), helmet_file(edited));
     EXPECT_EQ(entries("locked"), std::set<std::string>{"helmets.dat"});
@@ -315,11 +333,11 @@ TEST_F(EditorFilesDeathTest, AFileMadeReadOnlySinceStartUpIsLeftAlone)
 {
     const Bytes original = helmet_file({picture(6)});
     load(original);
-    ASSERT_EQ(chmod(".", 0755), 0);  // the ordinary user may look in
-    ASSERT_EQ(chmod(FILE_NAME, 0444), 0);
+    set_mode(".", 0755);  // the ordinary user may look in
+    set_mode(FILE_NAME, 0444);
     EXPECT_EXIT(
         {
-            if (geteuid() == 0 && setuid(65534) != 0)
+            if (!test_support::become_ordinary_user())
                 std::exit(2);
             save_and_exit(state);
         },
@@ -331,7 +349,7 @@ TEST_F(EditorFilesDeathTest, AFileMadeReadOnlySinceStartUpIsLeftAlone)
 
 struct WriteFailureCase {
     const char* name;
-    rlim_t size_limit;  // bytes a file may grow to
+    std::uint64_t size_limit;  // bytes a file may grow to
     const char* message;
 };
 void PrintTo(const WriteFailureCase& c, std::ostream* out)
@@ -339,13 +357,10 @@ void PrintTo(const WriteFailureCase& c, std::ostream* out)
     *out << c.name;
 }
 
-// With SIGXFSZ ignored, a write past the limit fails instead of ending the
-// process.
-void limit_file_size(rlim_t bytes)
+// A write past the limit fails instead of ending the process.
+void limit_file_size(std::uint64_t bytes)
 {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{bytes, bytes};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+    if (!test_support::limit_file_size(bytes))
         std::exit(2);
 }
 
@@ -357,6 +372,8 @@ class SaveFailureDeathTest : public EditorFiles,
 // standard error too, so it stays above the length of a message.
 TEST_P(SaveFailureDeathTest, TellsWhereItFailedAndLeavesTheOldFileAlone)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "Windows has no file size limits";
     const Bytes original = helmet_file(pictures(HELMET_COUNT), Records::junk);
     load(original);
     // The records are rebuilt, so a save that got through would show.
@@ -441,20 +458,24 @@ TEST_F(EditorFilesDeathTest, AltfileFailuresNameTheFileThatBecameCurrent)
     std::filesystem::create_directory("sub");
     write_file(FILE_NAME, helmet_file({picture(0)}));
     write_file("sub/bad.dat", with_byte(helmet_file({picture(1)}), 0, 'K'));
+    start({FILE_NAME, "sub/bad.dat"});
+    ASSERT_EQ(load_helmets(state), LoadResult::ok);
+    EXPECT_EXIT(switch_file(state), ::testing::ExitedWithCode(1),
+                "^helmed: SUB/BAD.DAT: bad format\n$");
+}
+
+TEST_F(EditorFilesDeathTest, AltfileToAFileRemovedSinceStartUpNamesIt)
+{
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "Windows removes no file that a program holds open";
+    std::filesystem::create_directory("sub");
+    write_file(FILE_NAME, helmet_file({picture(0)}));
     write_file("sub/gone.dat", helmet_file({picture(1)}));
-    {
-        start({FILE_NAME, "sub/bad.dat"});
-        ASSERT_EQ(load_helmets(state), LoadResult::ok);
-        EXPECT_EXIT(switch_file(state), ::testing::ExitedWithCode(1),
-                    "^helmed: SUB/BAD.DAT: bad format\n$");
-    }
-    {
-        start({FILE_NAME, "sub/gone.dat"});
-        ASSERT_EQ(load_helmets(state), LoadResult::ok);
-        ASSERT_EQ(std::remove("sub/gone.dat"), 0);
-        EXPECT_EXIT(switch_file(state), ::testing::ExitedWithCode(1),
-                    "^helmed: cannot open sub/gone.dat for update\n$");
-    }
+    start({FILE_NAME, "sub/gone.dat"});
+    ASSERT_EQ(load_helmets(state), LoadResult::ok);
+    ASSERT_EQ(std::remove("sub/gone.dat"), 0);
+    EXPECT_EXIT(switch_file(state), ::testing::ExitedWithCode(1),
+                "^helmed: cannot open sub/gone.dat for update\n$");
 }
 
 }  // namespace

@@ -106,8 +106,10 @@ TEST_P(HelmedStartFailure, PrintsItsMessageInTextMode)
     EXPECT_EQ(test_support::read_file(folder.file("a.dat")), before);
 }
 
-const std::string USAGE = std::string("usage: ") + PROGRAM + " dat-file [ dat-file ]\n";
-const std::string PREFIX = std::string(PROGRAM) + ": ";
+// The name as typed, or on Windows the program's base name.
+const std::string SHOWN = test_support::target_is_windows() ? "helmed" : PROGRAM;
+const std::string USAGE = "usage: " + SHOWN + " dat-file [ dat-file ]\n";
+const std::string PREFIX = SHOWN + ": ";
 
 INSTANTIATE_TEST_SUITE_P(
     Editor, HelmedStartFailure,

@@ -19,6 +19,7 @@ class StartUp : public EditorFixture {};
 TEST_F(StartUp, SetsTheInitialStateAndKeepsTheArgumentsAsWritten)
 {
     std::filesystem::create_directory("sub");
+    std::filesystem::create_directory("dir");  // where Windows puts dir\Two.Dat
     write_file("sub/Mixed.dat", helmet_file({picture(0)}));
     write_file("dir\\Two.Dat", helmet_file({picture(1)}));
     start({"sub/Mixed.dat", "dir\\Two.Dat"});

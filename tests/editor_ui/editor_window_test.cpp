@@ -2,7 +2,9 @@
 // driver, and xdotool clicking and typing at window coordinates. Picks two
 // colours and paints two cells, one at the window's first size and one
 // after a resize to another shape, then saves and quits; the saved file
-// must hold exactly those two changes.
+// must hold exactly those two changes. A stroke paints every cell it
+// passes. On the Windows leg helmed.exe runs under Wine and paints at the
+// first size only.
 //
 // Skipped when Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
@@ -75,9 +77,14 @@ protected:
         launch.program = "helmed";
         launch.args = {"helmed", file};
         launch.cwd = dir.path();
-        launch.env = {
-            {"DISPLAY", x.display}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
+        launch.env = {{"DISPLAY", x.display}, {"SDL_AUDIODRIVER", "dummy"}};
         launch.unset_env = {"HELMET_SCRIPT", "HELMET_ASPECT"};
+        // On the Windows leg helmed.exe runs under Wine, whose windows reach
+        // the X server through Wine's own driver: SDL takes its default.
+        if (test_support::target_is_windows())
+            launch.unset_env.push_back("SDL_VIDEODRIVER");
+        else
+            launch.env["SDL_VIDEODRIVER"] = "x11";
         launch.output = {ChildStream::Kind::file, "out.txt"};
         launch.error = {ChildStream::Kind::file, "err.txt"};
         ASSERT_TRUE(editor.start(launch)) << editor.failure();
@@ -144,12 +151,19 @@ FrameImage picture(int k)
     return image;
 }
 
-TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
+// The test file's 40 helmets, written to helmets.dat in dir.
+std::vector<FrameImage> write_helmets(const ScratchDir& dir)
 {
     std::vector<FrameImage> helmets;
     for (int k = 0; k < HELMET_COUNT; ++k)
         helmets.push_back(picture(k));
     test_support::write_file(dir.file("helmets.dat"), helmet_builder::helmet_file(helmets));
+    return helmets;
+}
+
+TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
+{
+    std::vector<FrameImage> helmets = write_helmets(dir);
 
     const auto first_colour = static_cast<std::uint8_t>(PaletteOrder[16 * 5 + 2]);
     const auto second_colour = static_cast<std::uint8_t>(PaletteOrder[16 * 12 + 9]);
@@ -169,18 +183,23 @@ TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
     ASSERT_EQ(wait_for_title("*helmets.dat - helmet 1 - helmed"),
               "*helmets.dat - helmet 1 - helmed");
 
-    // A tall window: bars above and below the picture.
-    xdotool({"windowsize", window, "700", "800"});
-    Geometry second;
-    for (int tries = 0; tries < 100 && (second.width != 700 || second.height != 800); ++tries) {
-        pause_ms(20);
-        second = geometry();
+    // A tall window: bars above and below the picture. Wine follows only
+    // the resizes that a window manager makes, and Xvfb runs none: on the
+    // Windows leg the window keeps its first size.
+    const bool resized = !test_support::target_is_windows();
+    if (resized) {
+        xdotool({"windowsize", window, "700", "800"});
+        Geometry second;
+        for (int tries = 0; tries < 100 && (second.width != 700 || second.height != 800); ++tries) {
+            pause_ms(20);
+            second = geometry();
+        }
+        ASSERT_EQ(second.width, 700);
+        ASSERT_EQ(second.height, 800);
+        pause_ms(200);  // the resize reaches the editor's next poll
+        click_grid(second, 12, 9);
+        click_view(second, 40, 30);
     }
-    ASSERT_EQ(second.width, 700);
-    ASSERT_EQ(second.height, 800);
-    pause_ms(200);  // the resize reaches the editor's next poll
-    click_grid(second, 12, 9);
-    click_view(second, 40, 30);
 
     // Keys typed ahead of a pass are dropped: give Save a pass of its own.
     xdotool({"key", "--window", window, "s"});
@@ -189,12 +208,54 @@ TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
     ASSERT_EQ(editor.wait_exit(10000), 0) << test_support::read_text(dir.file("err.txt"));
 
     helmets[0][FRAME_SIDE * 10 + 11] = first_colour;
-    helmets[0][FRAME_SIDE * 40 + 30] = second_colour;
+    if (resized)
+        helmets[0][FRAME_SIDE * 40 + 30] = second_colour;
     EXPECT_EQ(test_support::read_file(dir.file("helmets.dat")),
               helmet_builder::helmet_file(helmets));
     const Bytes out = test_support::read_file(dir.file("out.txt"));
     EXPECT_EQ(std::string(out.begin(), out.end()).substr(0, 13), "Torvane V0.2\n");
     EXPECT_EQ(test_support::read_file(dir.file("err.txt")), Bytes{});
+}
+
+// A stroke: the button held while the pointer goes from cell to cell, one
+// motion each, as a quick hand gives them. Every cell it passes is painted.
+TEST_F(EditorWindow, AStrokePaintsEveryCellItPasses)
+{
+    std::vector<FrameImage> helmets = write_helmets(dir);
+    const auto colour = static_cast<std::uint8_t>(PaletteOrder[16 * 5 + 2]);
+    const std::array<std::array<int, 2>, 5> cells{
+        {{20, 10}, {20, 11}, {20, 12}, {21, 12}, {22, 12}}};
+    for (const auto& [row, column] : cells)
+        ASSERT_NE(helmets[0][static_cast<std::size_t>(FRAME_SIDE * row + column)], colour);
+
+    start_editor("helmets.dat");
+    ASSERT_FALSE(window.empty()) << "no window; " << test_support::read_text(dir.file("err.txt"));
+    pause_ms(300);  // first frame shown
+    const Geometry g = geometry();
+    ASSERT_EQ(wait_for_title("helmets.dat - helmet 1 - helmed"), "helmets.dat - helmet 1 - helmed");
+    click_grid(g, 5, 2);
+
+    std::vector<std::string> stroke;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const auto [wx, wy] = to_window(g, 128 + 4 * cells[i][1] + 1.5, 8 + 4 * cells[i][0] + 1.5);
+        stroke.insert(stroke.end(), {"mousemove", "--window", window, std::to_string(wx),
+                                     std::to_string(wy), "sleep", "0.1"});
+        if (i == 0)
+            stroke.insert(stroke.end(), {"mousedown", "1", "sleep", "0.1"});
+    }
+    stroke.insert(stroke.end(), {"mouseup", "1"});
+    xdotool(stroke);
+    ASSERT_EQ(wait_for_title("*helmets.dat - helmet 1 - helmed"),
+              "*helmets.dat - helmet 1 - helmed");
+    xdotool({"key", "--window", window, "s"});
+    ASSERT_EQ(wait_for_title("helmets.dat - saved - helmed"), "helmets.dat - saved - helmed");
+    xdotool({"key", "--window", window, "q"});
+    ASSERT_EQ(editor.wait_exit(10000), 0) << test_support::read_text(dir.file("err.txt"));
+
+    for (const auto& [row, column] : cells)
+        helmets[0][static_cast<std::size_t>(FRAME_SIDE * row + column)] = colour;
+    EXPECT_EQ(test_support::read_file(dir.file("helmets.dat")),
+              helmet_builder::helmet_file(helmets));
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ class SaveFailure : public EditorRun {
 protected:
     void SetUp() override
     {
+        if (test_support::target_is_windows())
+            GTEST_SKIP() << "Windows has no file size limits";
         EditorRun::SetUp();
         ASSERT_GT(saved_file(file_pictures(0)).size(), 40000u);
         // The second file: one frame of colour 9, saved as 40 plain helmets.

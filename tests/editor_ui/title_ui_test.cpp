@@ -4,6 +4,8 @@
 // tools in use. The 320 x 200 screen does not change for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "editor_run.h"
 
 namespace {
@@ -56,12 +58,15 @@ class TitleName : public EditorRun, public ::testing::WithParamInterface<NameCas
 TEST_P(TitleName, IsTheNameAsGivenInItsOwnCaseAndWhole)
 {
     const NameCase& p = GetParam();
-    const std::size_t slash = p.argument.rfind('/');
+    // Where the file is: a backslash parts folders for a Windows program.
+    std::string path = p.argument;
+    if (test_support::target_is_windows())
+        std::replace(path.begin(), path.end(), '\\', '/');
+    const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos) {
-        ASSERT_EQ(std::system(("mkdir -p '" + dir.file(p.argument.substr(0, slash)) + "'").c_str()),
-                  0);
+        ASSERT_EQ(std::system(("mkdir -p '" + dir.file(path.substr(0, slash)) + "'").c_str()), 0);
     }
-    test_support::write_file(dir.file(p.argument), literal_file(file_pictures(0)));
+    test_support::write_file(dir.file(path), literal_file(file_pictures(0)));
     const RunResult result = run("dump name\nkey q\n", {p.argument});
     expect_quit_cleanly(result);
     EXPECT_EQ(title("name"), p.title_name + " - helmet 1 - helmed");

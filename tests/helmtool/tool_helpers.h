@@ -3,12 +3,12 @@
 // and folder snapshots for "nothing changed" checks.
 #pragma once
 
-#include <dirent.h>
 #include <png.h>
 
 #include <array>
 #include <csetjmp>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -95,17 +95,12 @@ inline LoadResult read_set(const std::string& path, Helmets& set, AnimHeader* he
 inline std::map<std::string, Bytes> snapshot(const std::string& folder)
 {
     std::map<std::string, Bytes> entries;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr)
-        return entries;
-    for (dirent* entry = readdir(dir); entry != nullptr; entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        const std::string path = folder + "/" + name;
-        entries[name] = entry->d_type == DT_DIR ? Bytes{'/'} : test_support::read_file(path);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        const bool folder_entry = std::filesystem::is_directory(entry.symlink_status(error));
+        entries[name] = folder_entry ? Bytes{'/'} : test_support::read_file(folder + "/" + name);
     }
-    closedir(dir);
     return entries;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "png/indexed_png.h"
+#include "test_system.h"
 
 // Test names and messages show the setting's name rather than its bytes.
 void PrintTo(PngDeflateMemory memory, std::ostream* out)
@@ -93,7 +94,7 @@ class PngWriter : public ::testing::TestWithParam<PngDeflateMemory> {};
 
 TEST_P(PngWriter, WritesAnEightBitPaletteWithEveryIndexKept)
 {
-    std::FILE* file = std::tmpfile();
+    std::FILE* file = test_support::scratch_file();
     ASSERT_NE(file, nullptr);
     std::string why = "left over";
     ASSERT_EQ(write_indexed_png(file, 5, 3, PIXELS, distinct_palette(), GetParam(), why),
@@ -143,8 +144,8 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> chunks_of(std::FI
 TEST(PngWriterTransparency, MakesOneEntryClearAndChangesNothingElse)
 {
     for (const int index : {0, 99, 255}) {
-        std::FILE* plain = std::tmpfile();
-        std::FILE* clear = std::tmpfile();
+        std::FILE* plain = test_support::scratch_file();
+        std::FILE* clear = test_support::scratch_file();
         std::string why;
         ASSERT_EQ(write_indexed_png(plain, 5, 3, PIXELS, distinct_palette(),
                                     PngDeflateMemory::standard, why),
@@ -176,7 +177,7 @@ TEST(PngWriterTransparency, MakesOneEntryClearAndChangesNothingElse)
 
 TEST(PngWriterRefuses, APixelCountThatIsNotTheSizeWritesNothing)
 {
-    std::FILE* file = std::tmpfile();
+    std::FILE* file = test_support::scratch_file();
     std::string why;
     EXPECT_EQ(
         write_indexed_png(file, 4, 3, PIXELS, distinct_palette(), PngDeflateMemory::standard, why),
@@ -192,7 +193,7 @@ TEST(PngWriterRefuses, APixelCountThatIsNotTheSizeWritesNothing)
 TEST(PngWriterRefuses, AStreamThatTakesNoBytesIsAFailureWithLibpngsReason)
 {
     // A stream open for reading only: every write comes up short.
-    std::FILE* file = std::fopen("/dev/null", "rb");
+    std::FILE* file = std::fopen(test_support::null_device().c_str(), "rb");
     ASSERT_NE(file, nullptr);
     std::string why;
     EXPECT_EQ(

@@ -220,6 +220,8 @@ class HostilePicture : public ::testing::TestWithParam<PictureCase> {};
 TEST_P(HostilePicture, IsImportedOrRefusedWithItsMessage)
 {
     const PictureCase& c = GetParam();
+    if (c.source == Source::pipe && test_support::target_is_windows())
+        GTEST_SKIP() << "Windows has no /dev/stdin";
     const ScratchDir folder;
     const Bytes original = hostile::helmet_file(hostile::pictures(HELMET_COUNT));
     test_support::write_file(folder.file("a.dat"), original);

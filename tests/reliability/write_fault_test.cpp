@@ -122,6 +122,8 @@ class EditorSaveLimit : public ::testing::TestWithParam<LimitCase> {};
 // the temporary file is removed.
 TEST_P(EditorSaveLimit, FailsWithTheMessageOfItsStageAndKeepsTheOldFile)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "Windows has no file size limits";
     const ScratchDir folder;
     const Bytes original = hostile::helmet_file(editor_frames());
     const Bytes saved = editor_file_after(1);
@@ -166,6 +168,8 @@ class ConverterLimit : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(ConverterLimit, FailsAndLeavesTheOutputAsItWas)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "Windows has no file size limits";
     const ScratchDir folder;
     test_support::write_file(folder.file("in.pcx"), hostile::pcx_file());
     const RunResult reference = test_support::run_program(
@@ -220,6 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A device that is full takes nothing: the frame cannot be written.
 TEST(ConverterFault, AFullDeviceGivesTheWriteMessage)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "Windows has no device that is always full";
     const ScratchDir folder;
     test_support::write_file(folder.file("in.pcx"), hostile::pcx_file());
     const RunResult result = test_support::run_program(
@@ -234,6 +240,8 @@ class ImportLimit : public ::testing::TestWithParam<LimitCase> {};
 // helmtool import writes its 40 helmets as Save does.
 TEST_P(ImportLimit, FailsWithTheMessageOfItsStageAndKeepsTheOldFile)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "Windows has no file size limits";
     const ScratchDir folder;
     const Bytes original = hostile::helmet_file(editor_frames());
     ASSERT_TRUE(import_reference(folder, original));
@@ -271,6 +279,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, ImportLimit, LIMIT_CASES,
 // root has; skipped elsewhere.
 TEST(FullDevice, EditorSaveFailsAndKeepsTheOldFile)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP()
+            << "the small disk is a Linux mount, which a Windows program cannot be started in";
     const ScratchDir base;
     const std::string mount_point = base.file("small");
     std::filesystem::create_directory(mount_point);
@@ -540,6 +551,8 @@ TEST(KillDuringWrite, ImportLeavesTheOldFileOrTheNewOne)
 // cannot make its temporary file and rewrites the file in place.
 TEST(ReadOnlyFolder, EditorSaveRewritesTheFileInPlace)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "a Windows folder takes new files whatever its attributes say";
     const ScratchDir base;
     ASSERT_EQ(chmod(base.path().c_str(), 0755), 0);
     const std::string folder = base.file("locked");
@@ -603,6 +616,8 @@ RunResult convert_into_locked_folder(const ScratchDir& base, const test_support:
 // can be made beside it, as the editor's Save rewrites in place there.
 TEST(ReadOnlyFolder, ConversionWritesAnExistingWritableOutput)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "a Windows folder takes new files whatever its attributes say";
     const ScratchDir base;
     test_support::write_file(base.file("ref.pcx"), hostile::pcx_file());
     const RunResult reference = test_support::run_program(
@@ -624,6 +639,8 @@ TEST(ReadOnlyFolder, ConversionWritesAnExistingWritableOutput)
 // picture that fails leaves it as it was.
 TEST(ReadOnlyFolder, FailedConversionLeavesAnOutputWrittenInPlaceAlone)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "a Windows folder takes new files whatever its attributes say";
     const ScratchDir base;
     test_support::Bytes cut = hostile::pcx_file();
     cut.resize(140);  // the header and a few bytes of the picture data
@@ -846,6 +863,8 @@ class KeepsItsIdentity : public ::testing::TestWithParam<std::tuple<IdentityCase
 TEST_P(KeepsItsIdentity, WritesTheFileItsNameLeadsTo)
 {
     const auto& [c, writer] = GetParam();
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "the situations are POSIX ones: users, modes, mounts, descriptor limits";
     if (c.needs_root && geteuid() != 0)
         GTEST_SKIP() << "needs root, to make files of other users and to mount";
 
@@ -1018,6 +1037,8 @@ class InPlaceFailure : public ::testing::TestWithParam<std::tuple<InPlaceCase, W
 // line; the copy holds the old file.
 TEST_P(InPlaceFailure, LeavesTheCopyOfTheOldFileAndNamesIt)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "Windows has no file size limits";
     const auto& [c, writer] = GetParam();
     const WriterScene scene(writer);
     const ScratchDir& base = scene.base;
@@ -1101,6 +1122,8 @@ INSTANTIATE_TEST_SUITE_P(
 // its link.
 TEST(MadeUpNames, ExportReplacesLinksAndWritesNothingOutsideTheFolder)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "symbolic links on Windows need a right that users do not have";
     const ScratchDir base;
     const std::string pics = base.file("pics");
     std::filesystem::create_directory(pics);

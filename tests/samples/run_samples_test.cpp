@@ -177,6 +177,8 @@ class RunSamples : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (test_support::target_is_windows())
+            GTEST_SKIP() << "make run's script is for the Linux build";
         ASSERT_EQ(symlink(test_support::bin_dir().c_str(), build.file("bin").c_str()), 0);
         for (const std::string& name : SAMPLE_FILES)
             originals.push_back(read_file(SAMPLES + "/" + name));
@@ -280,6 +282,8 @@ TEST_F(RunSamples, KeepsChangedFilesOfTheLastRunAside)
 // prefix; the installed programs answer --version.
 TEST(Install, PutsTheProgramsAndTheirManualPagesUnderThePrefix)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "make install is for the Linux build; Windows gets a zip";
     ScratchDir prefix;
     const auto install =
         run_program(HELMET_CMAKE, {"cmake", "--install", HELMET_BUILD, "--prefix", prefix.path()});

@@ -22,28 +22,30 @@ namespace test_support {
 
 namespace {
 
-#ifndef HELMET_TEST_RUNNER
-#define HELMET_TEST_RUNNER ""
-#endif
+// The file of a program that a test names, and whether it is a program
+// under test, started through the runner. A bare name, or a path in
+// bin_dir(), is looked up among the programs under test (Windows ones end
+// in ".exe"), then among this build's own helpers in host_bin_dir(); any
+// other path, one in host_bin_dir() too, is started as it is.
+struct Program {
+    std::string path;
+    std::string name;     // its file name without the folder and ".exe"
+    bool target = false;  // one of the programs under test
+};
 
-std::vector<std::string> runner_words()
+Program locate(const std::string& program)
 {
-    const char* from_environment = std::getenv("HELMET_TEST_RUNNER");
-    const std::string text = from_environment != nullptr ? from_environment : HELMET_TEST_RUNNER;
-    std::vector<std::string> words;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find(' ', start), text.size());
-        if (end > start)
-            words.push_back(text.substr(start, end - start));
-        start = end + 1;
+    const std::filesystem::path given(program);
+    Program found;
+    found.name = given.filename().string();
+    if (program.find('/') != std::string::npos && given.parent_path() != bin_dir()) {
+        found.path = program;
+        return found;
     }
-    return words;
-}
-
-bool built_program(const std::string& path)
-{
-    return std::filesystem::path(path).parent_path() == std::filesystem::path(bin_dir());
+    const std::string target = bin_dir() + "/" + found.name + (target_is_windows() ? ".exe" : "");
+    found.target = bin_dir() == host_bin_dir() || file_exists(target);
+    found.path = found.target ? target : host_bin_dir() + "/" + found.name;
+    return found;
 }
 
 // The test's environment with the launch's variables removed and set.
@@ -120,24 +122,30 @@ bool redirect(posix_spawn_file_actions_t& actions, const ChildStream& stream, in
 
 CommandLine command_line(const std::string& program, const std::vector<std::string>& args)
 {
-    const std::string path =
-        program.find('/') == std::string::npos ? bin_dir() + "/" + program : program;
+    const Program located = locate(program);
     CommandLine line;
     line.argv = args;
-    if (line.argv.empty() || line.argv[0].empty()) {
+    const bool named = !line.argv.empty() && !line.argv[0].empty();
+    if (!named) {
         if (!line.argv.empty())
             line.argv.erase(line.argv.begin());
-        line.argv.insert(line.argv.begin(), path);
+        line.argv.insert(line.argv.begin(), located.path);
     }
     const std::vector<std::string> runner =
-        built_program(path) ? runner_words() : std::vector<std::string>{};
+        located.target ? runner_words() : std::vector<std::string>{};
     if (runner.empty()) {
-        line.file = path;
+        line.file = located.path;
         return line;
     }
     // The runner starts the program by its path, followed by the arguments.
+    // A Windows program would see its path as its first word: where the
+    // test names it otherwise, start_named.exe (built beside the programs)
+    // starts it with the test's first word instead.
     std::vector<std::string> words = runner;
-    words.push_back(path);
+    if (target_is_windows() && named && line.argv[0] != located.name)
+        words.insert(words.end(), {bin_dir() + "/start_named.exe", located.path, line.argv[0]});
+    else
+        words.push_back(located.path);
     words.insert(words.end(), line.argv.begin() + 1, line.argv.end());
     line.file = runner[0];
     line.argv = std::move(words);
@@ -338,6 +346,79 @@ RunResult Child::finish(const std::string& input, int timeout_seconds)
         take_status(status, result);
     }
     return result;
+}
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const RunOptions& options)
+{
+    ChildSpec launch;
+    launch.program = program;
+    launch.args = args;
+    launch.cwd = options.cwd;
+    launch.env = options.env;
+    launch.unset_env = options.unset_env;
+    launch.input.kind = ChildStream::Kind::pipe;
+    launch.output.kind = ChildStream::Kind::pipe;
+    launch.error.kind = ChildStream::Kind::pipe;
+    Child child;
+    if (!child.start(launch)) {
+        RunResult result;
+        result.status = 127;
+        result.err = child.failure();
+        return result;
+    }
+    return child.finish(options.input, options.timeout_seconds);
+}
+
+std::string find_tool(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string candidate = folders.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+XServer::XServer()
+{
+    const std::string xvfb = find_tool("Xvfb");
+    if (xvfb.empty())
+        return;
+    // Xvfb picks a free display number and writes it to its standard
+    // output once it accepts clients.
+    ChildSpec launch;
+    launch.program = xvfb;
+    launch.args = {"Xvfb",         "-displayfd", "1",   "-screen", "0",
+                   "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+    launch.output.kind = ChildStream::Kind::pipe;
+    if (!server.start(launch))
+        return;
+    std::string number;
+    if (server.next_line(number, 10000) && !number.empty())
+        display = ":" + number;
+}
+
+XServer::~XServer()
+{
+    server.stop();
+}
+
+RunResult XServer::xdotool(const std::vector<std::string>& args, int timeout_seconds) const
+{
+    RunOptions options;
+    options.env = {{"DISPLAY", display}};
+    options.timeout_seconds = timeout_seconds;
+    std::vector<std::string> words = {"xdotool"};
+    words.insert(words.end(), args.begin(), args.end());
+    return run_program(find_tool("xdotool"), words, options);
 }
 
 }  // namespace test_support

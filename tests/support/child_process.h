@@ -1,14 +1,18 @@
 // Running a child process from a test: the one way the tests start any
 // program, the toolset's own or a host tool such as xdotool.
 //
-// The command line is built in one place, command_line(). A program of the
-// build (one in bin_dir(), named bare or by its path) is started through the
-// test runner prefix when there is one: the words of the environment
-// variable HELMET_TEST_RUNNER when it is set, else those of the CMake cache
-// variable of the same name (empty by default), separated by spaces. That
-// is how a build for another system runs its tests, e.g. through `wine`, or
-// `node` for a WebAssembly build. Host tools are never prefixed. Through a
-// runner the program sees its path as its first word, not args[0].
+// The command line is built in one place, command_line(). A program under
+// test (one in bin_dir(), named bare or by its path; see test_support.h) is
+// started through the test runner prefix when there is one: the words of
+// the environment variable HELMET_TEST_RUNNER when it is set, else those of
+// the CMake cache variable of the same name (empty by default), separated
+// by spaces. That is how a build for another system runs its tests, e.g.
+// through `wine`, or `node` for a WebAssembly build. Host tools and this
+// build's own helpers are never prefixed. Through a runner the program sees
+// its path as its first word, not args[0]; a Windows program is started
+// through start_named.exe instead when args[0] is not its own name.
+//
+// POSIX systems only: the unit tests that run on Windows start no program.
 //
 // Children start with SIGINT, SIGTERM and SIGPIPE at their defaults and no
 // signal blocked, as from a terminal, whatever the test runner does with

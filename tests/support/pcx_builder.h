@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/file_handle.h"
+#include "test_system.h"
 
 namespace pcx_test {
 
@@ -102,7 +103,7 @@ inline Bytes concat(std::initializer_list<Bytes> parts)
 // An anonymous file holding bytes, standing at its start.
 inline FileHandle stream_of(const Bytes& bytes)
 {
-    FileHandle file(std::tmpfile());
+    FileHandle file(test_support::scratch_file());
     if (file && !bytes.empty())
         std::fwrite(bytes.data(), 1, bytes.size(), file.get());
     if (file)

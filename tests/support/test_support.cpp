@@ -1,55 +1,82 @@
 #include "test_support.h"
 
-#include "child_process.h"
-
-#include <unistd.h>
-
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace test_support {
 
+namespace {
+
+// A setting of the test leg: the environment variable, else the value the
+// build was configured with.
+std::string setting(const char* name, const char* configured)
+{
+    const char* from_environment = std::getenv(name);
+    return from_environment != nullptr ? from_environment : configured;
+}
+
+}  // namespace
+
 std::string bin_dir()
+{
+    const std::string programs = setting("HELMET_TEST_PROGRAMS", HELMET_TEST_PROGRAMS);
+    return programs.empty() ? HELMET_BIN : programs;
+}
+std::string host_bin_dir()
 {
     return HELMET_BIN;
 }
+bool target_is_windows()
+{
+    return setting("HELMET_TEST_TARGET", HELMET_TEST_TARGET) == "windows";
+}
+
+std::vector<std::string> runner_words()
+{
+    const std::string text = setting("HELMET_TEST_RUNNER", HELMET_TEST_RUNNER);
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        if (end > start)
+            words.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
 std::string fixtures_dir()
 {
     return HELMET_FIXTURES;
 }
 
-RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const RunOptions& options)
-{
-    ChildSpec launch;
-    launch.program = program;
-    launch.args = args;
-    launch.cwd = options.cwd;
-    launch.env = options.env;
-    launch.unset_env = options.unset_env;
-    launch.input.kind = ChildStream::Kind::pipe;
-    launch.output.kind = ChildStream::Kind::pipe;
-    launch.error.kind = ChildStream::Kind::pipe;
-    Child child;
-    if (!child.start(launch)) {
-        RunResult result;
-        result.status = 127;
-        result.err = child.failure();
-        return result;
-    }
-    return child.finish(options.input, options.timeout_seconds);
-}
-
 ScratchDir::ScratchDir()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "helmet-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr)
-        path_ = pattern;
+    // A name no folder has yet, readable by its owner only, as mkdtemp
+    // makes it.
+    std::error_code error;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    if (error)
+        return;
+    std::random_device random;
+    static constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        std::string name = "helmet-test-";
+        for (int i = 0; i < 6; ++i)
+            name += LETTERS[random() % 36];
+        const std::filesystem::path candidate = temporary / name;
+        if (std::filesystem::create_directory(candidate, error)) {
+            std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, error);
+            path_ = candidate.string();
+        }
+    }
 }
 
 ScratchDir::~ScratchDir()
@@ -57,9 +84,12 @@ ScratchDir::~ScratchDir()
     if (path_.empty())
         return;
     std::error_code ignored;
-    // Folders a test made read-only must be writable again to be removed.
+    // Folders a test made read-only must be writable again to be removed,
+    // and on Windows files too. Links are left alone: what they lead to
+    // may lie outside.
     for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
-        if (entry.is_directory(ignored))
+        if (!entry.is_symlink(ignored) &&
+            (entry.is_directory(ignored) || entry.is_regular_file(ignored)))
             std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                          std::filesystem::perm_options::add, ignored);
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
@@ -104,57 +134,6 @@ bool file_exists(const std::string& path)
 {
     std::error_code ignored;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
-}
-
-std::string find_tool(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= folders.size()) {
-        std::size_t end = folders.find(':', start);
-        if (end == std::string::npos)
-            end = folders.size();
-        const std::string candidate = folders.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return {};
-}
-
-XServer::XServer()
-{
-    const std::string xvfb = find_tool("Xvfb");
-    if (xvfb.empty())
-        return;
-    // Xvfb picks a free display number and writes it to its standard
-    // output once it accepts clients.
-    ChildSpec launch;
-    launch.program = xvfb;
-    launch.args = {"Xvfb",         "-displayfd", "1",   "-screen", "0",
-                   "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
-    launch.output.kind = ChildStream::Kind::pipe;
-    if (!server.start(launch))
-        return;
-    std::string number;
-    if (server.next_line(number, 10000) && !number.empty())
-        display = ":" + number;
-}
-
-XServer::~XServer()
-{
-    server.stop();
-}
-
-RunResult XServer::xdotool(const std::vector<std::string>& args, int timeout_seconds) const
-{
-    RunOptions options;
-    options.env = {{"DISPLAY", display}};
-    options.timeout_seconds = timeout_seconds;
-    std::vector<std::string> words = {"xdotool"};
-    words.insert(words.end(), args.begin(), args.end());
-    return run_program(find_tool("xdotool"), words, options);
 }
 
 bool read_dump(const std::string& name, ScreenDump& dump, std::string* why)

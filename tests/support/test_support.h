@@ -1,6 +1,8 @@
-// What the end-to-end tests share: running a built program, scratch
-// folders, whole files, and reading the script driver's screen dumps.
-// Every test starts its programs through child_process.h.
+// What the tests share: running a built program, scratch folders, whole
+// files, and reading the script driver's screen dumps. Every test starts
+// its programs through child_process.h. Everything but the running of
+// programs (child_process.cpp, POSIX systems only) is built for every
+// target, so that the unit tests run on Windows too.
 #pragma once
 
 #include <array>
@@ -16,9 +18,31 @@ namespace test_support {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The folder of the built programs and of the test fixtures.
+// The programs under test. By default they are this build's own; the
+// Windows test leg runs the tests of a Linux build against the Windows
+// build's .exe files. Each setting is the environment variable of its name
+// when that is set, else the CMake cache variable of that name:
+//   HELMET_TEST_PROGRAMS  the folder of the programs under test (empty:
+//                         this build's bin folder)
+//   HELMET_TEST_TARGET    "windows" when they are Windows programs
+//   HELMET_TEST_RUNNER    the words they are started through (see
+//                         child_process.h)
+//
+// bin_dir() is the folder of the programs under test; host_bin_dir() that
+// of this build's own programs: the helpers that run beside the tests
+// (limited_run, xdnd_source), and the toolset's programs of this build,
+// started by their path there, to compare with the programs under test.
 std::string bin_dir();
+std::string host_bin_dir();
 std::string fixtures_dir();
+
+// True when the programs under test are Windows programs. A test of what
+// Windows does not have (resource limits, user ids, POSIX permission bits,
+// signals, named pipes, devices such as /dev/full) skips then, saying why.
+bool target_is_windows();
+
+// The words of HELMET_TEST_RUNNER, separated by spaces.
+std::vector<std::string> runner_words();
 
 struct RunOptions {
     std::string cwd;                         // empty: the test's own

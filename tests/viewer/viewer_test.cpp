@@ -14,6 +14,7 @@
 #include "common/palette.h"
 #include "common/version.h"
 #include "test_support.h"
+#include "test_system.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ Bytes helmet_file(int count, Records style = Records::editor)
     }
     // Built while the cases are registered: a failure leaves the file empty,
     // which every case then reports.
-    std::FILE* file = std::tmpfile();
+    std::FILE* file = test_support::scratch_file();
     if (file == nullptr)
         return {};
     if (write_anim_header(file, ANIM_MAGIC, static_cast<std::uint16_t>(count), records) !=
@@ -391,18 +392,23 @@ TEST_P(ViewerCommandLine, IsRefused)
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ViewerCommandLine,
-    ::testing::Values(
-        CommandLineCase{"NoFile", {"helmview"}, "usage: helmview dat-file\n"},
-        CommandLineCase{
-            "TwoFiles", {"helmview", FILE_NAME, FILE_NAME}, "usage: helmview dat-file\n"},
-        // The name as typed goes into the message.
-        CommandLineCase{"NameAsTyped", {"./tools/hv"}, "usage: ./tools/hv dat-file\n"},
-        CommandLineCase{"MissingFile",
-                        {"helmview", "no-such.dat"},
-                        "helmview: cannot open no-such.dat for reading\n"},
-        CommandLineCase{"PercentInName",
-                        {"helmview", "%s%n.dat"},
-                        "helmview: cannot open %s%n.dat for reading\n"}),
+    ::testing::Values(CommandLineCase{"NoFile", {"helmview"}, "usage: helmview dat-file\n"},
+                      CommandLineCase{"TwoFiles",
+                                      {"helmview", FILE_NAME, FILE_NAME},
+                                      "usage: helmview dat-file\n"},
+                      // The name as typed goes into the message; on Windows the program's
+                      // base name.
+                      CommandLineCase{"NameAsTyped",
+                                      {"./tools/hv"},
+                                      test_support::target_is_windows()
+                                          ? "usage: hv dat-file\n"
+                                          : "usage: ./tools/hv dat-file\n"},
+                      CommandLineCase{"MissingFile",
+                                      {"helmview", "no-such.dat"},
+                                      "helmview: cannot open no-such.dat for reading\n"},
+                      CommandLineCase{"PercentInName",
+                                      {"helmview", "%s%n.dat"},
+                                      "helmview: cannot open %s%n.dat for reading\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ViewerInfoOptions, AnswersHelpAndVersion)

@@ -131,6 +131,12 @@ constexpr std::array<int, 3> BOTTOM_RIGHT{0, 255, 134};  // 0, 63, 33
 constexpr std::array<int, 3> CENTRE{85, 170, 48};        // 21, 42, 12
 constexpr std::array<int, 3> BLACK{0, 0, 0};
 
+// The window probe reads its commands through POSIX calls and is built
+// for Linux only; on the Windows leg helmed's real-window test shows the
+// window instead.
+constexpr const char* WINDOWS_SKIP =
+    "the window probe is a POSIX program; the Windows leg's window test is helmed's";
+
 // A running probe in its own X server.
 class WindowDriver : public ::testing::Test {
 protected:
@@ -138,6 +144,12 @@ protected:
     Child probe;
     std::string window_id;
     std::string xdotool_path = find_tool("xdotool");
+
+    void SetUp() override
+    {
+        if (test_support::target_is_windows())
+            GTEST_SKIP() << WINDOWS_SKIP;
+    }
 
     void start_probe(const std::string& aspect = "")
     {
@@ -698,6 +710,8 @@ class WindowDriverNoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(WindowDriverNoDisplay, SwitchToMode13FailsAndTheLayerSaysWhy)
 {
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "Windows has no display variables: a window program finds its desktop";
     const NoDisplayCase& c = GetParam();
     const ScratchDir dir;
     // The programs open their file before the switch and read it after.

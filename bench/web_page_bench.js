@@ -1,0 +1,123 @@
+// The web page's cost to a visitor (make web-bench): what a first visit
+// transfers, and the time from the start of loading to the editor's first
+// screen, in headless Chromium from a server on 127.0.0.1.
+//
+//   node bench/web_page_bench.js [SITE [RUNS]]    (default build-web/site, 7)
+//
+// Each run is a first visit (a fresh browser profile: no cache, nothing
+// stored, so the page fetches the samples and converts HELMET.PCX first),
+// then a reload in the same profile (the editor's files come from
+// IndexedDB; the scripts and WebAssembly are revalidated). The first
+// screen is the first animation frame in which the editor's canvas holds
+// more than black: the canvas is sampled in every frame (its WebGL
+// context keeps its drawing buffer for that), so the figure is good to
+// about one frame (17 ms). Medians of RUNS runs.
+//
+// Transfer: the bytes of every response of one first visit as the server
+// sends them (it does not compress), and what they come to compressed
+// with gzip -9, as most static hosts send them.
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const { launchBrowser } = require('../tests/web/browser');
+const { serve } = require('../web/serve');
+
+const site = path.resolve(process.argv[2] || 'build-web/site');
+const runs = Number(process.argv[3] || 7);
+
+// Put into the page before its own scripts: keeps WebGL drawing buffers
+// readable and looks at the editor's canvas in every frame.
+function watchFirstScreen() {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function(kind, attributes) {
+    if (kind === 'webgl' || kind === 'webgl2' || kind === 'experimental-webgl') {
+      attributes = Object.assign({}, attributes, { preserveDrawingBuffer: true });
+    }
+    return getContext.call(this, kind, attributes);
+  };
+  const probe = document.createElement('canvas');
+  probe.width = 64;
+  probe.height = 48;
+  const look = () => {
+    const canvas = document.getElementById('screen');
+    if (canvas && canvas.width > 1) {
+      const context = probe.getContext('2d', { willReadFrequently: true });
+      context.drawImage(canvas, 0, 0, probe.width, probe.height);
+      const pixels = context.getImageData(0, 0, probe.width, probe.height).data;
+      for (let i = 0; i < pixels.length; i += 4) {
+        if (pixels[i] + pixels[i + 1] + pixels[i + 2] > 0) {
+          window.firstScreenMs = performance.now();
+          return;
+        }
+      }
+    }
+    requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+
+async function firstScreen(page) {
+  await page.waitForFunction(() => window.firstScreenMs !== undefined, null, { timeout: 60000 });
+  return page.evaluate(() => window.firstScreenMs);
+}
+
+async function main() {
+  if (!fs.existsSync(path.join(site, 'index.html'))) throw new Error(`${site}/index.html is missing; run make web`);
+  const server = await serve(site, 0);
+  const address = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await launchBrowser();
+  const visits = [];
+  const reloads = [];
+  let fetched = null;
+  try {
+    for (let run = 0; run < runs; ++run) {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+      await context.addInitScript(watchFirstScreen);
+      const page = await context.newPage();
+      const responses = [];
+      page.on('response', (response) => responses.push(response));
+      await page.goto(address);
+      visits.push(await firstScreen(page));
+      await page.waitForFunction(() => document.title.endsWith(' - helmed'));
+      if (fetched === null) {
+        fetched = [];
+        for (const response of responses) {
+          fetched.push({ url: response.url(), body: await response.body() });
+        }
+      }
+      await page.reload();
+      reloads.push(await firstScreen(page));
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+    server.close();
+  }
+
+  let raw = 0;
+  let gzip = 0;
+  console.log('first visit transfers:');
+  for (const file of fetched) {
+    const packed = zlib.gzipSync(file.body, { level: 9 }).length;
+    raw += file.body.length;
+    gzip += packed;
+    console.log(`  ${file.url.slice(address.length) || '/'}: ${file.body.length} bytes, gzip ${packed}`);
+  }
+  console.log(`  in all: ${raw} bytes (${(raw / 1048576).toFixed(2)} MiB), gzip -9 ${gzip} bytes ` +
+              `(${(gzip / 1048576).toFixed(2)} MiB), ${fetched.length} requests`);
+  console.log(`first screen, median of ${runs}: first visit ${median(visits).toFixed(0)} ms ` +
+              `(${visits.map((v) => v.toFixed(0)).join(' ')}), reload ${median(reloads).toFixed(0)} ms ` +
+              `(${reloads.map((v) => v.toFixed(0)).join(' ')})`);
+}
+
+main().catch((error) => {
+  console.error(`web_page_bench: ${error.message}`);
+  process.exitCode = 1;
+});

@@ -1,0 +1,32 @@
+// How a program starts and what time it is, where the systems the toolset
+// is built for differ; the file system calls that differ are in
+// file_system.h. Each system has one source file that implements this
+// header (platform_posix.cpp, platform_windows.cpp); the build takes the
+// one for its target, so no other file needs to know which it is.
+#pragma once
+
+#include <cstdint>
+
+enum class ProgramKind {
+    console,  // pcxhelm, helmtool: always run from a console or a script
+    window,   // helmed, helmview: may be started from a file manager
+};
+
+// Called first in each program's main, before anything is printed.
+//
+// POSIX: changes nothing; a program names itself by argv[0] as typed.
+//
+// Windows: argv[0] becomes the program file's base name without ".exe"
+// ("helmed" for C:\Tools\helmed.exe), the name the programs print in
+// their messages. Standard input, output and error pass bytes unchanged,
+// so that lines end in "\n" as on POSIX systems, and text written to a
+// console is shown as UTF-8, as the programs write it. A window program
+// that was given a console of its own (started from Explorer, or by
+// dropping a file on its .exe) gives that console back at once, so that no
+// empty console window stays open; what it writes to standard error then
+// is shown in a message box when the program ends, since no one would see
+// it otherwise.
+void start_program(int argc, char** argv, ProgramKind kind);
+
+// The local time of day, in microseconds since midnight.
+std::int64_t microseconds_since_midnight();

@@ -1,0 +1,163 @@
+// platform.h on Windows. Strings are UTF-8 throughout the toolset: the
+// programs carry a manifest that makes UTF-8 their active code page, so
+// argv, fopen and the other narrow calls take UTF-8, and the wide calls
+// here convert from it.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string>
+
+#include "common/file_system.h"
+#include "common/platform.h"
+#include "common/wide_text_windows.h"
+
+namespace {
+
+// The program file's base name without ".exe": what the programs call
+// themselves in messages. argv[0] is the command as typed or as Explorer
+// gives it, either separator, with or without the extension.
+std::string shown_name(const char* argv0)
+{
+    std::string name = argv0 != nullptr ? argv0 : "";
+    const std::size_t folder_end = name.find_last_of("/\\:");
+    if (folder_end != std::string::npos)
+        name.erase(0, folder_end + 1);
+    if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".exe") == 0)
+        name.resize(name.size() - 4);
+    return name;
+}
+
+// What start_program keeps for the whole run.
+struct ProgramState {
+    std::string name;            // argv[0] points here
+    UINT console_output_cp = 0;  // the console's code page before, 0: unchanged
+    MemoryStream errors;         // where standard error goes without a console
+    std::wstring message_title;  // the message box's title: the program's name
+};
+ProgramState program;
+
+void restore_console_code_page()
+{
+    if (program.console_output_cp != 0)
+        SetConsoleOutputCP(program.console_output_cp);
+}
+
+// True when someone will see what is written to standard error: it goes to
+// a file, a pipe or a device, or to a console that the program shares with
+// the one that started it (a command prompt). A console that the program
+// alone is attached to was made for it by Windows, because it was started
+// from Explorer.
+bool standard_error_is_seen()
+{
+    const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode) == 0)
+        return GetFileType(handle) != FILE_TYPE_UNKNOWN;
+    DWORD processes[2] = {};
+    return GetConsoleProcessList(processes, 2) > 1;
+}
+
+// At the end of a window program without a console: what it wrote to
+// standard error, shown in a message box.
+void show_errors_in_box()
+{
+    std::fflush(stderr);
+    const std::span<const std::uint8_t> written = memory_bytes(program.errors);
+    std::string text(written.begin(), written.end());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    if (!text.empty())
+        MessageBoxW(nullptr, widened(text).c_str(), program.message_title.c_str(),
+                    MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+// Gives the console back. Standard input and output go to NUL from then
+// on, and standard error to a memory stream that show_errors_in_box reads
+// at the end. Each stream gets a handle of its own first, and the process's
+// standard handles are cleared while the console goes: FreeConsole may
+// close whatever they name (Wine does), and no stream may be left on a
+// handle number that something else gets next. False, with the console
+// kept, when the memory stream cannot be made.
+bool leave_console()
+{
+    if (!open_memory_stream(program.errors))
+        return false;
+    const HANDLE self = GetCurrentProcess();
+    HANDLE for_stderr = nullptr;
+    DuplicateHandle(self, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(program.errors.stream))),
+                    self, &for_stderr, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    struct Redirect {
+        int fd;
+        DWORD standard;
+        HANDLE handle;
+        int flags;
+    };
+    const Redirect redirects[] = {
+        {0, STD_INPUT_HANDLE,
+         CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, 0, nullptr),
+         _O_RDONLY},
+        {1, STD_OUTPUT_HANDLE,
+         CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, 0, nullptr),
+         _O_WRONLY},
+        {2, STD_ERROR_HANDLE, for_stderr, _O_WRONLY},
+    };
+    for (const Redirect& redirect : redirects) {
+        const int fd = redirect.handle == INVALID_HANDLE_VALUE || redirect.handle == nullptr
+                           ? -1
+                           : _open_osfhandle(reinterpret_cast<intptr_t>(redirect.handle),
+                                             redirect.flags | _O_BINARY);
+        if (fd >= 0) {
+            _dup2(fd, redirect.fd);
+            _close(fd);
+        }
+        SetStdHandle(redirect.standard, nullptr);
+    }
+    FreeConsole();
+    for (const Redirect& redirect : redirects)
+        SetStdHandle(redirect.standard, reinterpret_cast<HANDLE>(_get_osfhandle(redirect.fd)));
+    std::atexit(show_errors_in_box);
+    return true;
+}
+
+}  // namespace
+
+void start_program(int argc, char** argv, ProgramKind kind)
+{
+    program.name = shown_name(argc > 0 ? argv[0] : nullptr);
+    if (argc > 0 && argv[0] != nullptr)
+        argv[0] = program.name.data();
+    program.message_title = widened(program.name);
+    // The programs write the same bytes as on POSIX systems: lines end in
+    // "\n" alone, and what goes through a pipe is not changed on its way.
+    for (std::FILE* stream : {stdin, stdout, stderr})
+        _setmode(_fileno(stream), _O_BINARY);
+
+    // The console window that Windows opened for a window program would
+    // stay empty beside the program's own window.
+    if (kind == ProgramKind::window && !standard_error_is_seen() && leave_console())
+        return;
+    // The programs write UTF-8 (file names); the console shows it as such
+    // while the program runs and its own code page again afterwards.
+    const UINT output_cp = GetConsoleOutputCP();
+    if (output_cp != 0 && output_cp != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+        program.console_output_cp = output_cp;
+        std::atexit(restore_console_code_page);
+    }
+}
+
+std::int64_t microseconds_since_midnight()
+{
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const std::int64_t seconds = now.wHour * 3600LL + now.wMinute * 60LL + now.wSecond;
+    return seconds * 1000000LL + now.wMilliseconds * 1000LL;
+}

@@ -1,0 +1,37 @@
+// Starting headless Chromium for the page's test and benchmark.
+//
+// Chromium is HELMET_CHROMIUM when set, else the first of chromium,
+// chromium-browser, google-chrome on PATH (Debian's chromium package
+// installs /usr/bin/chromium). No background services: the machine may
+// have no network beyond 127.0.0.1.
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const { chromium } = require('playwright-core');
+
+function findChromium() {
+  if (process.env.HELMET_CHROMIUM) return process.env.HELMET_CHROMIUM;
+  for (const folder of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+      const candidate = path.join(folder, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch (error) {
+        // not here
+      }
+    }
+  }
+  throw new Error('no Chromium on PATH; install Debian\'s chromium or set HELMET_CHROMIUM');
+}
+
+function launchBrowser() {
+  return chromium.launch({
+    executablePath: findChromium(),
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+}
+
+module.exports = { launchBrowser };
