@@ -10,7 +10,6 @@
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "test_support.h"
-#include "test_system.h"
 
 namespace {
 
@@ -49,16 +48,6 @@ Bytes helmet_file(int count, bool junk_records = false, std::string magic = "kvp
     return bytes;
 }
 
-struct ByteStream {
-    std::FILE* file = test_support::scratch_file();
-    explicit ByteStream(const Bytes& bytes)
-    {
-        if (!bytes.empty())
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::rewind(file);
-    }
-    ~ByteStream() { std::fclose(file); }
-};
 
 struct HeaderCase {
     const char* name;
@@ -75,10 +64,10 @@ class ReadHeader : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(ReadHeader, GivesItsResult)
 {
-    ByteStream stream(GetParam().bytes);
+    const FileHandle stream = test_support::stream_of(GetParam().bytes);
     AnimHeader header;
     FrameTable table{};
-    EXPECT_EQ(read_anim_header(stream.file, header, table), GetParam().expected);
+    EXPECT_EQ(read_anim_header(stream.get(), header, table), GetParam().expected);
 }
 
 Bytes cut(Bytes bytes, std::size_t length)
@@ -131,20 +120,20 @@ TEST(ReadAnimHeader, FillsRecordsAndStopsAtFrameZero)
 {
     Bytes bytes = helmet_file(3, true);
     bytes.insert(bytes.end(), {1, 2, 3});  // behind the last frame: never read
-    ByteStream stream(bytes);
+    const FileHandle stream = test_support::stream_of(bytes);
     AnimHeader header;
     FrameTable table{};
-    ASSERT_EQ(read_anim_header(stream.file, header, table), HeaderResult::ok);
+    ASSERT_EQ(read_anim_header(stream.get(), header, table), HeaderResult::ok);
     EXPECT_EQ(header.frame_count, 3);
     EXPECT_EQ(header.magic, ANIM_MAGIC);
     EXPECT_EQ(table[0].tag, FRAME_TAG);
     EXPECT_EQ(table[0].data_offset, 52);
     EXPECT_EQ(table[1].tag, 0xBEEF);
     EXPECT_EQ(table[1].height, 99);
-    EXPECT_EQ(std::ftell(stream.file), 10 + 14 * 3);
+    EXPECT_EQ(std::ftell(stream.get()), 10 + 14 * 3);
     CodedBuffer coded{};
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(read_coded_frame(stream.file, coded), FrameReadResult::ok);
+        ASSERT_EQ(read_coded_frame(stream.get(), coded), FrameReadResult::ok);
         FrameImage image{};
         decode_frame(coded, image);
         EXPECT_EQ(image[FRAME_BYTES - 1], i);

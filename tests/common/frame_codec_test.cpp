@@ -10,7 +10,7 @@
 
 #include "common/frame_codec.h"
 #include "common/frame_scan.h"
-#include "test_system.h"
+#include "test_support.h"
 
 namespace {
 
@@ -50,24 +50,13 @@ FrameImage frame_of_rows(const Row& row)
     return image;
 }
 
-// A file stream holding the given bytes, positioned at the start.
-struct ByteStream {
-    std::FILE* file = test_support::scratch_file();
-    explicit ByteStream(const Bytes& bytes)
-    {
-        if (!bytes.empty())
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::rewind(file);
-    }
-    ~ByteStream() { std::fclose(file); }
-};
 
 // The given coded bytes as read_coded_frame reads them into a CheckedFrame.
 CheckedFrame checked_frame(const Bytes& bytes)
 {
-    ByteStream stream(bytes);
+    const FileHandle stream = test_support::stream_of(bytes);
     CheckedFrame frame;
-    EXPECT_EQ(read_coded_frame(stream.file, frame), FrameReadResult::ok);
+    EXPECT_EQ(read_coded_frame(stream.get(), frame), FrameReadResult::ok);
     return frame;
 }
 
@@ -184,19 +173,19 @@ TEST(FrameCodec, RoundTripsAndReadsExactlyTheCodedLength)
         // The coded frame in a stream, followed by a marker byte.
         Bytes bytes(coded.begin(), coded.begin() + length);
         bytes.push_back(0x5A);
-        ByteStream stream(bytes);
+        const FileHandle stream = test_support::stream_of(bytes);
         CodedBuffer copied{};
-        ASSERT_EQ(read_coded_frame(stream.file, copied), FrameReadResult::ok);
-        EXPECT_EQ(std::ftell(stream.file), length);
+        ASSERT_EQ(read_coded_frame(stream.get(), copied), FrameReadResult::ok);
+        EXPECT_EQ(std::ftell(stream.get()), length);
         EXPECT_TRUE(std::equal(copied.begin(), copied.begin() + length, coded.begin()));
-        EXPECT_EQ(std::fgetc(stream.file), 0x5A);
+        EXPECT_EQ(std::fgetc(stream.get()), 0x5A);
 
         // The same through a CheckedFrame and the decoder that trusts it.
-        std::rewind(stream.file);
+        std::rewind(stream.get());
         CheckedFrame frame;
-        ASSERT_EQ(read_coded_frame(stream.file, frame), FrameReadResult::ok);
+        ASSERT_EQ(read_coded_frame(stream.get(), frame), FrameReadResult::ok);
         EXPECT_EQ(frame.length(), length);
-        EXPECT_EQ(std::ftell(stream.file), length);
+        EXPECT_EQ(std::ftell(stream.get()), length);
         FrameImage fast{};
         ASSERT_EQ(decode_frame(frame, fast), image) << "picture " << picture;
     }
@@ -361,9 +350,9 @@ class CutStreams : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(CutStreams, FailReadingACodedFrame)
 {
-    ByteStream stream(GetParam().bytes);
+    const FileHandle stream = test_support::stream_of(GetParam().bytes);
     CodedBuffer coded{};
-    EXPECT_EQ(read_coded_frame(stream.file, coded), FrameReadResult::failed);
+    EXPECT_EQ(read_coded_frame(stream.get(), coded), FrameReadResult::failed);
 }
 
 Bytes one_colour_rows(int rows)
@@ -402,10 +391,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadCodedFrame, StreamEndingRightAfterTheFrameSucceedsOnceOnly)
 {
-    ByteStream stream(one_colour_rows(48));
+    const FileHandle stream = test_support::stream_of(one_colour_rows(48));
     CodedBuffer coded{};
-    EXPECT_EQ(read_coded_frame(stream.file, coded), FrameReadResult::ok);
-    EXPECT_EQ(read_coded_frame(stream.file, coded), FrameReadResult::failed);
+    EXPECT_EQ(read_coded_frame(stream.get(), coded), FrameReadResult::ok);
+    EXPECT_EQ(read_coded_frame(stream.get(), coded), FrameReadResult::failed);
 }
 
 TEST(ReadCodedFrame, LongestWellFormedFrameFitsTheBuffer)
@@ -416,10 +405,10 @@ TEST(ReadCodedFrame, LongestWellFormedFrameFitsTheBuffer)
         bytes.push_back(0x00);
         bytes.push_back(static_cast<std::uint8_t>(i));
     }
-    ByteStream stream(bytes);
+    const FileHandle stream = test_support::stream_of(bytes);
     CodedBuffer coded{};
-    ASSERT_EQ(read_coded_frame(stream.file, coded), FrameReadResult::ok);
-    EXPECT_EQ(std::ftell(stream.file), 4608);
+    ASSERT_EQ(read_coded_frame(stream.get(), coded), FrameReadResult::ok);
+    EXPECT_EQ(std::ftell(stream.get()), 4608);
     FrameImage image{};
     decode_frame(coded, image);
     for (int i = 0; i < 48 * 48; ++i)
@@ -475,13 +464,13 @@ TEST(CheckedFrame, HoldsNoFrameAfterAFailedRead)
     // A good frame of one colour, then the start of another that ends early.
     Bytes bytes = one_colour_rows(48);
     bytes.insert(bytes.end(), {0x2F, 9, 9, 9});
-    ByteStream stream(bytes);
+    const FileHandle stream = test_support::stream_of(bytes);
     CheckedFrame frame;
     FrameImage image{};
     EXPECT_EQ(decode_frame(frame, image), FrameImage{});  // never read: all zero bytes
-    ASSERT_EQ(read_coded_frame(stream.file, frame), FrameReadResult::ok);
+    ASSERT_EQ(read_coded_frame(stream.get(), frame), FrameReadResult::ok);
     EXPECT_EQ(frame.length(), 96u);
-    ASSERT_EQ(read_coded_frame(stream.file, frame), FrameReadResult::failed);
+    ASSERT_EQ(read_coded_frame(stream.get(), frame), FrameReadResult::failed);
     EXPECT_EQ(frame.length(), 0u);
     // What is left is decoded as bytes from anywhere, never on trust.
     FrameImage careful{};

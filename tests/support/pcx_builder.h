@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/file_handle.h"
-#include "test_system.h"
+#include "test_support.h"
 
 namespace pcx_test {
 
@@ -100,15 +100,6 @@ inline Bytes concat(std::initializer_list<Bytes> parts)
     return all;
 }
 
-// An anonymous file holding bytes, standing at its start.
-inline FileHandle stream_of(const Bytes& bytes)
-{
-    FileHandle file(test_support::scratch_file());
-    if (file && !bytes.empty())
-        std::fwrite(bytes.data(), 1, bytes.size(), file.get());
-    if (file)
-        std::rewind(file.get());
-    return file;
-}
+using test_support::stream_of;
 
 }  // namespace pcx_test

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "child_process.h"
+#include "common/file_handle.h"
+#include "test_system.h"
 
 namespace test_support {
 
@@ -72,6 +74,18 @@ public:
 private:
     std::string path_;
 };
+
+// An anonymous file holding bytes, standing at its start; empty when no
+// scratch file can be made.
+inline FileHandle stream_of(const Bytes& bytes)
+{
+    FileHandle file(scratch_file());
+    if (file && !bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+    if (file)
+        std::rewind(file.get());
+    return file;
+}
 
 Bytes read_file(const std::string& path);        // empty when it cannot be read
 std::string read_text(const std::string& path);  // likewise, as text
