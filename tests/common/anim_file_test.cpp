@@ -48,7 +48,6 @@ Bytes helmet_file(int count, bool junk_records = false, std::string magic = "kvp
     return bytes;
 }
 
-
 struct HeaderCase {
     const char* name;
     Bytes bytes;

@@ -50,7 +50,6 @@ FrameImage frame_of_rows(const Row& row)
     return image;
 }
 
-
 // The given coded bytes as read_coded_frame reads them into a CheckedFrame.
 CheckedFrame checked_frame(const Bytes& bytes)
 {
