@@ -25,7 +25,21 @@
 # answer headless; those are off, as is the menu builder, which would write
 # desktop entries into the user's home. Wine's own messages are off unless
 # WINEDEBUG is set. The exit status is the program's.
+#
+# Wine and every program it starts run without address space randomisation
+# (setarch -R) where the system allows it. Debian's Wine has no preloader to
+# hold the low Windows addresses before the Linux loader maps anything, and
+# the kernel puts the loader's heap anywhere in the 1 GB above wine64's
+# fixed image at 0x7d000000: in about one start of 7000 the heap covers
+# 0x7ffe0000, the page Wine needs for the shared user data, and Wine ends
+# with status 1 before the program starts, saying so only in an err message
+# that WINEDEBUG=-all hides ("failed to map the shared user data:
+# c0000018"). Without randomisation the heap starts right behind the image.
 set -euo pipefail
+if read -r personality 2>/dev/null </proc/self/personality &&
+    (((16#$personality & 16#0040000) == 0)) && setarch -R true 2>/dev/null; then
+    exec setarch -R "${BASH_SOURCE[0]}" "$@"
+fi
 usage() {
     echo "usage: $0 [--prefix DIR] [--own-console|--shared-console|--no-display-variable] PROGRAM.exe [ARGS...]" >&2
     echo "       $0 --prefix DIR" >&2
