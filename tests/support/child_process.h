@@ -10,7 +10,8 @@
 // through `wine`, or `node` for a WebAssembly build. Host tools and this
 // build's own helpers are never prefixed. Through a runner the program sees
 // its path as its first word, not args[0]; a Windows program is started
-// through start_named.exe instead when args[0] is not its own name.
+// through start_named.exe instead when args[0] is not its own name, a
+// program for node (NAME.js) through start_named_node.js.
 //
 // POSIX systems only: the unit tests that run on Windows start no program.
 //

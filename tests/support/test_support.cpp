@@ -37,6 +37,10 @@ bool target_is_windows()
 {
     return setting("HELMET_TEST_TARGET", HELMET_TEST_TARGET) == "windows";
 }
+bool target_is_node()
+{
+    return setting("HELMET_TEST_TARGET", HELMET_TEST_TARGET) == "node";
+}
 
 std::vector<std::string> runner_words()
 {
