@@ -362,9 +362,9 @@ TEST(Pcxhelm, UsageUnlessExactlyTwoArguments)
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "usage: pcxhelm pcx-file dat-file\n");
     }
-    // The name as typed; on Windows the program's base name.
+    // The name as typed; on Windows and under node the program's base name.
     const RunResult run = run_program("pcxhelm", {"./tools/PCXHELM"});
-    EXPECT_EQ(run.err, test_support::target_is_windows()
+    EXPECT_EQ(run.err, test_support::target_names_by_base_name()
                            ? "usage: PCXHELM pcx-file dat-file\n"
                            : "usage: ./tools/PCXHELM pcx-file dat-file\n");
 

@@ -46,6 +46,11 @@ bool target_is_windows();
 // node. A test of what node does not give them (a real window, signals
 // that a program catches, resource limits) skips then, saying why.
 bool target_is_node();
+// True when the programs under test name themselves in their messages by
+// their base name ("hv" for ./tools/hv) rather than as typed: a Windows
+// program sees no name as typed, and node gives a program the full path of
+// its script.
+bool target_names_by_base_name();
 
 // The words of HELMET_TEST_RUNNER, separated by spaces.
 std::vector<std::string> runner_words();
