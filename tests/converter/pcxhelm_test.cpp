@@ -403,10 +403,11 @@ TEST(Pcxhelm, RefusesAnOutputTheUserMayNotWrite)
         // The superuser may write any file: run it as an ordinary user.
         ASSERT_EQ(chmod(scratch.path().c_str(), 0777), 0);
         ASSERT_EQ(chmod(scratch.file("in.pcx").c_str(), 0644), 0);
-        run = test_support::run_program(
-            test_support::bin_dir() + "/limited_run",
-            {"limited_run", "--user", "65534", test_support::bin_dir() + "/pcxhelm", "pcxhelm",
-             scratch.file("in.pcx"), scratch.file("locked.dat")});
+        std::vector<std::string> words = {"limited_run", "--user", "65534"};
+        const std::vector<std::string> command = test_support::command_words(
+            "pcxhelm", {"pcxhelm", scratch.file("in.pcx"), scratch.file("locked.dat")});
+        words.insert(words.end(), command.begin(), command.end());
+        run = test_support::run_program(test_support::bin_dir() + "/limited_run", words);
         if (run.status == 125)
             GTEST_SKIP() << "cannot run as an ordinary user here: " << run.err;
     } else {

@@ -66,9 +66,10 @@ RunResult run_limited(std::vector<std::string> limits, const char* program,
 {
     std::vector<std::string> words = {"limited_run"};
     words.insert(words.end(), limits.begin(), limits.end());
-    words.push_back(hostile::bin(program));
-    words.push_back(program);
-    words.insert(words.end(), args.begin(), args.end());
+    std::vector<std::string> started = {program};
+    started.insert(started.end(), args.begin(), args.end());
+    const std::vector<std::string> command = test_support::command_words(program, started);
+    words.insert(words.end(), command.begin(), command.end());
     return test_support::run_program(batch_run::limited_run_path(), words, options);
 }
 
@@ -743,10 +744,12 @@ RunResult run_writer(Writer writer, const ScratchDir& base, const std::string& f
     options.env["ASAN_OPTIONS"] = "detect_leaks=0";  // the leak check needs descriptors
     std::vector<std::string> words = {"limited_run"};
     words.insert(words.end(), limits.begin(), limits.end());
-    words.push_back(hostile::bin(program_of(writer)));
-    words.push_back(program_of(writer));
+    std::vector<std::string> started = {program_of(writer)};
     const auto rest = writer_arguments(writer, base.path(), target);
-    words.insert(words.end(), rest.begin(), rest.end());
+    started.insert(started.end(), rest.begin(), rest.end());
+    const std::vector<std::string> command =
+        test_support::command_words(program_of(writer), started);
+    words.insert(words.end(), command.begin(), command.end());
     if (mount.empty())
         return test_support::run_program(batch_run::limited_run_path(), words, options);
     std::vector<std::string> steps = {

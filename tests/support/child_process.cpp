@@ -164,6 +164,14 @@ CommandLine command_line(const std::string& program, const std::vector<std::stri
     return line;
 }
 
+std::vector<std::string> command_words(const std::string& program,
+                                       const std::vector<std::string>& args)
+{
+    CommandLine line = command_line(program, args);
+    line.argv.insert(line.argv.begin(), line.file);
+    return line.argv;
+}
+
 Child::~Child()
 {
     close_fd(to_child_);

@@ -46,6 +46,10 @@ struct CommandLine {
 // program: a name under bin_dir(), or a path. args[0] is the first word the
 // program sees when given, else the program's path.
 CommandLine command_line(const std::string& program, const std::vector<std::string>& args);
+// The same as words for a helper that starts the program itself, such as
+// limited_run (limited_run [LIMITS] FILE WORD...): the file, then the words.
+std::vector<std::string> command_words(const std::string& program,
+                                       const std::vector<std::string>& args);
 
 // Where one standard stream of the child goes.
 struct ChildStream {
