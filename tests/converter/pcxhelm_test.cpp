@@ -407,7 +407,7 @@ TEST(Pcxhelm, RefusesAnOutputTheUserMayNotWrite)
         const std::vector<std::string> command = test_support::command_words(
             "pcxhelm", {"pcxhelm", scratch.file("in.pcx"), scratch.file("locked.dat")});
         words.insert(words.end(), command.begin(), command.end());
-        run = test_support::run_program(test_support::bin_dir() + "/limited_run", words);
+        run = test_support::run_program(test_support::host_bin_dir() + "/limited_run", words);
         if (run.status == 125)
             GTEST_SKIP() << "cannot run as an ordinary user here: " << run.err;
     } else {
