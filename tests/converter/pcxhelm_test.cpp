@@ -392,6 +392,21 @@ TEST(Pcxhelm, OpenFailuresInTheirOrder)
     EXPECT_EQ(listing(scratch.path()), std::set<std::string>{"bad.pcx"});
 }
 
+// A name one byte longer than a file name may be is refused, even where a
+// file of its first 255 bytes exists: the programs for node once opened
+// that one instead.
+TEST(Pcxhelm, AnInputNameTooLongIsNotCutToAnotherFile)
+{
+    ScratchDir scratch;
+    const std::string kept(255, 'p');
+    write_file(scratch.file(kept), GOOD_PCX);
+    const std::string name = scratch.file(kept + "x");
+    const RunResult run = pcxhelm({name, scratch.file("out.dat")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pcxhelm: cannot open " + name + " for reading\n");
+    EXPECT_EQ(listing(scratch.path()), std::set<std::string>{kept});
+}
+
 TEST(Pcxhelm, RefusesAnOutputTheUserMayNotWrite)
 {
     ScratchDir scratch;
