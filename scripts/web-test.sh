@@ -4,18 +4,34 @@
 #
 #   scripts/web-test.sh [BUILD [JOBS]]
 #
-# The browser test (tests/web/page_test.js): playwright-core, at the
-# version tests/web/package-lock.json pins, is installed with npm ci into
-# BUILD/web-test (scripts/web-tools.sh); headless Chromium (Debian's chromium, or HELMET_CHROMIUM)
-# loads BUILD/site from a server on 127.0.0.1, paints, saves, reloads and
-# downloads. The screenshot of the page and the downloaded file stay in
-# BUILD/web-test.
+# 1. A Linux build of the tests, BUILD/e2e, is configured to start the
+#    programs of BUILD/bin (NAME.js) under node through scripts/node-run.sh
+#    (HELMET_TEST_PROGRAMS, HELMET_TEST_TARGET=node, HELMET_TEST_RUNNER;
+#    see tests/support/test_support.h) and runs every end-to-end test:
+#    messages, exit status, files and screen dumps, and the comparison
+#    with its own Linux programs byte for byte. The tests of what node does
+#    not give a program (a real window, signals, resource limits) skip,
+#    saying why.
+# 2. The browser test (tests/web/page_test.js): playwright-core, at the
+#    version tests/web/package-lock.json pins, is installed with npm ci
+#    into BUILD/web-test (scripts/web-tools.sh); headless Chromium (Debian's
+#    chromium, or HELMET_CHROMIUM) loads BUILD/site from a server on
+#    127.0.0.1, paints, saves, reloads and downloads. The screenshot of the
+#    page and the downloaded file stay in BUILD/web-test.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build-web}" && pwd)
+jobs=${2:-$(nproc 2>/dev/null || echo 2)}
 say() { echo "web-test: $*"; }
 
-for file in site/index.html bin/helmed.js; do
+# The runner is a list of words separated by spaces.
+case "$root$build" in
+*" "*)
+    echo "web-test: the paths $root and $build must hold no space" >&2
+    exit 2
+    ;;
+esac
+for file in site/index.html bin/helmed.js bin/display_probe.js; do
     [ -f "$build/$file" ] || {
         echo "web-test: $build/$file is missing; run make web first" >&2
         exit 2
@@ -23,7 +39,18 @@ for file in site/index.html bin/helmed.js; do
 done
 
 started=$SECONDS
+say "the end-to-end tests against $build/bin/*.js under node"
+cmake -S "$root" -B "$build/e2e" -DCMAKE_BUILD_TYPE=Release \
+    "-DHELMET_TEST_RUNNER=$root/scripts/node-run.sh" \
+    "-DHELMET_TEST_PROGRAMS=$build/bin" -DHELMET_TEST_TARGET=node >/dev/null
+cmake --build "$build/e2e" -j "$jobs"
+built_seconds=$((SECONDS - started))
+ctest --test-dir "$build/e2e" --output-on-failure -j "$jobs"
+e2e_seconds=$((SECONDS - started - built_seconds))
+
+started=$SECONDS
 say "the page in headless Chromium"
 modules=$("$root/scripts/web-tools.sh" "$build")
 NODE_PATH=$modules node "$root/tests/web/page_test.js" "$build/site" "$build/bin" "$build/web-test"
-say "browser test $((SECONDS - started)) s"
+say "Linux build of the tests ${built_seconds} s; end-to-end tests under node" \
+    "${e2e_seconds} s; browser test $((SECONDS - started)) s"

@@ -8,6 +8,12 @@ mergeInto(LibraryManager.library, {
   // terminal refuses (a picture read from /dev/stdin, a file written to
   // /dev/stdout). Only regular files and block devices are read and
   // written at the stream's offset, and only they can be seeked.
+  //
+  // emscripten's open also cuts every part of the path to 255 characters,
+  // so that a name too long for the file system opens or makes another
+  // file, the one of the name's first 255 characters; a save's temporary
+  // file then went to a name without its random end. A part longer than
+  // the host's 255 bytes is refused with ENAMETOOLONG, as the host does.
   helmet_host_files__deps: ['$FS', '$NODEFS', '$NODERAWFS', '$ERRNO_CODES'],
   helmet_host_files__postset: '_helmet_host_files();',
   helmet_host_files: function() {
@@ -18,6 +24,11 @@ mergeInto(LibraryManager.library, {
     };
     var open = FS.open;
     FS.open = function(path, flags, mode, suggestFD) {
+      if (typeof path === 'string' && path.split('/').some(function(part) {
+            return Buffer.byteLength(part) > 255;
+          })) {
+        throw new FS.ErrnoError(ERRNO_CODES.ENAMETOOLONG);
+      }
       var stream = open.apply(this, arguments);
       if (stream.nfd !== undefined && !stream.stream_ops) {
         var stat = fs.fstatSync(stream.nfd);

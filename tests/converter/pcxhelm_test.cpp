@@ -362,9 +362,9 @@ TEST(Pcxhelm, UsageUnlessExactlyTwoArguments)
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "usage: pcxhelm pcx-file dat-file\n");
     }
-    // The name as typed; on Windows the program's base name.
+    // The name as typed; on Windows and under node the program's base name.
     const RunResult run = run_program("pcxhelm", {"./tools/PCXHELM"});
-    EXPECT_EQ(run.err, test_support::target_is_windows()
+    EXPECT_EQ(run.err, test_support::target_names_by_base_name()
                            ? "usage: PCXHELM pcx-file dat-file\n"
                            : "usage: ./tools/PCXHELM pcx-file dat-file\n");
 
@@ -392,6 +392,21 @@ TEST(Pcxhelm, OpenFailuresInTheirOrder)
     EXPECT_EQ(listing(scratch.path()), std::set<std::string>{"bad.pcx"});
 }
 
+// A name one byte longer than a file name may be is refused, even where a
+// file of its first 255 bytes exists: the programs for node once opened
+// that one instead.
+TEST(Pcxhelm, AnInputNameTooLongIsNotCutToAnotherFile)
+{
+    ScratchDir scratch;
+    const std::string kept(255, 'p');
+    write_file(scratch.file(kept), GOOD_PCX);
+    const std::string name = scratch.file(kept + "x");
+    const RunResult run = pcxhelm({name, scratch.file("out.dat")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pcxhelm: cannot open " + name + " for reading\n");
+    EXPECT_EQ(listing(scratch.path()), std::set<std::string>{kept});
+}
+
 TEST(Pcxhelm, RefusesAnOutputTheUserMayNotWrite)
 {
     ScratchDir scratch;
@@ -403,10 +418,11 @@ TEST(Pcxhelm, RefusesAnOutputTheUserMayNotWrite)
         // The superuser may write any file: run it as an ordinary user.
         ASSERT_EQ(chmod(scratch.path().c_str(), 0777), 0);
         ASSERT_EQ(chmod(scratch.file("in.pcx").c_str(), 0644), 0);
-        run = test_support::run_program(
-            test_support::bin_dir() + "/limited_run",
-            {"limited_run", "--user", "65534", test_support::bin_dir() + "/pcxhelm", "pcxhelm",
-             scratch.file("in.pcx"), scratch.file("locked.dat")});
+        std::vector<std::string> words = {"limited_run", "--user", "65534"};
+        const std::vector<std::string> command = test_support::command_words(
+            "pcxhelm", {"pcxhelm", scratch.file("in.pcx"), scratch.file("locked.dat")});
+        words.insert(words.end(), command.begin(), command.end());
+        run = test_support::run_program(test_support::host_bin_dir() + "/limited_run", words);
         if (run.status == 125)
             GTEST_SKIP() << "cannot run as an ordinary user here: " << run.err;
     } else {

@@ -323,6 +323,9 @@ TEST(ScreenDump, TextShowsWrittenCharactersAndBlanksWhereDrawnOver)
     if (test_support::target_is_windows())
         GTEST_SKIP() << "the code page 437 bytes go in as arguments, and a Windows command line "
                         "holds only text";
+    if (test_support::target_is_node())
+        GTEST_SKIP() << "the code page 437 bytes go in as arguments, which node reads as UTF-8 "
+                        "text";
     ScratchDir dir;
     const auto r = run(dir, "dump early\ndump late\n",
                        {"vga",

@@ -106,8 +106,8 @@ TEST_P(HelmedStartFailure, PrintsItsMessageInTextMode)
     EXPECT_EQ(test_support::read_file(folder.file("a.dat")), before);
 }
 
-// The name as typed, or on Windows the program's base name.
-const std::string SHOWN = test_support::target_is_windows() ? "helmed" : PROGRAM;
+// The name as typed, or on Windows and under node the program's base name.
+const std::string SHOWN = test_support::target_names_by_base_name() ? "helmed" : PROGRAM;
 const std::string USAGE = "usage: " + SHOWN + " dat-file [ dat-file ]\n";
 const std::string PREFIX = SHOWN + ": ";
 

@@ -360,8 +360,8 @@ protected:
             program = "limited_run";
             std::vector<std::string> words = {"limited_run"};
             words.insert(words.end(), limits.begin(), limits.end());
-            words.push_back(test_support::bin_dir() + "/helmed");
-            words.insert(words.end(), args.begin(), args.end());
+            const std::vector<std::string> command = test_support::command_words("helmed", args);
+            words.insert(words.end(), command.begin(), command.end());
             args = words;
         }
         const RunResult result = test_support::run_program(program, args, options);

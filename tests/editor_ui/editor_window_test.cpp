@@ -60,6 +60,8 @@ protected:
 
     void SetUp() override
     {
+        if (test_support::target_is_node())
+            GTEST_SKIP() << "node has no window; the browser test paints in the page's canvas";
         if (test_support::find_tool("Xvfb").empty() || test_support::find_tool("xdotool").empty())
             GTEST_SKIP() << "needs Xvfb and xdotool";
         ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";

@@ -117,7 +117,7 @@ long measure_us(const std::vector<Job>& jobs)
 
 std::string limited_run_path()
 {
-    return test_support::bin_dir() + "/limited_run";
+    return test_support::host_bin_dir() + "/limited_run";
 }
 
 }  // namespace batch_run

@@ -89,10 +89,18 @@ std::map<std::string, Bytes> inputs()
             {"sheet.png", test_support::read_file(folder.file("sheet.png"))}};
 }
 
+// Under node a WebAssembly program's memory is a reservation of gigabytes
+// of address space, made before the program runs: under any of these
+// limits node fails to start it, and the program never has its say.
+constexpr const char* NODE_SKIP =
+    "node reserves gigabytes of address space for a WebAssembly program before it starts";
+
 class MemoryLimit : public ::testing::TestWithParam<MemoryCase> {};
 
 TEST_P(MemoryLimit, EveryLimitGivesTheMemoryMessageOrTheWholeJob)
 {
+    if (test_support::target_is_node())
+        GTEST_SKIP() << NODE_SKIP;
     const MemoryCase& c = GetParam();
     const std::map<std::string, Bytes> files = inputs();
     const ScratchDir base;
@@ -244,6 +252,8 @@ protected:
 
 TEST_P(ScreenMemoryLimit, EveryFailedAllocationGivesTheProgramsMessage)
 {
+    if (test_support::target_is_node())
+        GTEST_SKIP() << NODE_SKIP;
     const LimitCase& c = GetParam();
     test_support::write_file(folder.file("HELMETS.DAT"),
                              hostile::helmet_file(hostile::pictures(40)));

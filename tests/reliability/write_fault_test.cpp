@@ -66,9 +66,10 @@ RunResult run_limited(std::vector<std::string> limits, const char* program,
 {
     std::vector<std::string> words = {"limited_run"};
     words.insert(words.end(), limits.begin(), limits.end());
-    words.push_back(hostile::bin(program));
-    words.push_back(program);
-    words.insert(words.end(), args.begin(), args.end());
+    std::vector<std::string> started = {program};
+    started.insert(started.end(), args.begin(), args.end());
+    const std::vector<std::string> command = test_support::command_words(program, started);
+    words.insert(words.end(), command.begin(), command.end());
     return test_support::run_program(batch_run::limited_run_path(), words, options);
 }
 
@@ -291,17 +292,21 @@ TEST(FullDevice, EditorSaveFailsAndKeepsTheOldFile)
     test_support::write_file(base.file("a.dat"), original);
     test_support::write_text(base.file("run.script"), SAVE_AND_QUIT);
 
-    // $1 the mount point, $2 the folder for what comes out, $3 the editor.
+    // $1 the mount point, $2 the folder for what comes out, then the file
+    // that starts the editor and the words it sees (command_words).
     const std::string steps =
         "mount -t tmpfs -o size=128k tmpfs \"$1\" || exit 125\n"
         "cp \"$2/a.dat\" \"$2/run.script\" \"$1/\" && cd \"$1\" || exit 125\n"
-        "HELMET_SCRIPT=run.script bash -c 'exec -a helmed \"$0\" a.dat' \"$3\" 2>\"$2/err\"\n"
+        "HELMET_SCRIPT=run.script bash -c 'exec -a \"$1\" \"$0\" \"${@:2}\" a.dat' \"${@:3}\" "
+        "2>\"$2/err\"\n"
         "echo $? >\"$2/status\"\n"
         "cp a.dat \"$2/a.after\"\n"
         "ls -A >\"$2/entries\"\n";
-    const RunResult result = test_support::run_program(
-        "/usr/bin/unshare", {"unshare", "--mount", "bash", "-c", steps, "steps", mount_point,
-                             base.path(), hostile::bin("helmed")});
+    std::vector<std::string> words = {"unshare", "--mount", "bash",      "-c",
+                                      steps,     "steps",   mount_point, base.path()};
+    const std::vector<std::string> editor = test_support::command_words("helmed", {"helmed"});
+    words.insert(words.end(), editor.begin(), editor.end());
+    const RunResult result = test_support::run_program("/usr/bin/unshare", words);
     if (result.status != 0 || !test_support::file_exists(base.file("status")))
         GTEST_SKIP() << "no memory file system can be mounted here: " << result.err;
 
@@ -743,10 +748,12 @@ RunResult run_writer(Writer writer, const ScratchDir& base, const std::string& f
     options.env["ASAN_OPTIONS"] = "detect_leaks=0";  // the leak check needs descriptors
     std::vector<std::string> words = {"limited_run"};
     words.insert(words.end(), limits.begin(), limits.end());
-    words.push_back(hostile::bin(program_of(writer)));
-    words.push_back(program_of(writer));
+    std::vector<std::string> started = {program_of(writer)};
     const auto rest = writer_arguments(writer, base.path(), target);
-    words.insert(words.end(), rest.begin(), rest.end());
+    started.insert(started.end(), rest.begin(), rest.end());
+    const std::vector<std::string> command =
+        test_support::command_words(program_of(writer), started);
+    words.insert(words.end(), command.begin(), command.end());
     if (mount.empty())
         return test_support::run_program(batch_run::limited_run_path(), words, options);
     std::vector<std::string> steps = {
@@ -865,6 +872,9 @@ TEST_P(KeepsItsIdentity, WritesTheFileItsNameLeadsTo)
     const auto& [c, writer] = GetParam();
     if (test_support::target_is_windows())
         GTEST_SKIP() << "the situations are POSIX ones: users, modes, mounts, descriptor limits";
+    if (test_support::target_is_node() && c.situation == Situation::no_descriptor_left)
+        GTEST_SKIP() << "node needs descriptors of its own: a limit of four ends node, not "
+                        "the program";
     if (c.needs_root && geteuid() != 0)
         GTEST_SKIP() << "needs root, to make files of other users and to mount";
 

@@ -177,7 +177,7 @@ class RunSamples : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (test_support::target_is_windows())
+        if (test_support::target_is_windows() || test_support::target_is_node())
             GTEST_SKIP() << "make run's script is for the Linux build";
         ASSERT_EQ(symlink(test_support::bin_dir().c_str(), build.file("bin").c_str()), 0);
         for (const std::string& name : SAMPLE_FILES)

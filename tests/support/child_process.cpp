@@ -25,13 +25,21 @@ namespace {
 // The file of a program that a test names, and whether it is a program
 // under test, started through the runner. A bare name, or a path in
 // bin_dir(), is looked up among the programs under test (Windows ones end
-// in ".exe"), then among this build's own helpers in host_bin_dir(); any
-// other path, one in host_bin_dir() too, is started as it is.
+// in ".exe", those for node in ".js"), then among this build's own helpers
+// in host_bin_dir(); any other path, one in host_bin_dir() too, is started
+// as it is.
 struct Program {
     std::string path;
-    std::string name;     // its file name without the folder and ".exe"
+    std::string name;     // its file name without the folder and ".exe" or ".js"
     bool target = false;  // one of the programs under test
 };
+
+std::string target_suffix()
+{
+    if (target_is_windows())
+        return ".exe";
+    return target_is_node() ? ".js" : "";
+}
 
 Program locate(const std::string& program)
 {
@@ -42,7 +50,7 @@ Program locate(const std::string& program)
         found.path = program;
         return found;
     }
-    const std::string target = bin_dir() + "/" + found.name + (target_is_windows() ? ".exe" : "");
+    const std::string target = bin_dir() + "/" + found.name + target_suffix();
     found.target = bin_dir() == host_bin_dir() || file_exists(target);
     found.path = found.target ? target : host_bin_dir() + "/" + found.name;
     return found;
@@ -138,18 +146,30 @@ CommandLine command_line(const std::string& program, const std::vector<std::stri
         return line;
     }
     // The runner starts the program by its path, followed by the arguments.
-    // A Windows program would see its path as its first word: where the
-    // test names it otherwise, start_named.exe (built beside the programs)
-    // starts it with the test's first word instead.
+    // A Windows program, or one for node, would see its path as its first
+    // word: where the test names it otherwise, start_named.exe (built beside
+    // the programs), or start_named_node.js (run by node in place of the
+    // program), starts it with the test's first word instead.
     std::vector<std::string> words = runner;
-    if (target_is_windows() && named && line.argv[0] != located.name)
+    const bool renamed = named && line.argv[0] != located.name;
+    if (target_is_windows() && renamed)
         words.insert(words.end(), {bin_dir() + "/start_named.exe", located.path, line.argv[0]});
+    else if (target_is_node() && renamed)
+        words.insert(words.end(), {START_NAMED_NODE, located.path, line.argv[0]});
     else
         words.push_back(located.path);
     words.insert(words.end(), line.argv.begin() + 1, line.argv.end());
     line.file = runner[0];
     line.argv = std::move(words);
     return line;
+}
+
+std::vector<std::string> command_words(const std::string& program,
+                                       const std::vector<std::string>& args)
+{
+    CommandLine line = command_line(program, args);
+    line.argv.insert(line.argv.begin(), line.file);
+    return line.argv;
 }
 
 Child::~Child()

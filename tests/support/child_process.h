@@ -10,7 +10,8 @@
 // through `wine`, or `node` for a WebAssembly build. Host tools and this
 // build's own helpers are never prefixed. Through a runner the program sees
 // its path as its first word, not args[0]; a Windows program is started
-// through start_named.exe instead when args[0] is not its own name.
+// through start_named.exe instead when args[0] is not its own name, a
+// program for node (NAME.js) through start_named_node.js.
 //
 // POSIX systems only: the unit tests that run on Windows start no program.
 //
@@ -45,6 +46,10 @@ struct CommandLine {
 // program: a name under bin_dir(), or a path. args[0] is the first word the
 // program sees when given, else the program's path.
 CommandLine command_line(const std::string& program, const std::vector<std::string>& args);
+// The same as words for a helper that starts the program itself, such as
+// limited_run (limited_run [LIMITS] FILE WORD...): the file, then the words.
+std::vector<std::string> command_words(const std::string& program,
+                                       const std::vector<std::string>& args);
 
 // Where one standard stream of the child goes.
 struct ChildStream {

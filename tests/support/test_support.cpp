@@ -37,6 +37,14 @@ bool target_is_windows()
 {
     return setting("HELMET_TEST_TARGET", HELMET_TEST_TARGET) == "windows";
 }
+bool target_is_node()
+{
+    return setting("HELMET_TEST_TARGET", HELMET_TEST_TARGET) == "node";
+}
+bool target_names_by_base_name()
+{
+    return target_is_windows() || target_is_node();
+}
 
 std::vector<std::string> runner_words()
 {

@@ -22,11 +22,13 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The programs under test. By default they are this build's own; the
 // Windows test leg runs the tests of a Linux build against the Windows
-// build's .exe files. Each setting is the environment variable of its name
-// when that is set, else the CMake cache variable of that name:
+// build's .exe files, the web leg against the web build's NAME.js, run
+// under node. Each setting is the environment variable of its name when
+// that is set, else the CMake cache variable of that name:
 //   HELMET_TEST_PROGRAMS  the folder of the programs under test (empty:
 //                         this build's bin folder)
-//   HELMET_TEST_TARGET    "windows" when they are Windows programs
+//   HELMET_TEST_TARGET    "windows" when they are Windows programs, "node"
+//                         when they are the web build's programs for node
 //   HELMET_TEST_RUNNER    the words they are started through (see
 //                         child_process.h)
 //
@@ -42,6 +44,15 @@ std::string fixtures_dir();
 // Windows does not have (resource limits, user ids, POSIX permission bits,
 // signals, named pipes, devices such as /dev/full) skips then, saying why.
 bool target_is_windows();
+// True when the programs under test are WebAssembly programs run under
+// node. A test of what node does not give them (a real window, signals
+// that a program catches, resource limits) skips then, saying why.
+bool target_is_node();
+// True when the programs under test name themselves in their messages by
+// their base name ("hv" for ./tools/hv) rather than as typed: a Windows
+// program sees no name as typed, and node gives a program the full path of
+// its script.
+bool target_names_by_base_name();
 
 // The words of HELMET_TEST_RUNNER, separated by spaces.
 std::vector<std::string> runner_words();

@@ -396,11 +396,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"TwoFiles",
                                       {"helmview", FILE_NAME, FILE_NAME},
                                       "usage: helmview dat-file\n"},
-                      // The name as typed goes into the message; on Windows the program's
-                      // base name.
+                      // The name as typed goes into the message; on Windows and under
+                      // node the program's base name.
                       CommandLineCase{"NameAsTyped",
                                       {"./tools/hv"},
-                                      test_support::target_is_windows()
+                                      test_support::target_names_by_base_name()
                                           ? "usage: hv dat-file\n"
                                           : "usage: ./tools/hv dat-file\n"},
                       CommandLineCase{"MissingFile",

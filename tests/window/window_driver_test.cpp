@@ -136,6 +136,9 @@ constexpr std::array<int, 3> BLACK{0, 0, 0};
 // window instead.
 constexpr const char* WINDOWS_SKIP =
     "the window probe is a POSIX program; the Windows leg's window test is helmed's";
+// Under node a program has no window at all; in a browser it draws in the
+// page's canvas, which the web leg's browser test drives.
+constexpr const char* NODE_SKIP = "node has no window; the browser test drives the page's canvas";
 
 // A running probe in its own X server.
 class WindowDriver : public ::testing::Test {
@@ -149,6 +152,8 @@ protected:
     {
         if (test_support::target_is_windows())
             GTEST_SKIP() << WINDOWS_SKIP;
+        if (test_support::target_is_node())
+            GTEST_SKIP() << NODE_SKIP;
     }
 
     void start_probe(const std::string& aspect = "")
@@ -713,6 +718,15 @@ TEST_P(WindowDriverNoDisplay, SwitchToMode13FailsAndTheLayerSaysWhy)
     if (test_support::target_is_windows())
         GTEST_SKIP() << "Windows has no display variables: a window program finds its desktop";
     const NoDisplayCase& c = GetParam();
+    // Under node no display variable helps: a program says that node has no
+    // screen, unless SDL_VIDEODRIVER asks for a hidden run.
+    const bool node = test_support::target_is_node();
+    if (node && std::string(c.program) == "window_probe")
+        GTEST_SKIP() << "the window probe is built for Linux only";
+    const std::string reason =
+        node && !c.reason.starts_with("SDL_VIDEODRIVER=")
+            ? "node has no screen; the web page runs the programs in a browser"
+            : c.reason;
     const ScratchDir dir;
     // The programs open their file before the switch and read it after.
     test_support::write_text(dir.file("HELMETS.DAT"), "");
@@ -727,10 +741,10 @@ TEST_P(WindowDriverNoDisplay, SwitchToMode13FailsAndTheLayerSaysWhy)
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 1);
     const std::string program = c.program;
-    const std::string first = program + ": no display to open a window on (" + c.reason;
+    const std::string first = program + ": no display to open a window on (" + reason;
     const std::string last =
         "); HELMET_SCRIPT runs without one\n" + program + ": can't set VGA mode 0x13\n";
-    if (c.reason.ends_with("SDL: ")) {  // SDL's words differ between its versions
+    if (reason.ends_with("SDL: ")) {  // SDL's words differ between its versions
         EXPECT_EQ(r.err.rfind(first, 0), 0u) << r.err;
         EXPECT_TRUE(r.err.ends_with(last)) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
