@@ -73,9 +73,10 @@ TEST(WidenComponent, RepeatsTheTopBitsBelow)
     EXPECT_EQ(widen_component(64 + 33), 134);  // bits above the sixth are ignored
     for (int c = 0; c < 64; ++c) {
         EXPECT_EQ(widen_component(static_cast<std::uint8_t>(c)) >> 2, c);
-        if (c > 0)
+        if (c > 0) {
             EXPECT_GT(widen_component(static_cast<std::uint8_t>(c)),
                       widen_component(static_cast<std::uint8_t>(c - 1)));
+        }
     }
 }
 
