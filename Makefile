@@ -161,4 +161,4 @@ web-serve: web
 	node web/serve.js $(WEB_BUILD)/site $(WEB_PORT)
 
 clean-cross:
-	rm -rf $(WINDOWS_BUILD) $(WEB_BUILD) dist
+	rm -rf $(WINDOWS_BUILD) $(WEB_BUILD) build-e2e dist

@@ -4,8 +4,9 @@
 #
 #   scripts/web-test.sh [BUILD [JOBS]]
 #
-# 1. A Linux build of the tests, BUILD/e2e, is configured to start the
-#    programs of BUILD/bin (NAME.js) under node through scripts/node-run.sh
+# 1. The Linux build of the tests that the Windows and web legs share
+#    (scripts/e2e-tests.sh, build-e2e) starts the programs of BUILD/bin
+#    (NAME.js) under node through scripts/node-run.sh
 #    (HELMET_TEST_PROGRAMS, HELMET_TEST_TARGET=node, HELMET_TEST_RUNNER;
 #    see tests/support/test_support.h) and runs every end-to-end test:
 #    messages, exit status, files and screen dumps, and the comparison
@@ -38,19 +39,10 @@ for file in site/index.html bin/helmed.js bin/display_probe.js; do
     }
 done
 
-started=$SECONDS
-say "the end-to-end tests against $build/bin/*.js under node"
-cmake -S "$root" -B "$build/e2e" -DCMAKE_BUILD_TYPE=Release \
-    "-DHELMET_TEST_RUNNER=$root/scripts/node-run.sh" \
-    "-DHELMET_TEST_PROGRAMS=$build/bin" -DHELMET_TEST_TARGET=node >/dev/null
-cmake --build "$build/e2e" -j "$jobs"
-built_seconds=$((SECONDS - started))
-ctest --test-dir "$build/e2e" --output-on-failure -j "$jobs"
-e2e_seconds=$((SECONDS - started - built_seconds))
+"$root/scripts/e2e-tests.sh" web-test node "$build/bin" "$jobs" "$root/scripts/node-run.sh"
 
 started=$SECONDS
 say "the page in headless Chromium"
 modules=$("$root/scripts/web-tools.sh" "$build")
 NODE_PATH=$modules node "$root/tests/web/page_test.js" "$build/site" "$build/bin" "$build/web-test"
-say "Linux build of the tests ${built_seconds} s; end-to-end tests under node" \
-    "${e2e_seconds} s; browser test $((SECONDS - started)) s"
+say "browser test $((SECONDS - started)) s"

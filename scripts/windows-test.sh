@@ -6,10 +6,11 @@
 #
 # 1. The unit tests, built for Windows in BUILD, run under Wine through
 #    CTest (the cross-compiling emulator is scripts/wine-run.sh).
-# 2. A Linux build of the tests, BUILD/e2e, is configured to start the
-#    programs of BUILD/bin as Windows programs through the same runner
-#    (HELMET_TEST_PROGRAMS, HELMET_TEST_TARGET=windows, HELMET_TEST_RUNNER;
-#    see tests/support/test_support.h) and runs every end-to-end test:
+# 2. The Linux build of the tests that the Windows and web legs share
+#    (scripts/e2e-tests.sh, build-e2e) starts the programs of BUILD/bin as
+#    Windows programs through the same runner (HELMET_TEST_PROGRAMS,
+#    HELMET_TEST_TARGET=windows, HELMET_TEST_RUNNER; see
+#    tests/support/test_support.h) and runs every end-to-end test:
 #    messages, exit status, files and screen dumps; the comparison with its
 #    own Linux programs byte for byte; the message boxes of a start from
 #    Explorer; the real window under Xvfb; the zip in dist/.
@@ -50,13 +51,6 @@ say "the unit tests under Wine"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 unit_seconds=$((SECONDS - started))
 
-started=$SECONDS
-say "the end-to-end tests against $build/bin/*.exe"
-cmake -S "$root" -B "$build/e2e" -DCMAKE_BUILD_TYPE=Release \
-    "-DHELMET_TEST_RUNNER=$root/scripts/wine-run.sh --prefix $prefix" \
-    "-DHELMET_TEST_PROGRAMS=$build/bin" -DHELMET_TEST_TARGET=windows >/dev/null
-cmake --build "$build/e2e" -j "$jobs"
-built_seconds=$((SECONDS - started))
-ctest --test-dir "$build/e2e" --output-on-failure -j "$jobs"
-say "unit tests ${unit_seconds} s; Linux build of the tests ${built_seconds} s;" \
-    "end-to-end tests $((SECONDS - started - built_seconds)) s"
+"$root/scripts/e2e-tests.sh" windows-test windows "$build/bin" "$jobs" \
+    "$root/scripts/wine-run.sh" --prefix "$prefix"
+say "unit tests ${unit_seconds} s"
