@@ -67,19 +67,19 @@ const StartCase START_CASES[] = {
 void start_and_answer(const StartCase& c, const test_support::XServer& x)
 {
     ScratchDir folder;
-    ChildSpec spec;
+    ChildSpec launch;
     std::vector<std::string> words = test_support::runner_words();
     words.push_back(c.start == Start::own_console ? "--own-console" : "--shared-console");
     words.push_back(test_support::bin_dir() + "/" + c.program + ".exe");
     words.insert(words.end(), c.args.begin(), c.args.end());
-    spec.program = words[0];
-    spec.args = words;
-    spec.cwd = folder.path();
-    spec.env = {{"DISPLAY", x.display}, {"WINEDEBUG", "trace+msgbox"}};
-    spec.unset_env = {"HELMET_SCRIPT"};
-    spec.error = {ChildStream::Kind::file, "wine.txt"};
+    launch.program = words[0];
+    launch.args = words;
+    launch.cwd = folder.path();
+    launch.env = {{"DISPLAY", x.display}, {"WINEDEBUG", "trace+msgbox"}};
+    launch.unset_env = {"HELMET_SCRIPT"};
+    launch.error = {ChildStream::Kind::file, "wine.txt"};
     Child program;
-    ASSERT_TRUE(program.start(spec)) << program.failure();
+    ASSERT_TRUE(program.start(launch)) << program.failure();
 
     if (!c.box.empty()) {
         const std::string found = x.xdotool({"search", "--sync", "--onlyvisible", "--name",
