@@ -12,7 +12,9 @@
 // By default the driver does that scaling itself, straight into the
 // window's framebuffer (SDL_GetWindowSurface, with
 // SDL_HINT_FRAMEBUFFER_ACCELERATION 0 so that SDL does not build the
-// framebuffer through OpenGL): per picture column and row a sample (source
+// framebuffer through OpenGL; in a browser a surface of the canvas's own
+// pixels, which the window system puts on the canvas): per picture column
+// and row a sample (source
 // pixel, its neighbour and a weight) made once per window size, each source
 // row scaled across once, each picture row a copy of one or a blend of two.
 // On machines without a GPU (Mesa's software rasteriser, virtual machines,
@@ -26,17 +28,19 @@
 // and the target linearly into the picture rectangle.
 //
 // Input: SDL events are turned into the machine's mouse, key and close
-// state. Mouse positions are window coordinates mapped back through the
-// picture rectangle to driver units (horizontal 0..639 = 2 x column,
-// vertical 0..199), clamped over the bars. Typed characters come from text
-// events; cursor, editing and function keys, the one-byte control keys and
-// Ctrl+A..Ctrl+Z (1..26; SDL sends no text for control characters) come
-// from key-down events. Key-downs of printable keys give nothing, so
-// a character is never delivered twice; a keypad digit key gives its cursor
-// code only when no text follows its key-down. Files dropped on the window
-// go into the machine's drop queue. The keyboard buffer holds
-// KEY_BUFFER_LIMIT bytes, like the PC's, so a held key stops soon after it
-// is let go even when the program is slow to read.
+// state. Mouse positions are window coordinates, taken to the pixels the
+// picture was last drawn at (more than one a coordinate on a screen of high
+// density) and mapped back through the picture rectangle to driver units
+// (horizontal 0..639 = 2 x column, vertical 0..199), clamped over the bars.
+// Typed characters come from text events; cursor, editing and function
+// keys, the one-byte control keys and Ctrl+A..Ctrl+Z (1..26; SDL sends no
+// text for control characters) come from key-down events. Key-downs of
+// printable keys give nothing, so a character is never delivered twice; a
+// keypad digit key gives its cursor code only when no text follows its
+// key-down. Files dropped on the window go into the machine's drop queue.
+// The keyboard buffer holds KEY_BUFFER_LIMIT bytes, like the PC's, so a
+// held key stops soon after it is let go even when the program is slow to
+// read.
 //
 // Pacing: a poll presents only when something changed (the machine's
 // frame_writes grew, a palette was loaded, the window was exposed), at most
@@ -130,6 +134,15 @@ struct Window {
     SDL_Surface* surface = nullptr;  // as last drawn; SDL makes it anew after a resize
     int surface_w = 0;
     int surface_h = 0;
+    // With the window system's own canvas (window_system.h): the surface the
+    // picture is drawn into at the canvas's size, made by the driver.
+    bool own_canvas = false;
+    SDL_Surface* canvas = nullptr;
+    // The area the picture was last laid out in, in the pixels it was drawn
+    // at (window surface, canvas or renderer output); 0 before the first
+    // present. Mouse positions are mapped through it.
+    int drawn_w = 0;
+    int drawn_h = 0;
     Uint32 colours_format = 0;  // the pixel format colours are in
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* screen = nullptr;  // 320 x 200 ARGB8888, streaming, nearest
@@ -205,15 +218,28 @@ int to_pixel(int coordinate, int start, int length, int count)
     return static_cast<int>(std::min<long long>(pixel, count - 1));
 }
 
+// Window coordinate to the drawn pixel under the middle of it, along one
+// axis: the same coordinate where the two sizes agree.
+int to_drawn(int coordinate, int window_length, int drawn_length)
+{
+    if (window_length <= 0 || drawn_length <= 0 || window_length == drawn_length)
+        return coordinate;
+    return static_cast<int>((2LL * coordinate + 1) * drawn_length / (2LL * window_length));
+}
+
 void set_mouse_position(int x, int y)
 {
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(win.window, &width, &height);
-    const PictureRect r = picture_rect(width, height, win.square);
+    const int drawn_w = win.drawn_w > 0 ? win.drawn_w : width;
+    const int drawn_h = win.drawn_h > 0 ? win.drawn_h : height;
+    const PictureRect r = picture_rect(drawn_w, drawn_h, win.square);
     Machine& m = machine();
-    m.horizontal = static_cast<std::uint16_t>(2 * to_pixel(x, r.x, r.w, SCREEN_WIDTH));
-    m.vertical = static_cast<std::uint16_t>(to_pixel(y, r.y, r.h, SCREEN_HEIGHT));
+    m.horizontal = static_cast<std::uint16_t>(
+        2 * to_pixel(to_drawn(x, width, drawn_w), r.x, r.w, SCREEN_WIDTH));
+    m.vertical =
+        static_cast<std::uint16_t>(to_pixel(to_drawn(y, height, drawn_h), r.y, r.h, SCREEN_HEIGHT));
 }
 
 int button_index(Uint8 sdl_button)
@@ -585,12 +611,31 @@ const Uint32* scaled_row(int source, int keep)
     return out;
 }
 
+// The surface of the canvas's size that the picture is drawn into with the
+// window system's own canvas, made anew when the canvas's size changed;
+// nullptr while the canvas has no pixels or no memory is left.
+SDL_Surface* canvas_surface()
+{
+    int width = 0;
+    int height = 0;
+    canvas_size(&width, &height);
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    if (win.canvas != nullptr && win.canvas->w == width && win.canvas->h == height)
+        return win.canvas;
+    if (win.canvas != nullptr)
+        SDL_FreeSurface(win.canvas);
+    // Bytes red, green, blue, alpha in memory, as the canvas takes them.
+    win.canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888);
+    return win.canvas;
+}
+
 // Draws the picture into the window's framebuffer and shows it; after a
 // resize or an expose the whole window, bars included.
 void draw_surface()
 {
     Machine& m = machine();
-    SDL_Surface* surface = SDL_GetWindowSurface(win.window);
+    SDL_Surface* surface = win.own_canvas ? canvas_surface() : SDL_GetWindowSurface(win.window);
     if (surface == nullptr || surface->format->BytesPerPixel != 4)
         return;
     const bool fresh = surface != win.surface || surface->w != win.surface_w ||
@@ -645,7 +690,15 @@ void draw_surface()
     win.surface = surface;
     win.surface_w = surface->w;
     win.surface_h = surface->h;
-    if (fresh) {
+    win.drawn_w = surface->w;
+    win.drawn_h = surface->h;
+    if (win.own_canvas) {
+        const auto* pixels = static_cast<const std::uint8_t*>(surface->pixels);
+        if (fresh)
+            show_on_canvas(pixels, surface->w, surface->h, 0, 0, surface->w, surface->h);
+        else
+            show_on_canvas(pixels, surface->w, surface->h, r.x, r.y, r.w, r.h);
+    } else if (fresh) {
         SDL_UpdateWindowSurface(win.window);
     } else {
         const SDL_Rect picture{r.x, r.y, r.w, r.h};
@@ -668,6 +721,8 @@ void present()
     int out_w = 0;
     int out_h = 0;
     SDL_GetRendererOutputSize(win.renderer, &out_w, &out_h);
+    win.drawn_w = out_w;
+    win.drawn_h = out_h;
     const PictureRect r = picture_rect(out_w, out_h, win.square);
     const SDL_Rect destination{r.x, r.y, r.w, r.h};
 
@@ -729,6 +784,8 @@ void destroy_window()
         SDL_DestroyTexture(win.screen);
     if (win.renderer != nullptr)
         SDL_DestroyRenderer(win.renderer);
+    if (win.canvas != nullptr)
+        SDL_FreeSurface(win.canvas);
     if (win.window != nullptr)
         SDL_DestroyWindow(win.window);
     win = Window{};
@@ -771,6 +828,7 @@ bool display_reachable(Reason& reason)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, system.video_drivers.data());
     tried_display = system.tried;
     win.high_density = system.high_density;
+    win.own_canvas = system.own_canvas;
     return true;
 }
 
@@ -817,6 +875,8 @@ bool make_window(Reason& reason)
         const char* renderer = std::getenv("HELMET_RENDERER");
         if (renderer != nullptr && std::strcmp(renderer, "gpu") == 0) {
             win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+        } else if (win.own_canvas) {
+            return true;
         } else {
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             const SDL_Surface* surface = SDL_GetWindowSurface(win.window);

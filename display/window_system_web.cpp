@@ -3,9 +3,13 @@
 // screen (SDL's emscripten driver would fail on the missing browser
 // objects), so HELMET_SCRIPT runs are the only graphical runs there.
 //
-// In a browser the canvas takes the screen's own pixel density: the
+// In a browser the canvas takes the screen's own pixel density: SDL sizes
+// its drawing buffer at the canvas's CSS size times the pixel ratio, the
 // picture rule (whole-number scale, then smooth) then works on the
-// screen's pixels, and the browser does not stretch the canvas again.
+// screen's pixels, and the browser does not stretch the canvas again. The
+// picture goes onto the canvas from here (own_canvas): SDL's window
+// surface has the CSS size only, and would fill the buffer's top-left
+// corner alone at any ratio but 1.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -16,7 +20,35 @@ namespace display_detail {
 
 namespace {
 
+// The bodies are JavaScript, which clang-format would take for C++.
+// clang-format off
 EM_JS(int, has_document, (), { return typeof document != 'undefined' ? 1 : 0; });
+
+EM_JS(int, canvas_width, (), {
+    var canvas = Module['canvas'];
+    return canvas ? canvas.width : 0;
+});
+
+EM_JS(int, canvas_height, (), {
+    var canvas = Module['canvas'];
+    return canvas ? canvas.height : 0;
+});
+
+// The pixels are read in place from the program's memory; putImageData
+// copies them. A canvas resized since the picture was made is left alone:
+// its resize brings a new picture.
+EM_JS(void, put_on_canvas, (const void* pixels, int width, int height, int x, int y, int w, int h), {
+    var canvas = Module['canvas'];
+    if (!canvas || canvas.width !== width || canvas.height !== height) return;
+    if (!Module['canvasContext'] || Module['canvasContext'].canvas !== canvas) {
+        Module['canvasContext'] = canvas.getContext('2d', {alpha: false});
+    }
+    var context = Module['canvasContext'];
+    if (!context) return;
+    var bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
+    context.putImageData(new ImageData(bytes, width, height), 0, 0, x, y, w, h);
+});
+// clang-format on
 
 }  // namespace
 
@@ -30,8 +62,23 @@ WindowSystem find_window_system()
     }
     system.reachable = true;
     system.high_density = true;
+    system.own_canvas = true;
     std::snprintf(system.video_drivers.data(), system.video_drivers.size(), "emscripten");
     return system;
+}
+
+void canvas_size(int* width, int* height)
+{
+    *width = canvas_width();
+    *height = canvas_height();
+}
+
+void show_on_canvas(const std::uint8_t* pixels, int width, int height, int x, int y, int w, int h)
+{
+    put_on_canvas(pixels, width, height, x, y, w, h);
+    // The browser shows the canvas once the program gives it its turn, as
+    // SDL's own window surface does after each update.
+    emscripten_sleep(0);
 }
 
 }  // namespace display_detail
