@@ -87,6 +87,7 @@ constexpr std::uint32_t TICK_INTEREST_POLLS = 16;
 // program sees what changed before the driver waits again.
 constexpr std::uint32_t QUIET_POLLS = 8;
 constexpr std::size_t KEY_BUFFER_LIMIT = 32;  // bytes; keys beyond it are dropped
+constexpr int EXTENDED_CODE = 256;  // window_type_key: 256 + the scan code of an extended key
 
 // Where the picture lies in an area of width x height (window coordinates
 // or renderer output pixels).
@@ -460,6 +461,12 @@ bool handle_event(const SDL_Event& event)
     case SDL_DROPTEXT:  // text dragged from another program: not a file
         SDL_free(event.drop.file);
         return false;
+    case SDL_USEREVENT:  // window_type_key
+        if (event.user.code >= 1 && event.user.code <= 0xFF)
+            type_keys({static_cast<std::uint8_t>(event.user.code)});
+        else if (event.user.code > EXTENDED_CODE && event.user.code <= EXTENDED_CODE + 0xFF)
+            type_keys({0, static_cast<std::uint8_t>(event.user.code - EXTENDED_CODE)});
+        return true;
     default:
         return false;
     }
@@ -970,6 +977,16 @@ void window_show_title()
 {
     if (win.window != nullptr)
         SDL_SetWindowTitle(win.window, machine().title.data());
+}
+
+void window_type_key(int code)
+{
+    if (win.window == nullptr)
+        return;
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    event.user.code = code;
+    SDL_PushEvent(&event);
 }
 
 void window_close()

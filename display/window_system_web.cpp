@@ -14,6 +14,7 @@
 
 #include <cstdio>
 
+#include "display/window_driver.h"
 #include "display/window_system.h"
 
 namespace display_detail {
@@ -82,3 +83,10 @@ void show_on_canvas(const std::uint8_t* pixels, int width, int height, int x, in
 }
 
 }  // namespace display_detail
+
+// The web page's buttons give their keys here (site/page.js); the codes are
+// window_type_key's.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_key(int code)
+{
+    display_detail::window_type_key(code);
+}
