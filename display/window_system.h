@@ -31,8 +31,9 @@ struct WindowSystem {
 // naming a driver that opens no window has been refused before this.
 WindowSystem find_window_system();
 
-// With own_canvas: the canvas's size in its own pixels; 0 x 0 when there is
-// none. Elsewhere always 0 x 0.
+// With own_canvas: the canvas's size in its own pixels, made the device
+// pixels it covers on the screen; 0 x 0 when there is none. Elsewhere
+// always 0 x 0.
 void canvas_size(int* width, int* height);
 
 // With own_canvas: shows the part x, y, w, h of a picture of width x height

@@ -25,6 +25,23 @@ namespace {
 // clang-format off
 EM_JS(int, has_document, (), { return typeof document != 'undefined' ? 1 : 0; });
 
+// The canvas's drawing buffer made exactly the device pixels its box
+// covers: SDL makes it the CSS size times the pixel ratio cut to whole
+// pixels, which a ratio such as 0.9 (as a browser gives it, 0.89999998)
+// makes one short, and the browser would then stretch the canvas.
+EM_JS(void, size_canvas, (), {
+    var canvas = Module['canvas'];
+    if (!canvas) return;
+    var box = canvas.getBoundingClientRect();
+    var ratio = window.devicePixelRatio || 1;
+    var width = Math.round(box.width * ratio);
+    var height = Math.round(box.height * ratio);
+    if (width > 0 && height > 0 && (canvas.width !== width || canvas.height !== height)) {
+        canvas.width = width;
+        canvas.height = height;
+    }
+});
+
 EM_JS(int, canvas_width, (), {
     var canvas = Module['canvas'];
     return canvas ? canvas.width : 0;
@@ -70,6 +87,7 @@ WindowSystem find_window_system()
 
 void canvas_size(int* width, int* height)
 {
+    size_canvas();
     *width = canvas_width();
     *height = canvas_height();
 }

@@ -7,8 +7,10 @@ const NARROWEST = 240;      // CSS pixels: the least width a canvas is given
 const SHORT_SCREEN = 560;   // CSS pixels: a window this low gives the canvas its whole height
 const SEARCH_STEPS = 64;    // widths tried below the largest for whole device pixels
 
-// Whether length CSS pixels are a whole number of device pixels.
-const whole = (length, ratio) => Math.abs(length * ratio - Math.round(length * ratio)) < 1e-6;
+// Whether length CSS pixels are a whole number of device pixels. Browsers
+// give ratios in single precision (0.9 as 0.89999998): near enough is
+// whole.
+const whole = (length, ratio) => Math.abs(length * ratio - Math.round(length * ratio)) < 1e-3;
 
 // Sizes a canvas as the largest 4:3 box that fits its box's width and the
 // window's height (room left for what lies above it, unless the window is
@@ -39,6 +41,14 @@ export function fitCanvas(canvas) {
   }
   canvas.style.width = `${width}px`;
   canvas.style.height = `${(width * 3) / 4}px`;
+  // The canvas's corner on a whole device pixel too: where the text above
+  // it ends between two, the browser would show the canvas shifted by part
+  // of a pixel, some of its rows and columns twice or not at all.
+  canvas.style.margin = '0';
+  const corner = canvas.getBoundingClientRect();
+  const shift = (at) => (Math.ceil(at * ratio - 1e-6) - at * ratio) / ratio;
+  canvas.style.marginLeft = `${shift(corner.left + window.scrollX)}px`;
+  canvas.style.marginTop = `${shift(corner.top + window.scrollY)}px`;
 }
 
 // Calls changed each time the pixel ratio changes: page zoom, or the

@@ -37,8 +37,8 @@ export function fillToolbar(toolbar, commands, sendKey) {
   toolbar.prepend(...buttons);
 }
 
-// The key list: a table of every command's keys and what it does, then the
-// mouse actions.
+// The key list: a table of every command's keys and name, then one of the
+// mouse actions and what they do.
 export function fillKeyList(list, commands, pointer) {
   const row = (cells, header) => {
     const tr = document.createElement('tr');
@@ -60,10 +60,7 @@ export function fillKeyList(list, commands, pointer) {
   };
   const keys = document.createElement('table');
   keys.className = 'keys';
-  // The F1 box's words where they say more than the name.
-  const said = (command) => (command.help.toLowerCase() === command.name.toLowerCase()
-                             ? command.name : `${command.name}: ${command.help}`);
-  keys.append(row(['Keys', 'Command'], true), ...commands.map((command) => row([command.keys, said(command)])));
+  keys.append(row(['Keys', 'Command'], true), ...commands.map((command) => row([command.keys, command.name])));
   const mouse = document.createElement('table');
   mouse.className = 'keys';
   mouse.append(row(['Mouse', 'What it does'], true),

@@ -70,9 +70,10 @@ Module['preRun'].push(function() {
         return Module['prepare'] ? Module['prepare'](FS) : null;
       })
       .then(function() {
-        // Files the browser's storage refuses are the page's to report
-        // (onSync); the run goes on with them in memory.
-        return storage ? sync(false).catch(function() {}) : null;
+        // The files placed go to IndexedDB while the program starts; one
+        // the browser's storage refuses is the page's to report (onSync),
+        // and the run goes on with it in memory.
+        if (storage) sync(false).catch(function() {});
       })
       .then(function() {
         if (Module['folder']) FS.chdir(Module['folder']);

@@ -52,7 +52,8 @@ const page = {
   viewer: null,        // the running viewer's instance
   converted: null,     // {name, bytes}: the last conversion's result
   memoryOnly: false,   // the browser gave no IndexedDB
-  ownsStorage: false,  // this tab holds the stored folder (page-files.js)
+  ownsStorage: null,   // this tab holds the stored folder (page-files.js); null: not known yet
+  holding: null,       // Promise of ownsStorage
   storageError: null,  // the browser's refusal of the last write of the stored folder
   kept: null,          // whether the browser keeps the storage (storageKept)
   askedToKeep: false,  // the page has asked to keep it (at the first save)
@@ -252,7 +253,10 @@ function isHelmetFile(bytes) {
 // [{name, bytes}] of those of names it could make.
 async function sampleFiles(names) {
   const wanted = new Set(names);
-  if (wanted.has(CONVERTED_SAMPLE)) wanted.add('HELMET.PCX');
+  if (wanted.has(CONVERTED_SAMPLE)) {
+    wanted.add('HELMET.PCX');
+    program('pcxhelm');
+  }
   const files = await Promise.all(SAMPLES.filter((sample) => wanted.has(sample)).map(async (name) => {
     const response = await fetch(`samples/${name}`);
     if (!response.ok) throw new Error(`samples/${name}: ${response.status}`);
@@ -409,12 +413,22 @@ async function saveToDisk(file) {
   refreshFiles();
 }
 
+// The programs the editor's first screen does not need, fetched and
+// compiled once it has shown, for View, the PNG sheet and Convert.
+let othersFetched = false;
+function fetchOtherPrograms() {
+  if (othersFetched) return;
+  othersFetched = true;
+  for (const name of ['pcxhelm', 'helmview', 'helmtool']) program(name, 'low');
+}
+
 function onTitle(instance, title) {
   if (instance !== page.editor) return;
   page.title = title;
   document.title = title;
   noticeSaves();
   refreshFiles();
+  setTimeout(fetchOtherPrograms, 0);
 }
 
 function onSync(instance, error) {
@@ -442,11 +456,16 @@ function runningText() {
   return `Editing ${page.files[0]}${second}. ${keysGo()}`;
 }
 
+function showOtherTab() {
+  setEditorState('other-tab', 'The editor is open in another tab of this browser, which ' +
+                 'keeps the files. It starts here once that tab is closed.');
+}
+
 // The editor on files (its command line) in the stored folder; placing
 // [{name, bytes}] are written there first. Without them, the samples are
 // placed where the editor's files are the default ones and missing.
 function startEditor(files, placing = null) {
-  if (!page.ownsStorage) {
+  if (page.ownsStorage === false) {
     showMessage('The editor is open in another tab of this browser; close it there first.');
     return;
   }
@@ -477,6 +496,14 @@ function startEditor(files, placing = null) {
       page.memoryOnly = true;
     },
     prepare: async (fs) => {
+      // The folder has only been read so far: the editor loads while the
+      // browser tells whether this tab may write it.
+      if (!(await page.holding)) {
+        page.editor = null;
+        instance.stop();
+        showOtherTab();
+        return new Promise(() => {});
+      }
       takeOldRecords(fs, STORE);
       let adding = placing || [];
       if (!placing && files.join() === DEFAULT_FILES.join()) {
@@ -838,12 +865,12 @@ function startToolbar() {
   followTouches(element('screen-box'), () => page.pickColour);
   loadCommands().then((loaded) => {
     if (!loaded) {
-      element('keys').textContent = 'The list of keys is missing from this build of the page.';
+      element('key-list').textContent = 'The list of keys is missing from this build of the page.';
       return;
     }
     page.commands = loaded;
     fillToolbar(element('toolbar'), loaded.commands, sendKey);
-    fillKeyList(element('keys'), loaded.commands, loaded.pointer);
+    fillKeyList(element('key-list'), loaded.commands, loaded.pointer);
     setEditorState(document.body.dataset.editor || 'loading', element('status').textContent);
     fitCanvases();
   });
@@ -851,17 +878,16 @@ function startToolbar() {
 
 function start() {
   const files = keptFiles();
-  // The editor's WebAssembly first, then everything else at once: the
-  // samples of a first visit and their conversion, and the other
-  // programs.
+  // The editor's WebAssembly at once (index.html asks for it even before
+  // this runs), and beside it on a first visit the samples and their
+  // conversion by pcxhelm. The other programs are fetched once the editor
+  // runs: fetched and compiled beside it, they only delayed its first
+  // screen.
   if (window.location.protocol !== 'file:') {
     program('helmed');
     if (files.join() === DEFAULT_FILES.join() && !anyPlaced()) {
       earlySamples = sampleFiles([...SAMPLES, CONVERTED_SAMPLE]);
     }
-    program('pcxhelm', 'low');
-    program('helmview', 'low');
-    program('helmtool', 'low');
   }
 
   // Before any program's own listener: SDL reads the canvas's new size in
@@ -945,22 +971,19 @@ function start() {
     for (const [name, handle] of handles) page.handles.set(name, handle);
     refreshFiles();
   });
-  holdStorage(() => {
+  page.holding = holdStorage(() => {
     page.ownsStorage = true;
+    page.holding = Promise.resolve(true);
     startEditor(files);
   }, () => {
     page.ownsStorage = false;
     showMessage('Another tab of this browser has taken the stored files: this one saves nothing more. ' +
                 'Download what you want to keep, and edit in the other tab.');
   }).then((held) => {
-    if (!held) {
-      setEditorState('other-tab', 'The editor is open in another tab of this browser, which ' +
-                     'keeps the files. It starts here once that tab is closed.');
-      return;
-    }
-    page.ownsStorage = true;
-    startEditor(files);
+    page.ownsStorage = held;
+    return held;
   });
+  startEditor(files);
   startOffline();
 }
 
