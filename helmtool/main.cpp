@@ -14,9 +14,6 @@
 // and end with status 1. An import that worked says on standard error how
 // many pixels it took in and how many of them were not game colours or
 // were transparent.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -152,22 +149,28 @@ enum class MissingFile {
 // Reads the helmet file as the editor loads it; prints the message.
 bool load_set(const char* path, MissingFile missing, HelmetSet& set)
 {
-    struct stat info {};
-    if (stat(path, &info) != 0) {
-        if (errno == ENOENT && missing == MissingFile::made_new) {
+    switch (look_at(path, FollowLinks::yes).kind) {
+    case PathKind::missing:
+        if (missing == MissingFile::made_new) {
             for (FrameImage& image : set)
                 image.fill(0);
             return true;
         }
-        if (errno == ENOENT && missing == MissingFile::needs_new)
+        if (missing == MissingFile::needs_new)
             fail("%s: %s does not exist (add --new to make a new helmet file)\n", path);
         else
             fail("%s: cannot open %s for reading\n", path);
         return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
+    case PathKind::unreachable:
+        fail("%s: cannot open %s for reading\n", path);
+        return false;
+    case PathKind::folder:
+    case PathKind::link:
+    case PathKind::other:
         fail("%s: %s is not a regular file\n", path);
         return false;
+    case PathKind::regular:
+        break;
     }
     const FileHandle file(std::fopen(path, "rb"));
     if (!file) {
@@ -485,12 +488,19 @@ int run_export(int argc, char** argv)
         return 1;
 
     bool made_folder = false;
-    struct stat info {};
-    if (stat(folder.c_str(), &info) != 0) {
-        if (errno != ENOENT || !make_folder(folder))
+    switch (look_at(folder, FollowLinks::yes).kind) {
+    case PathKind::folder:
+        break;
+    case PathKind::missing:
+        if (!make_folder(folder))
             return fail("%s: cannot make folder %s\n", folder.c_str());
         made_folder = true;
-    } else if (!S_ISDIR(info.st_mode)) {
+        break;
+    case PathKind::unreachable:
+        return fail("%s: cannot make folder %s\n", folder.c_str());
+    case PathKind::regular:
+    case PathKind::link:
+    case PathKind::other:
         return fail("%s: %s is not a folder\n", folder.c_str());
     }
 
@@ -675,14 +685,14 @@ int run_info(int argc, char** argv)
     if (argc != 3)
         return usage(INFO_USAGE);
     const char* path = argv[2];
-    struct stat info {};
-    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode))
+    const PathFacts facts = look_at(path, FollowLinks::yes);
+    if (facts.kind == PathKind::folder || facts.kind == PathKind::other)
         return fail("%s: %s is not a regular file\n", path);
     const FileHandle file(std::fopen(path, "rb"));
     if (!file)
         return fail("%s: cannot open %s for reading\n", path);
     FileReport report;
-    report.writable = access(path, W_OK) == 0;
+    report.writable = facts.writable;
     if (!analyse_helmet_file(file.get(), report))
         return fail("%s: error reading %s\n", path);
     print_file_report(stdout, path, report);

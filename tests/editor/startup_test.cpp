@@ -30,7 +30,8 @@ TEST_F(StartUp, SetsTheInitialStateAndKeepsTheArgumentsAsWritten)
     EXPECT_EQ(state.current_name, "MIXED.DAT");
     EXPECT_EQ(state.other_argument, "dir\\Two.Dat");
     EXPECT_EQ(state.other_path, "DIR\\TWO.DAT");
-    EXPECT_EQ(state.other_name, "TWO.DAT");
+    // A backslash parts folders on Windows; elsewhere it is part of the name.
+    EXPECT_EQ(state.other_name, test_support::target_is_windows() ? "TWO.DAT" : "DIR\\TWO.DAT");
     EXPECT_TRUE(state.current_file);
     EXPECT_TRUE(state.other_file);
 
