@@ -105,6 +105,9 @@ bool remove_file(const std::string& path);
 // cannot be made.
 bool make_folder(const std::string& path);
 
+// Removes the folder path, which must be empty; false when it cannot.
+bool remove_folder(const std::string& path);
+
 // True when both streams are open on the same file.
 bool same_file(std::FILE* one, std::FILE* other);
 

@@ -182,6 +182,11 @@ bool make_folder(const std::string& path)
     return mkdir(path.c_str(), 0777) == 0;
 }
 
+bool remove_folder(const std::string& path)
+{
+    return rmdir(path.c_str()) == 0;
+}
+
 bool same_file(std::FILE* one, std::FILE* other)
 {
     struct stat first {};

@@ -291,6 +291,11 @@ bool make_folder(const std::string& path)
     return CreateDirectoryW(widened(path).c_str(), nullptr) != 0;
 }
 
+bool remove_folder(const std::string& path)
+{
+    return RemoveDirectoryW(widened(path).c_str()) != 0;
+}
+
 bool same_file(std::FILE* one, std::FILE* other)
 {
     BY_HANDLE_FILE_INFORMATION first{};

@@ -531,7 +531,7 @@ int run_export(int argc, char** argv)
             abandon_replace(output);
         abandon_replace(sheet_output);
         if (made_folder)
-            rmdir(folder.c_str());
+            remove_folder(folder);
         return 1;
     }
     for (int k = 0; k < HELMET_COUNT; ++k)

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/file_system.h"
-#include "test_support.h"
+#include "test_system.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ class PathParts : public ::testing::TestWithParam<PathCase> {};
 TEST_P(PathParts, AreTheFolderAndTheNameTheSystemSees)
 {
     const PathCase& c = GetParam();
-    const bool windows = test_support::target_is_windows();
+    const bool windows = test_support::built_for_windows();
     EXPECT_EQ(folder_of(c.path), windows ? c.windows_folder : c.folder);
     EXPECT_EQ(name_of(c.path), windows ? c.windows_name : c.name);
 }

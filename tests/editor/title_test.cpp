@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/title.h"
-#include "test_support.h"
+#include "test_system.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ TEST(WindowTitle, NamesTheFileWithoutTheFoldersTheSystemSees)
     state.current_helmet = 1;
     std::string title;
     build_window_title(state, title);
-    EXPECT_EQ(title, test_support::target_is_windows()
+    EXPECT_EQ(title, test_support::built_for_windows()
                          ? "h\xC3\xA9lmets.dat - helmet 2 - helmed"
                          : "C:\\GAME\\h\xC3\xA9lmets.dat - helmet 2 - helmed");
 }
