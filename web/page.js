@@ -14,10 +14,11 @@
 // time, in one tab of the browser (page-files.js), so no two instances
 // write the stored folder.
 //
-// The programs' WebAssembly is fetched and compiled as soon as the page
-// starts, all four at once, with the samples of a first visit and their
-// conversion, so that nothing waits for the editor to load first; each
-// compiled module serves every later run of its program.
+// The editor's WebAssembly is fetched and compiled as soon as the page
+// starts, and beside it on a first visit the samples and their conversion
+// by pcxhelm, so that nothing waits for the editor to load first; the
+// other programs follow once the editor runs. Each compiled module serves
+// every later run of its program.
 
 import {
   anyPlaced, askToKeepStorage, diskFiles, diskHandles, fileNameProblem, forgetRecord, holdStorage,
