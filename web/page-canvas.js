@@ -12,10 +12,10 @@ const SEARCH_STEPS = 64;    // widths tried below the largest for whole device p
 // whole.
 const whole = (length, ratio) => Math.abs(length * ratio - Math.round(length * ratio)) < 1e-3;
 
-// Sizes a canvas as the largest 4:3 box that fits its box's width and the
-// window's height (room left for what lies above it, unless the window is
-// low, and for the section's .under-canvas parts that lie below it), in
-// whole CSS pixels whose
+// Sizes a canvas as the largest 4:3 box that fits its section's width and
+// the window's height (room left for what lies above it, unless the window
+// is low, and for the section's .under-canvas parts that lie below or
+// beside it), in whole CSS pixels whose
 // width and height are whole device pixels too where a width up to
 // SEARCH_STEPS x 4 pixels smaller allows: SDL makes the drawing buffer the
 // CSS size times the pixel ratio, which is then exactly the canvas's
@@ -25,13 +25,19 @@ export function fitCanvas(canvas) {
   const ratio = window.devicePixelRatio || 1;
   const boxTop = box.offsetTop;
   const boxBottom = boxTop + box.offsetHeight;
-  let below = 0; // what the section keeps under the canvas: its status line and toolbar
-  for (const sibling of box.parentElement.querySelectorAll(':scope > .under-canvas')) {
-    if (sibling.offsetTop >= boxBottom) below += sibling.offsetHeight;
+  // What the section keeps with the canvas, its status line and toolbar:
+  // below it, or beside it (on a low screen).
+  const section = box.parentElement;
+  let below = 0;
+  let beside = 0;
+  for (const part of section.querySelectorAll(':scope > .under-canvas')) {
+    if (part.offsetTop >= boxBottom) below += part.offsetHeight;
+    else beside += part.offsetWidth + 8;
   }
   const top = box.getBoundingClientRect().top + window.scrollY;
   const above = window.innerHeight < SHORT_SCREEN ? 0 : Math.min(top, window.innerHeight / 2);
-  const room = Math.min(box.clientWidth, ((window.innerHeight - above - below - 8) * 4) / 3);
+  const across = beside > 0 ? section.clientWidth - beside : box.clientWidth;
+  const room = Math.min(across, ((window.innerHeight - above - below - 8) * 4) / 3);
   let width = Math.max(NARROWEST, 4 * Math.floor(room / 4));
   for (let tried = width, step = 0; tried >= NARROWEST && step < SEARCH_STEPS; tried -= 4, ++step) {
     if (whole(tried, ratio) && whole((tried * 3) / 4, ratio)) {
@@ -69,6 +75,10 @@ export function watchPixelRatio(changed) {
 
 const GESTURE_WAIT_MS = 80; // a second finger within this starts a gesture, not a stroke
 const STROKE_MOVE_PX = 6;   // a finger that moves this far starts its stroke at once
+// The program reads where the button is at each pass of its loop, not
+// each event: a move right behind the press would take the stroke's first
+// cell away from it. The finger's moves wait this long after the press.
+const FIRST_MOVE_MS = 30;
 
 function sendMouse(canvas, type, x, y, button) {
   const buttons = type === 'mouseup' ? 0 : button === 2 ? 2 : 1;
@@ -91,70 +101,106 @@ function sendMouse(canvas, type, x, y, button) {
 // are the browser's (a pinch zooms the page) and paint nothing: a finger's
 // stroke starts only once it has moved or GESTURE_WAIT_MS have passed
 // without a second one, and a second finger ends a stroke begun. The
-// program never sees the touches themselves, nor the mouse events a
-// browser makes up from a tap.
+// finger is followed by its pointer events, which the browser sends for
+// every move (it holds back the touch events of small ones, unless the
+// first touch is taken from it, and then it does not pinch). The program
+// never sees the touches themselves, nor the mouse events a browser makes
+// up from a tap.
 export function followTouches(box, pickColour) {
-  let finger = null;     // {id, x, y, button, started, timer}
-  let gesture = false;   // more than one finger has been down since all were up
+  // {id, x, y (where it is), downX, downY (where it touched), button,
+  // started (the press is sent), moving (its moves are), timer}
+  let finger = null;
+  const down = new Set(); // the touch pointers down
+  let gesture = false;    // more than one finger has been down since all were up
   const canvas = () => box.querySelector('canvas');
+  const move = () => {
+    if (!finger.moving) {
+      clearTimeout(finger.timer);
+      finger.moving = true;
+    }
+    sendMouse(canvas(), 'mousemove', finger.x, finger.y, finger.button);
+  };
   const start = () => {
     clearTimeout(finger.timer);
     finger.started = true;
-    sendMouse(canvas(), 'mousemove', finger.x, finger.y, finger.button);
-    sendMouse(canvas(), 'mousedown', finger.x, finger.y, finger.button);
+    sendMouse(canvas(), 'mousemove', finger.downX, finger.downY, finger.button);
+    sendMouse(canvas(), 'mousedown', finger.downX, finger.downY, finger.button);
+    const held = finger;
+    finger.timer = setTimeout(() => {
+      if (finger === held && !held.moving) move();
+    }, FIRST_MOVE_MS);
   };
   const end = () => {
-    if (finger && finger.started) sendMouse(canvas(), 'mouseup', finger.x, finger.y, finger.button);
+    if (finger && finger.started) {
+      if (!finger.moving && (finger.x !== finger.downX || finger.y !== finger.downY)) move();
+      sendMouse(canvas(), 'mouseup', finger.x, finger.y, finger.button);
+    }
     if (finger) clearTimeout(finger.timer);
     finger = null;
   };
-  const own = (event) => finger && [...event.changedTouches].find((touch) => touch.identifier === finger.id);
-  const options = { capture: true, passive: false };
-  box.addEventListener('touchstart', (event) => {
-    event.stopPropagation();
+  const lift = (event) => {
+    down.delete(event.pointerId);
+    if (down.size === 0) gesture = false;
+  };
+  const own = (event) => event.pointerType === 'touch' && finger && event.pointerId === finger.id;
+  box.addEventListener('pointerdown', (event) => {
+    if (event.pointerType !== 'touch') return;
+    down.add(event.pointerId);
+    event.preventDefault(); // no mouse events made up from it
     if (gesture) return;
-    if (event.touches.length > 1) {
+    if (down.size > 1) {
       end();
       gesture = true;
       return;
     }
-    const touch = event.changedTouches[0];
     finger = {
-      id: touch.identifier,
-      x: touch.clientX,
-      y: touch.clientY,
+      id: event.pointerId,
+      x: event.clientX,
+      y: event.clientY,
+      downX: event.clientX,
+      downY: event.clientY,
       button: pickColour() ? 2 : 0,
       started: false,
+      moving: false,
       timer: setTimeout(() => {
         if (finger && !finger.started && !gesture) start();
       }, GESTURE_WAIT_MS),
     };
-  }, options);
-  box.addEventListener('touchmove', (event) => {
-    event.stopPropagation();
-    const touch = own(event);
-    if (gesture || !touch) return;
-    event.preventDefault();
-    const far = Math.hypot(touch.clientX - finger.x, touch.clientY - finger.y) >= STROKE_MOVE_PX;
-    finger.x = touch.clientX;
-    finger.y = touch.clientY;
-    if (finger.started) sendMouse(canvas(), 'mousemove', finger.x, finger.y, finger.button);
-    else if (far) start();
-  }, options);
-  box.addEventListener('touchend', (event) => {
-    event.stopPropagation();
-    if (gesture) {
-      if (event.touches.length === 0) gesture = false;
-      return;
+  });
+  box.addEventListener('pointermove', (event) => {
+    if (!own(event) || gesture) return;
+    const far = Math.hypot(event.clientX - finger.downX, event.clientY - finger.downY) >= STROKE_MOVE_PX;
+    finger.x = event.clientX;
+    finger.y = event.clientY;
+    if (finger.moving) move();
+    else if (!finger.started && far) start();
+  });
+  box.addEventListener('pointerup', (event) => {
+    if (event.pointerType !== 'touch') return;
+    if (own(event) && !gesture) {
+      if (!finger.started) start();
+      end();
     }
-    if (!own(event)) return;
-    event.preventDefault(); // no mouse events made up from the tap
-    if (!finger.started) start();
-    end();
-  }, options);
-  box.addEventListener('touchcancel', (event) => {
-    event.stopPropagation();
-    end();
-    if (event.touches.length === 0) gesture = false;
-  }, options);
+    lift(event);
+  });
+  // The browser's own gesture took the pointer (a pinch).
+  box.addEventListener('pointercancel', (event) => {
+    if (event.pointerType !== 'touch') return;
+    if (own(event)) end();
+    lift(event);
+  });
+  // The touches themselves stay away from the program, which would make a
+  // left button of the first finger of a pinch too; the browser keeps them
+  // for its gestures. So do the mouse's entering and leaving the canvas
+  // that the browser makes up from taps, elsewhere on the page too: the
+  // program moves its pointer to where the mouse enters or leaves, and a
+  // tap on a button of the toolbar would take it to the canvas's edge.
+  for (const type of ['touchstart', 'touchmove', 'touchend', 'touchcancel']) {
+    box.addEventListener(type, (event) => event.stopPropagation(), { capture: true });
+  }
+  for (const type of ['mouseenter', 'mouseleave']) {
+    box.addEventListener(type, (event) => {
+      if (event.sourceCapabilities && event.sourceCapabilities.firesTouchEvents) event.stopPropagation();
+    }, { capture: true });
+  }
 }

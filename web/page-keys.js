@@ -21,8 +21,7 @@ export async function loadCommands() {
 // The toolbar's buttons for the commands into toolbar, before its other
 // children: each a button named as the command, whose click gives the
 // editor the command's key through sendKey(key). The keys are in each
-// button's tooltip. A press keeps the focus where it was, so that the keys
-// go on reaching the editor.
+// button's tooltip.
 export function fillToolbar(toolbar, commands, sendKey) {
   const buttons = commands.filter((command) => !NOT_ON_THE_TOOLBAR.has(command.command)).map((command) => {
     const button = document.createElement('button');
@@ -30,7 +29,6 @@ export function fillToolbar(toolbar, commands, sendKey) {
     button.textContent = command.name;
     button.dataset.command = command.command;
     button.title = command.keys.join(', ');
-    button.addEventListener('mousedown', (event) => event.preventDefault());
     button.addEventListener('click', () => sendKey(command.key));
     return button;
   });

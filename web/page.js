@@ -857,8 +857,10 @@ function keptFiles() {
 }
 
 function startToolbar() {
+  // A press on a button of the toolbar keeps the focus where it was, so
+  // that the keys go on reaching the editor.
+  element('toolbar').addEventListener('mousedown', (event) => event.preventDefault());
   const pick = element('pick');
-  pick.addEventListener('mousedown', (event) => event.preventDefault());
   pick.addEventListener('click', () => {
     page.pickColour = !page.pickColour;
     pick.setAttribute('aria-pressed', String(page.pickColour));

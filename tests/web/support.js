@@ -155,14 +155,14 @@ async function screenHeld(page, selector = '#screen') {
 function likeDump(screen, dump) {
   const wanted = screenOfPicture(dump.picture);
   let same = 0;
-  let first = null;
+  const differ = [];
   for (let i = 0; i < wanted.length; ++i) {
     if (screen.colours[i] === wanted[i]) ++same;
-    else if (first === null) {
-      first = `(${i % SCREEN_WIDTH}, ${Math.floor(i / SCREEN_WIDTH)}) ${screen.colours[i]} instead of ${wanted[i]}`;
+    else if (differ.length < 3) {
+      differ.push(`(${i % SCREEN_WIDTH}, ${Math.floor(i / SCREEN_WIDTH)}) ${screen.colours[i]} instead of ${wanted[i]}`);
     }
   }
-  return { same, all: wanted.length, first };
+  return { same, all: wanted.length, first: differ.join(', ') };
 }
 
 // Waits until the canvas holds the dump's screen and the window title is
