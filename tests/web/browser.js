@@ -26,11 +26,12 @@ function findChromium() {
   throw new Error('no Chromium on PATH; install Debian\'s chromium or set HELMET_CHROMIUM');
 }
 
-function launchBrowser() {
+// extraArgs: more of Chromium's switches.
+function launchBrowser(extraArgs = []) {
   return chromium.launch({
     executablePath: findChromium(),
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
+           '--disable-component-update', '--disable-sync', ...extraArgs],
   });
 }
 
