@@ -176,7 +176,6 @@ bool window_open()
     SDL_StartTextInput();
     shown.picture_stale = true;
     shown.present_due = true;
-    update_cursor();
     return true;
 }
 

@@ -87,12 +87,14 @@ void window_poll(bool wait_for_input)
     apply_held_releases();
     const bool input = take_events(true);
     update_shift_flags();
-    update_cursor();
     const bool watching_ticks = !wait_for_input && m.polls_since_ticks_read < TICK_INTEREST_POLLS;
     if (m.polls_since_ticks_read < TICK_INTEREST_POLLS)
         ++m.polls_since_ticks_read;
     Uint32 wait_ms = watching_ticks ? ms_to_next_tick() : FOREVER;
     const bool presented = show_changes(&wait_ms);
+    // After the picture: the first hide of the pointer makes a blank
+    // cursor, which costs the window system a search of its cursor themes.
+    update_cursor();
     // Something to do: the program gets control back at once. A release
     // held back waits for the program's next mouse_status, which must not
     // come a sleep later.
