@@ -2,9 +2,11 @@
 // window's framebuffer (SDL_GetWindowSurface, with
 // SDL_HINT_FRAMEBUFFER_ACCELERATION 0 so that SDL does not build the
 // framebuffer through OpenGL). Per picture column and row a sample (source
-// pixel, its neighbour and a weight) is made once per window size; each
-// source row is scaled across once, and each picture row is a copy of one
-// or a blend of two.
+// pixel, its neighbour and a weight) is made once per window size. Each
+// source row is scaled across once; each picture row is then a copy of one
+// scaled row or a blend of two, made a whole row at a time. A picture drawn
+// whole (after a resize or an expose) first fills the bars around it, not
+// the whole window.
 //
 // On machines without a GPU (Mesa's software rasteriser, virtual machines,
 // remote desktops) SDL's OpenGL renderer costs about 50 ms and 85 MB before
@@ -111,6 +113,24 @@ const Uint32* scaled_row(int source, int keep)
     return out;
 }
 
+// Two scaled rows blended into out by weight / 256: blend on each pixel,
+// made byte by byte in 16-bit sums (at most 255 x 256), which the compiler
+// turns into vector code.
+void blend_rows(const Uint32* first, const Uint32* second, Uint32* out, int count, Uint32 weight)
+{
+    const auto* a = reinterpret_cast<const std::uint8_t*>(first);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(second);
+    auto* mixed = reinterpret_cast<std::uint8_t*>(out);
+    const auto keep = static_cast<std::uint16_t>(256 - weight);
+    const auto take = static_cast<std::uint16_t>(weight);
+    const std::size_t bytes = 4 * static_cast<std::size_t>(count);
+    for (std::size_t i = 0; i < bytes; ++i) {
+        const auto sum = static_cast<std::uint16_t>(static_cast<std::uint16_t>(a[i] * keep) +
+                                                    static_cast<std::uint16_t>(b[i] * take));
+        mixed[i] = static_cast<std::uint8_t>(sum >> 8);
+    }
+}
+
 // The window's colours in the framebuffer's pixel format.
 void map_colours(const SDL_PixelFormat* format)
 {
@@ -158,9 +178,23 @@ void draw_rows(SDL_Surface* surface, const PictureRect& r)
             std::copy(first, first + r.w, out);
             continue;
         }
-        const Uint32* second = scaled_row(sample.second, sample.first);
-        for (int x = 0; x < r.w; ++x)
-            out[x] = blend(first[x], second[x], sample.weight);
+        blend_rows(first, scaled_row(sample.second, sample.first), out, r.w, sample.weight);
+    }
+}
+
+// The black bars around the picture, where the framebuffer has them.
+void fill_bars(SDL_Surface* surface, const PictureRect& r)
+{
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const std::array<SDL_Rect, 4> bars{{
+        {0, 0, surface->w, r.y},
+        {0, r.y + r.h, surface->w, surface->h - r.y - r.h},
+        {0, r.y, r.x, r.h},
+        {r.x + r.w, r.y, surface->w - r.x - r.w, r.h},
+    }};
+    for (const SDL_Rect& bar : bars) {
+        if (bar.w > 0 && bar.h > 0)
+            SDL_FillRect(surface, &bar, black);
     }
 }
 
@@ -190,7 +224,7 @@ void scaler_present()
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return;
     if (fresh)
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        fill_bars(surface, r);
     draw_rows(surface, r);
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
