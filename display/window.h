@@ -35,9 +35,10 @@ struct WindowState {
     // presenter's pixel format.
     std::uint64_t shown_writes = 0;
     std::array<Uint32, 256> colours{};
-    bool picture_stale = true;  // the whole picture must be made again
-    bool present_due = true;    // the window must be drawn again
-    Uint64 last_present_ms = 0;
+    bool picture_stale = true;   // the whole picture must be made again
+    bool present_due = true;     // the window must be drawn again
+    bool presented = false;      // since the window opened
+    Uint64 last_present_ms = 0;  // SDL_GetTicks64 at the last present
 
     std::uint32_t quiet_polls = 0;  // polls since a wake, an input or a present (window_pacing.cpp)
 };

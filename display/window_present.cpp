@@ -31,6 +31,7 @@ void present()
 {
     WindowState& window = window_state();
     window.present_due = false;
+    window.presented = true;
     window.last_present_ms = SDL_GetTicks64();
     if (renderer_in_use())
         renderer_present();
@@ -81,8 +82,10 @@ bool show_changes(Uint32* wait_ms)
     WindowState& window = window_state();
     if (!window.present_due && !picture_changed())
         return false;
+    // The first picture goes out at once: SDL's clock starts with SDL, so
+    // a last present at 0 would hold it back until 8 ms after that.
     const Uint64 now = SDL_GetTicks64();
-    const Uint64 due = window.last_present_ms + PRESENT_INTERVAL_MS;
+    const Uint64 due = window.presented ? window.last_present_ms + PRESENT_INTERVAL_MS : now;
     if (now >= due) {
         present();
         return true;
