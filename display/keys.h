@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-enum class Key : std::uint8_t {
+enum class NamedKey : std::uint8_t {
     enter,
     escape,
     space,
@@ -40,55 +40,55 @@ enum class Key : std::uint8_t {
 };
 
 struct KeyCodes {
-    Key key = Key::enter;
+    NamedKey key = NamedKey::enter;
     std::string_view name;  // the script's name for it
     std::uint8_t code = 0;  // its one byte, or the scan code that follows the 0
     bool extended = false;  // read as 0, then code
 };
 
-// In the order of Key.
-inline constexpr std::array<KeyCodes, 25> KEYS = {{
-    {Key::enter, "Enter", 13, false},
-    {Key::escape, "Escape", 27, false},
-    {Key::space, "Space", 32, false},
-    {Key::tab, "Tab", 9, false},
-    {Key::backspace, "Backspace", 8, false},
-    {Key::up, "Up", 0x48, true},
-    {Key::down, "Down", 0x50, true},
-    {Key::left, "Left", 0x4B, true},
-    {Key::right, "Right", 0x4D, true},
-    {Key::home, "Home", 0x47, true},
-    {Key::end, "End", 0x4F, true},
-    {Key::page_up, "PageUp", 0x49, true},
-    {Key::page_down, "PageDown", 0x51, true},
-    {Key::insert, "Insert", 0x52, true},
-    {Key::del, "Delete", 0x53, true},
-    {Key::f1, "F1", 0x3B, true},
-    {Key::f2, "F2", 0x3C, true},
-    {Key::f3, "F3", 0x3D, true},
-    {Key::f4, "F4", 0x3E, true},
-    {Key::f5, "F5", 0x3F, true},
-    {Key::f6, "F6", 0x40, true},
-    {Key::f7, "F7", 0x41, true},
-    {Key::f8, "F8", 0x42, true},
-    {Key::f9, "F9", 0x43, true},
-    {Key::f10, "F10", 0x44, true},
+// In the order of NamedKey.
+inline constexpr std::array<KeyCodes, 25> NAMED_KEYS = {{
+    {NamedKey::enter, "Enter", 13, false},
+    {NamedKey::escape, "Escape", 27, false},
+    {NamedKey::space, "Space", 32, false},
+    {NamedKey::tab, "Tab", 9, false},
+    {NamedKey::backspace, "Backspace", 8, false},
+    {NamedKey::up, "Up", 0x48, true},
+    {NamedKey::down, "Down", 0x50, true},
+    {NamedKey::left, "Left", 0x4B, true},
+    {NamedKey::right, "Right", 0x4D, true},
+    {NamedKey::home, "Home", 0x47, true},
+    {NamedKey::end, "End", 0x4F, true},
+    {NamedKey::page_up, "PageUp", 0x49, true},
+    {NamedKey::page_down, "PageDown", 0x51, true},
+    {NamedKey::insert, "Insert", 0x52, true},
+    {NamedKey::del, "Delete", 0x53, true},
+    {NamedKey::f1, "F1", 0x3B, true},
+    {NamedKey::f2, "F2", 0x3C, true},
+    {NamedKey::f3, "F3", 0x3D, true},
+    {NamedKey::f4, "F4", 0x3E, true},
+    {NamedKey::f5, "F5", 0x3F, true},
+    {NamedKey::f6, "F6", 0x40, true},
+    {NamedKey::f7, "F7", 0x41, true},
+    {NamedKey::f8, "F8", 0x42, true},
+    {NamedKey::f9, "F9", 0x43, true},
+    {NamedKey::f10, "F10", 0x44, true},
 }};
 
-constexpr const KeyCodes& key_codes(Key key)
+constexpr const KeyCodes& key_codes(NamedKey key)
 {
-    return KEYS[static_cast<std::size_t>(key)];
+    return NAMED_KEYS[static_cast<std::size_t>(key)];
 }
 
 constexpr bool keys_in_order()
 {
-    for (std::size_t i = 0; i < KEYS.size(); ++i) {
-        if (static_cast<std::size_t>(KEYS[i].key) != i)
+    for (std::size_t i = 0; i < NAMED_KEYS.size(); ++i) {
+        if (static_cast<std::size_t>(NAMED_KEYS[i].key) != i)
             return false;
     }
     return true;
 }
-static_assert(keys_in_order(), "KEYS lists the keys in the order of Key");
+static_assert(keys_in_order(), "NAMED_KEYS lists the keys in the order of NamedKey");
 
 // Ctrl with a letter, as a DOS console gives it: Ctrl+A..Ctrl+Z are 1..26,
 // with or without Shift. letter is 'a'..'z'.

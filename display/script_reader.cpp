@@ -104,7 +104,7 @@ bool parse_key(std::string_view text, Step& step)
         step.code_count = 1;
         return true;
     }
-    for (const KeyCodes& key : KEYS) {
+    for (const KeyCodes& key : NAMED_KEYS) {
         if (key.name == text) {
             step.codes = {key.extended ? std::uint8_t{0} : key.code, key.code};
             step.code_count = key.extended ? 2 : 1;
