@@ -233,11 +233,6 @@ struct StepLine {
     std::string_view name;  // the step's name, as written
 };
 
-void add(StepLine& line, const Step& step)
-{
-    add_step(line.script, line.schedule, step);
-}
-
 // Counts a step's keys into its line's: at most the keyboard buffer's
 // worth a line.
 bool count_keys(StepLine& line, std::size_t keys)
@@ -258,32 +253,30 @@ bool button_named(StepLine& line, std::size_t& button)
     return true;
 }
 
-bool no_vga_line(StepLine& line)
+// The parsers. Each reads what follows its step's name into step, whose
+// kind is set already; the table says whether step is then added.
+
+bool no_vga_line(StepLine& line, Step&)
 {
     line.script.vga = false;
     return true;
 }
 
-bool no_mouse_line(StepLine& line)
+bool no_mouse_line(StepLine& line, Step&)
 {
     line.script.mouse = false;
     return true;
 }
 
-bool type_step(StepLine& line)
+bool type_step(StepLine& line, Step& step)
 {
-    Step step;
-    step.kind = StepKind::type;
     step.text = line.in.rest();
     if (step.text.empty())
         return refuse(line.refusal, "type needs text");
-    if (!count_keys(line, step.text.size()))
-        return false;
-    add(line, step);
-    return true;
+    return count_keys(line, step.text.size());
 }
 
-bool key_step(StepLine& line)
+bool key_step(StepLine& line, Step& step)
 {
     LineReader& in = line.in;
     in.skip_blanks();
@@ -296,18 +289,13 @@ bool key_step(StepLine& line)
     }
     if (key.empty())
         return refuse(line.refusal, "key needs a key");
-    Step step;
-    step.kind = StepKind::key;
     if (!parse_key(key, step))
         return refuse(line.refusal, "unknown key '%.*s'", quoted_length(key), key.data());
-    if (!count_keys(line, step.code_count))
-        return false;
-    add(line, step);
-    return true;
+    return count_keys(line, step.code_count);
 }
 
 // The mouse position H V of a move or a click.
-bool move_to(StepLine& line)
+bool move_step(StepLine& line, Step& step)
 {
     std::uint64_t h = 0;
     std::uint64_t v = 0;
@@ -316,80 +304,52 @@ bool move_to(StepLine& line)
     if (!parse_number(h_text, 639, h) || !parse_number(v_text, 199, v))
         return refuse(line.refusal, "%.*s needs a position H 0..639 and V 0..199",
                       static_cast<int>(line.name.size()), line.name.data());
-    Step step;
-    step.kind = StepKind::move;
     step.horizontal = static_cast<std::uint16_t>(h);
     step.vertical = static_cast<std::uint16_t>(v);
-    add(line, step);
     return true;
 }
 
-bool move_step(StepLine& line)
-{
-    return move_to(line);
-}
-
 // A move, then the press and the release as the two moments after it.
-bool click_step(StepLine& line)
+bool click_step(StepLine& line, Step& step)
 {
     std::size_t button = 0;
-    if (!button_named(line, button) || !move_to(line))
+    if (!button_named(line, button) || !move_step(line, step))
         return false;
+    add_step(line.script, line.schedule, step);
     for (const StepKind kind : {StepKind::press, StepKind::release}) {
-        Step step;
-        step.kind = kind;
-        step.button = button;
+        Step press;
+        press.kind = kind;
+        press.button = button;
         begin_moment(line.script, line.schedule);
-        add(line, step);
+        add_step(line.script, line.schedule, press);
     }
     return true;
 }
 
-bool button_step(StepLine& line, StepKind kind)
+bool button_step(StepLine& line, Step& step)
 {
-    Step step;
-    step.kind = kind;
-    if (!button_named(line, step.button))
-        return false;
-    add(line, step);
-    return true;
+    return button_named(line, step.button);
 }
 
-bool press_step(StepLine& line)
-{
-    return button_step(line, StepKind::press);
-}
-
-bool release_step(StepLine& line)
-{
-    return button_step(line, StepKind::release);
-}
-
-bool shift_step(StepLine& line)
+bool shift_step(StepLine& line, Step& step)
 {
     const std::string_view state = line.in.word();
     if (state != "on" && state != "off")
         return refuse(line.refusal, "shift needs on or off");
-    Step step;
-    step.kind = StepKind::shift;
     step.on = state == "on";
-    add(line, step);
     return true;
 }
 
-bool ticks_step(StepLine& line)
+bool ticks_step(StepLine& line, Step& step)
 {
     std::uint64_t ticks = 0;
     if (!parse_number(line.in.word(), TICKS_PER_DAY - 1, ticks))
         return refuse(line.refusal, "ticks needs a tick count 0..1573039");
-    Step step;
-    step.kind = StepKind::ticks;
     step.ticks = static_cast<std::uint32_t>(ticks);
-    add(line, step);
     return true;
 }
 
-bool wait_step(StepLine& line)
+bool wait_step(StepLine& line, Step&)
 {
     std::uint64_t ticks = 0;
     if (!parse_number(line.in.word(), 0xFFFFFFFFu, ticks))
@@ -401,7 +361,7 @@ bool wait_step(StepLine& line)
     return true;
 }
 
-bool gap_step(StepLine& line)
+bool gap_step(StepLine& line, Step&)
 {
     std::uint64_t ms = 0;
     if (!parse_number(line.in.word(), 86400000, ms))
@@ -410,18 +370,13 @@ bool gap_step(StepLine& line)
     return true;
 }
 
-bool close_step(StepLine& line)
+bool close_step(StepLine&, Step&)
 {
-    Step step;
-    step.kind = StepKind::close;
-    add(line, step);
-    return true;
+    return true;  // nothing follows the name
 }
 
-bool drop_step(StepLine& line)
+bool drop_step(StepLine& line, Step& step)
 {
-    Step step;
-    step.kind = StepKind::drop;
     step.text = line.in.rest();
     if (step.text.empty())
         return refuse(line.refusal, "drop needs a path");
@@ -430,34 +385,43 @@ bool drop_step(StepLine& line)
     if (step.text.size() >= DROP_PATH_BYTES)
         return refuse(line.refusal, "drop path longer than %u bytes",
                       static_cast<unsigned>(DROP_PATH_BYTES - 1));
-    add(line, step);
     return true;
 }
 
-bool dump_step(StepLine& line)
+bool dump_step(StepLine& line, Step& step)
 {
-    Step step;
-    step.kind = StepKind::dump;
     step.text = line.in.word();
     if (step.text.empty())
         return refuse(line.refusal, "dump needs a name");
-    add(line, step);
     return true;
 }
 
-// Every word a line may hold, with the routine that reads what follows it:
-// the set-up lines, the steps, and wait and gap, which time the moments.
+// Every word a line may hold, with the parser that reads what follows it.
+// A step of kind is added when adds says so; the set-up lines, wait and gap
+// (which time the moments) and click (three steps) add none themselves.
 struct StepParser {
     std::string_view name;
-    bool (*read)(StepLine& line);
+    bool (*read)(StepLine& line, Step& step);
+    StepKind kind = StepKind::key;
+    bool adds = true;
 };
 
 constexpr StepParser STEP_PARSERS[] = {
-    {"no-vga", no_vga_line}, {"no-mouse", no_mouse_line}, {"type", type_step},
-    {"key", key_step},       {"move", move_step},         {"click", click_step},
-    {"press", press_step},   {"release", release_step},   {"shift", shift_step},
-    {"ticks", ticks_step},   {"wait", wait_step},         {"gap", gap_step},
-    {"close", close_step},   {"drop", drop_step},         {"dump", dump_step},
+    {"no-vga", no_vga_line, StepKind::key, false},
+    {"no-mouse", no_mouse_line, StepKind::key, false},
+    {"type", type_step, StepKind::type},
+    {"key", key_step, StepKind::key},
+    {"move", move_step, StepKind::move},
+    {"click", click_step, StepKind::move, false},
+    {"press", button_step, StepKind::press},
+    {"release", button_step, StepKind::release},
+    {"shift", shift_step, StepKind::shift},
+    {"ticks", ticks_step, StepKind::ticks},
+    {"wait", wait_step, StepKind::key, false},
+    {"gap", gap_step, StepKind::key, false},
+    {"close", close_step, StepKind::close},
+    {"drop", drop_step, StepKind::drop},
+    {"dump", dump_step, StepKind::dump},
 };
 
 const StepParser* parser_of(std::string_view name)
@@ -497,8 +461,12 @@ bool read_line(Script& s, Schedule& schedule, std::string_view text, Refusal& re
         if (parser == nullptr)
             return refuse(refusal, "unknown step '%.*s'", quoted_length(name), name.data());
         StepLine line{s, schedule, in, refusal, name};
-        if (!parser->read(line))
+        Step step;
+        step.kind = parser->kind;
+        if (!parser->read(line, step))
             return false;
+        if (parser->adds)
+            add_step(s, schedule, step);
         if (!in.at_item_end()) {
             const std::string_view extra = in.word();
             return refuse(refusal, "unexpected '%.*s' after %.*s", quoted_length(extra),
