@@ -96,3 +96,13 @@ constexpr std::uint8_t control_code(char letter)
 {
     return static_cast<std::uint8_t>(letter - 'a' + 1);
 }
+
+// A key as one number, for a program that reads the two bytes of an
+// extended key together: its byte 0..255, or EXTENDED_KEY + its scan code.
+inline constexpr int EXTENDED_KEY = 256;
+
+constexpr int key_number(NamedKey key)
+{
+    const KeyCodes& codes = key_codes(key);
+    return codes.extended ? EXTENDED_KEY + codes.code : codes.code;
+}

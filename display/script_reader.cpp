@@ -14,12 +14,11 @@
 //   Steps:
 //     key K        one key. K is one character ("key ;" and "key #" work
 //                  too); a number of two or more digits, 0..255 ("key 05",
-//                  "key 27", "key 0x1b"), for a one-byte code; or a name:
-//                  Enter 13, Escape 27, Space 32, Tab 9, Backspace 8, and the
-//                  extended keys, which give 0 then the scan code: Up 0x48,
-//                  Down 0x50, Left 0x4B, Right 0x4D, Home 0x47, End 0x4F,
-//                  PageUp 0x49, PageDown 0x51, Insert 0x52, Delete 0x53,
-//                  F1..F10 0x3B..0x44. A single digit is the character.
+//                  "key 27", "key 0x1b"), for a one-byte code; or a name of
+//                  the table in keys.h: Enter, Escape, Space, Tab and
+//                  Backspace give their byte; Up, Down, Left, Right, Home,
+//                  End, PageUp, PageDown, Insert, Delete and F1..F10 give 0,
+//                  then their scan code. A single digit is the character.
 //     type TEXT    every byte after "type " up to the end of the line, ';'
 //                  included, goes into the keyboard buffer at once (at most
 //                  4,096 keys a line, with the line's key steps)
