@@ -4,7 +4,10 @@
 //   import        one helmet from a PNG or PCX picture
 //   import-sheet  all 40 helmets from a sheet
 //   palette       the game palette as GIMP, JASC-PAL, Photoshop or PNG swatch file
-//   recolour      helmets from one shade ramp of the palette grid to another
+//   ramps         the palette's shade ramps as a picture or a GIMP palette
+//   recolour      helmets from one shade ramp to another
+//   variants      a helmet recoloured onto every shade ramp, in one sheet
+//   check         the pixels a trip through another paint program changes
 //   info          what the readers make of a helmet file
 //
 // Every command reads and checks all its input before it writes anything,
@@ -34,12 +37,12 @@
 #include "common/memory_reserve.h"
 #include "common/oklab.h"
 #include "common/palette.h"
-#include "common/palette_ramp.h"
 #include "common/platform.h"
 #include "common/program_info.h"
 #include "common/replace_file.h"
 #include "converter/colour_map.h"
 #include "converter/pcx_reader.h"
+#include "helmtool/colour_commands.h"
 #include "helmtool/command_support.h"
 #include "helmtool/file_report.h"
 #include "helmtool/game_colours.h"
@@ -101,13 +104,36 @@ constexpr const char* HELP_TEXT =
     "      red, green, blue of each colour), all in index order; .png a 16 x 16\n"
     "      picture in the editor's palette grid order, each colour n x n pixels\n"
     "      with --scale n (1..256).\n"
-    "  helmtool recolour dat-file n|all from-row to-row\n"
-    "      recolours helmet n (1..40), or all 40, for another team as the\n"
-    "      editor's recolour tool does: each pixel whose colour lies in row\n"
-    "      from-row of the palette grid (1..16 from the top, as the editor and\n"
-    "      palette out.png show it) takes the colour in the same column of\n"
-    "      to-row. Rows 1 to 3 are whole shade ramps (greys, greens, oranges);\n"
-    "      row 4 starts with 10 blues, row 5 with 9 reds; the others mix hues.\n"
+    "  helmtool ramps out.png|out.gpl [--scale n]\n"
+    "      writes the shade ramps derived from the game palette: its 251 distinct\n"
+    "      colours grouped by hue and chroma, each ramp from dark to light, the\n"
+    "      greys in ramps of their own; they are the ramps of recolour and\n"
+    "      variants. .png: a row per ramp, each colour a square of n x n pixels\n"
+    "      (1..64, 16 without --scale) framed in grey; .gpl: a GIMP palette with a\n"
+    "      comment line per ramp, so that other paint programs shade with them.\n"
+    "  helmtool recolour dat-file n|all --from colour --to colour | from-row to-row\n"
+    "      recolours helmet n (1..40), or all 40, for another team. With --from\n"
+    "      and --to (colour indices 0..255): each colour of the shade ramp that\n"
+    "      holds --from becomes the colour of the ramp that holds --to nearest to\n"
+    "      it in lightness, ties to the lower index. With two rows, as in 1.0.0:\n"
+    "      each pixel whose colour lies in row from-row of the palette grid (1..16\n"
+    "      from the top, as the editor and palette out.png show it) takes the\n"
+    "      colour in the same column of to-row; rows 1 to 3 are whole shade ramps\n"
+    "      (greys, greens, oranges), row 4 starts with 10 blues, row 5 with 9\n"
+    "      reds, the others mix hues.\n"
+    "  helmtool variants dat-file n out.png [--from colour]\n"
+    "      writes helmet n recoloured onto every shade ramp as one sheet in the\n"
+    "      game palette, 48 x 48 cells 8 to a row with 1-pixel gaps of colour 0:\n"
+    "      the helmet as it is first, then a cell for each other ramp in the order\n"
+    "      of helmtool ramps. The ramp recoloured is the helmet's main ramp, the\n"
+    "      one that holds most of its pixels that are not grey, or the one that\n"
+    "      holds --from. Standard output tells which ramp each cell shows.\n"
+    "  helmtool check dat-file\n"
+    "      lists, for each helmet, its pixels in colours 1 and 252 to 255, row by\n"
+    "      row (x and y from 0 at the top left): they repeat colours 0 and 251,\n"
+    "      and most paint programs give them back as 0 and 251, while every other\n"
+    "      colour comes back as it is; when there are none it says so. The status\n"
+    "      is 0 whenever the report is printed.\n"
     "  helmtool info dat-file\n"
     "      prints the frame count, where each frame lies and how long it is coded,\n"
     "      its record's offset and size against those the editor writes, and\n"
@@ -304,7 +330,6 @@ constexpr const char* IMPORT_SHEET_USAGE =
     "[--match perceptual|dos] [--dither floyd|ordered]\n";
 constexpr const char* PALETTE_USAGE =
     "usage: %s palette out.gpl|out.pal|out.act|out.png [--scale n]\n";
-constexpr const char* RECOLOUR_USAGE = "usage: %s recolour dat-file n|all from-row to-row\n";
 constexpr const char* INFO_USAGE = "usage: %s info dat-file\n";
 
 // The options of both imports, after split_arguments (--fit is import's).
@@ -546,31 +571,6 @@ int run_palette(int argc, char** argv)
     return commit_output(file, path) ? 0 : 1;
 }
 
-int run_recolour(int argc, char** argv)
-{
-    if (argc != 6)
-        return usage(RECOLOUR_USAGE);
-    const char* dat_path = argv[2];
-    int first = 1;
-    int last = HELMET_COUNT;
-    if (std::strcmp(argv[3], "all") != 0) {
-        if (!parse_whole_number(argv[3], 1, HELMET_COUNT, first))
-            return fail("%s: helmet number %s is not 1 to 40 or all\n", argv[3]);
-        last = first;
-    }
-    std::array<int, 2> rows{};
-    for (int i = 0; i < 2; ++i)
-        if (!parse_whole_number(argv[4 + i], 1, PALETTE_GRID_ROWS, rows[i]))
-            return fail("%s: palette row %s is not 1 to 16\n", argv[4 + i]);
-
-    auto set = std::make_unique<HelmetSet>();
-    if (!load_set(dat_path, MissingFile::unreadable, *set))
-        return 1;
-    for (int k = first; k <= last; ++k)
-        recolour_ramp((*set)[k - 1], rows[0] - 1, rows[1] - 1);
-    return save_set(dat_path, *set) ? 0 : 1;
-}
-
 int run_info(int argc, char** argv)
 {
     if (argc != 3)
@@ -590,7 +590,17 @@ int run_info(int argc, char** argv)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-enum class CommandId { export_pictures, import_picture, import_sheet, palette, recolour, info };
+enum class CommandId {
+    export_pictures,
+    import_picture,
+    import_sheet,
+    palette,
+    ramps,
+    recolour,
+    variants,
+    check,
+    info,
+};
 
 struct Command {
     const char* name;
@@ -598,12 +608,15 @@ struct Command {
     CommandId id;
 };
 
-constexpr std::array<Command, 6> COMMANDS = {{
+constexpr std::array<Command, 9> COMMANDS = {{
     {"export", EXPORT_USAGE, CommandId::export_pictures},
     {"import", IMPORT_USAGE, CommandId::import_picture},
     {"import-sheet", IMPORT_SHEET_USAGE, CommandId::import_sheet},
     {"palette", PALETTE_USAGE, CommandId::palette},
+    {"ramps", RAMPS_USAGE, CommandId::ramps},
     {"recolour", RECOLOUR_USAGE, CommandId::recolour},
+    {"variants", VARIANTS_USAGE, CommandId::variants},
+    {"check", CHECK_USAGE, CommandId::check},
     {"info", INFO_USAGE, CommandId::info},
 }};
 
@@ -618,8 +631,14 @@ int run_command(CommandId id, int argc, char** argv)
         return run_import_sheet(argc, argv);
     case CommandId::palette:
         return run_palette(argc, argv);
+    case CommandId::ramps:
+        return run_ramps(argc, argv);
     case CommandId::recolour:
         return run_recolour(argc, argv);
+    case CommandId::variants:
+        return run_variants(argc, argv);
+    case CommandId::check:
+        return run_check(argc, argv);
     case CommandId::info:
         return run_info(argc, argv);
     }
@@ -637,7 +656,9 @@ int main(int argc, char** argv)
         return 0;
     if (argc < 2)
         return usage(
-            "usage: %s export|import|import-sheet|palette|recolour|info arguments (see --help)\n");
+            "usage: %s export|import|import-sheet|palette|ramps|recolour|variants|check|info "
+            "arguments "
+            "(see --help)\n");
     for (const Command& command : COMMANDS) {
         if (std::strcmp(argv[1], command.name) != 0)
             continue;
@@ -657,5 +678,6 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "%s: unknown command %s\n", program_name, argv[1]);
     return usage(
-        "usage: %s export|import|import-sheet|palette|recolour|info arguments (see --help)\n");
+        "usage: %s export|import|import-sheet|palette|ramps|recolour|variants|check|info arguments "
+        "(see --help)\n");
 }

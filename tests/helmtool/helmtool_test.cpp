@@ -974,15 +974,17 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"info_missing",
                     {"info", "missing.dat"},
                     "helmtool: cannot open missing.dat for reading\n"},
-        FailureCase{"no_command",
-                    {},
-                    "usage: helmtool export|import|import-sheet|palette|recolour|info arguments "
-                    "(see --help)\n"},
-        FailureCase{"unknown_command",
-                    {"convert", "helmets.dat"},
-                    "helmtool: unknown command convert\n"
-                    "usage: helmtool export|import|import-sheet|palette|recolour|info arguments "
-                    "(see --help)\n"},
+        FailureCase{
+            "no_command",
+            {},
+            "usage: helmtool export|import|import-sheet|palette|ramps|recolour|variants|check|info "
+            "arguments (see --help)\n"},
+        FailureCase{
+            "unknown_command",
+            {"convert", "helmets.dat"},
+            "helmtool: unknown command convert\n"
+            "usage: helmtool export|import|import-sheet|palette|ramps|recolour|variants|check|info "
+            "arguments (see --help)\n"},
         FailureCase{"export_usage",
                     {"export", "helmets.dat"},
                     "usage: helmtool export dat-file dir [--sheet out.png]\n"},
@@ -1003,7 +1005,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"info_usage", {"info", "a.dat", "b.dat"}, "usage: helmtool info dat-file\n"},
         FailureCase{"recolour_usage",
                     {"recolour", "helmets.dat", "1", "5"},
-                    "usage: helmtool recolour dat-file n|all from-row to-row\n"},
+                    "usage: helmtool recolour dat-file n|all --from colour --to colour | from-row "
+                    "to-row\n"},
         FailureCase{"recolour_number_41",
                     {"recolour", "helmets.dat", "41", "5", "4"},
                     "helmtool: helmet number 41 is not 1 to 40 or all\n"},
@@ -1037,8 +1040,10 @@ TEST_F(HelmtoolTest, HelpListsEveryCommandAndEachCommandItsUsage)
     for (const char* line :
          {"helmtool export dat-file dir [--sheet out.png]\n", IMPORT_USAGE + 7,
           IMPORT_SHEET_USAGE + 7, "helmtool palette out.gpl|out.pal|out.act|out.png [--scale n]\n",
-          "helmtool recolour dat-file n|all from-row to-row\n", "helmtool info dat-file\n",
-          "391 x 244"})
+          "helmtool ramps out.png|out.gpl [--scale n]\n",
+          "helmtool recolour dat-file n|all --from colour --to colour | from-row to-row\n",
+          "helmtool variants dat-file n out.png [--from colour]\n", "helmtool check dat-file\n",
+          "helmtool info dat-file\n", "391 x 244"})
         EXPECT_NE(help.out.find(line), std::string::npos) << line;
     const RunResult import_help = helmtool({"import", "--help"});
     EXPECT_EQ(import_help.status, 0);
