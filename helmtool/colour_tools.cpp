@@ -28,7 +28,7 @@ std::string places_of(const FrameImage& helmet, int colour)
 {
     std::string places;
     for (int y = 0; y < FRAME_SIDE; ++y) {
-        std::string row;
+        const char* before = places.empty() ? "y " : "; y ";
         for (int x = 0; x < FRAME_SIDE; ++x) {
             if (helmet[static_cast<std::size_t>(FRAME_SIDE * y + x)] != colour)
                 continue;
@@ -36,13 +36,19 @@ std::string places_of(const FrameImage& helmet, int colour)
             while (end + 1 < FRAME_SIDE &&
                    helmet[static_cast<std::size_t>(FRAME_SIDE * y + end + 1)] == colour)
                 ++end;
-            row += (row.empty() ? "" : ",") + std::to_string(x);
-            if (end > x)
-                row += "-" + std::to_string(end);
+            std::array<char, 32> run{};
+            if (before != nullptr)
+                std::snprintf(run.data(), run.size(), "%s%d: x %d", before, y, x);
+            else
+                std::snprintf(run.data(), run.size(), ",%d", x);
+            places.append(run.data());
+            if (end > x) {
+                std::snprintf(run.data(), run.size(), "-%d", end);
+                places.append(run.data());
+            }
+            before = nullptr;
             x = end;
         }
-        if (!row.empty())
-            places += (places.empty() ? "y " : "; y ") + std::to_string(y) + ": x " + row;
     }
     return places;
 }

@@ -272,6 +272,19 @@ TEST_F(ColourTest, RampsPictureHasARowPerRamp)
                     ASSERT_EQ(at(left + pitch / 2, top + pitch / 2), 0) << r << "," << i;
                 }
             }
+        // The README's picture of the ramps is what the command draws.
+        if (scale == 16) {
+            std::FILE* file =
+                std::fopen((test_support::fixtures_dir() + "/../../docs/ramps.png").c_str(), "rb");
+            ASSERT_NE(file, nullptr) << "docs/ramps.png";
+            PngPicture committed;
+            std::string why;
+            EXPECT_EQ(read_png(file, width, height, committed, why), PngReadResult::ok)
+                << "docs/ramps.png: " << why << "; make screenshots draws it again";
+            std::fclose(file);
+            EXPECT_EQ(committed.pixels, picture.pixels)
+                << "docs/ramps.png differs from helmtool ramps; make screenshots draws it again";
+        }
     }
 }
 
