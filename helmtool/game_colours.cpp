@@ -23,6 +23,8 @@ std::uint8_t nearest_game_colour(NearestColours& nearest, std::uint8_t red, std:
     const std::size_t key = static_cast<std::size_t>(red >> 2) << 12 |
                             static_cast<std::size_t>(green >> 2) << 6 |
                             static_cast<std::size_t>(blue >> 2);
+    if (nearest.index.empty())
+        nearest.index.assign(64 * 64 * 64, -1);
     std::int16_t& known = nearest.index[key];
     if (known < 0) {
         int best_index = 0;
@@ -77,14 +79,18 @@ void map_to_game_colours(const PngPicture& picture, const MatchOptions& options,
                 colour_distance(picture.palette, static_cast<int>(i), entry_map[i]) == 0;
     }
 
+    // The colour of pixel p, red, green, blue.
+    const auto colour_of = [&](std::size_t p) {
+        return indexed ? &picture.palette[3 * static_cast<std::size_t>(picture.pixels[p])]
+                       : &picture.pixels[3 * p];
+    };
     NearestColours nearest;
-    std::vector<std::uint8_t> rgb(3 * count);
-    std::vector<std::uint8_t> dithered(count, 0);
+    // The pixels to dither, marked; the table stays empty without dithering.
+    std::vector<std::uint8_t> dithered;
+    if (options.dither != Dither::none)
+        dithered.assign(count, 0);
     for (std::size_t p = 0; p < count; ++p) {
-        const std::uint8_t* colour =
-            indexed ? &picture.palette[3 * static_cast<std::size_t>(picture.pixels[p])]
-                    : &picture.pixels[3 * p];
-        std::copy(colour, colour + 3, &rgb[3 * p]);
+        const std::uint8_t* colour = colour_of(p);
         const bool transparent =
             !picture.alpha.empty() && picture.alpha[p] < TRANSPARENT_ALPHA_BELOW;
         notes[p] = transparent ? PIXEL_TRANSPARENT : 0;
@@ -102,21 +108,28 @@ void map_to_game_colours(const PngPicture& picture, const MatchOptions& options,
             continue;
         }
         notes[p] |= PIXEL_NEAREST;
-        if (options.dither != Dither::none && !transparent)
+        if (!dithered.empty() && !transparent)
             dithered[p] = 1;
         else if (options.rule == MatchRule::dos)
             out[p] = dos;
         else
             out[p] = nearest_game_colour_oklab(oklab_of_rgb(colour[0], colour[1], colour[2]));
     }
-    dither_pixels(static_cast<int>(picture.width), static_cast<int>(picture.height), rgb, dithered,
-                  options.rule, options.dither, nearest, out);
-    for (std::size_t p = 0; p < count; ++p)
-        errors[p] = (notes[p] & PIXEL_NEAREST) == 0
-                        ? 0.0f
-                        : static_cast<float>(oklab_distance(
-                              oklab_of_rgb(rgb[3 * p], rgb[3 * p + 1], rgb[3 * p + 2]),
-                              game_colour_oklab(out[p])));
+    if (!dithered.empty()) {
+        std::vector<std::uint8_t> rgb(3 * count);
+        for (std::size_t p = 0; p < count; ++p)
+            std::copy_n(colour_of(p), 3, &rgb[3 * p]);
+        dither_pixels(static_cast<int>(picture.width), static_cast<int>(picture.height), rgb,
+                      dithered, options.rule, options.dither, nearest, out);
+    }
+    for (std::size_t p = 0; p < count; ++p) {
+        const std::uint8_t* colour = colour_of(p);
+        errors[p] =
+            (notes[p] & PIXEL_NEAREST) == 0
+                ? 0.0f
+                : static_cast<float>(oklab_distance(oklab_of_rgb(colour[0], colour[1], colour[2]),
+                                                    game_colour_oklab(out[p])));
+    }
 }
 
 void count_pixel(ImportCounts& counts, std::uint8_t notes, float error)

@@ -17,9 +17,10 @@ PngPalette game_palette_8bit();
 
 // The nearest game colour of each 8-bit colour met so far. The distance
 // depends only on the components' top six bits, so one entry serves each
-// of the 64 x 64 x 64 such colours; entries are worked out on first use.
+// of the 64 x 64 x 64 such colours; entries are worked out on first use,
+// and the table (half a megabyte) is made when the first is.
 struct NearestColours {
-    std::vector<std::int16_t> index = std::vector<std::int16_t>(64 * 64 * 64, -1);
+    std::vector<std::int16_t> index;
 };
 
 // The game index nearest to the 8-bit colour by the converter's distance;
