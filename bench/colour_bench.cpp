@@ -18,8 +18,6 @@
 //
 // --sheet also writes the photograph and its three helmets side by side,
 // four times their size (docs/dithering.png).
-#include <png.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -33,6 +31,7 @@
 #include "common/oklab.h"
 #include "helmtool/game_colours.h"
 #include "helmtool/picture_fit.h"
+#include "png/indexed_png.h"
 
 namespace {
 
@@ -243,22 +242,11 @@ bool write_sheet(const char* path, const PngPicture& photo, const std::vector<Ma
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    volatile bool ok = false;  // set after setjmp, read after a possible longjmp
-    if (png != nullptr && info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                     8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < height; ++y)
-            png_write_row(png, &rgb[3 * static_cast<std::size_t>(width) * y]);
-        png_write_end(png, nullptr);
-        ok = true;
-    }
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0 && ok;
+    std::string why;
+    const bool written =
+        write_rgb_png(file, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                      rgb, why) == PngWriteResult::ok;
+    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace
