@@ -4,8 +4,9 @@
 // and where the picture goes. One source file per system implements it,
 // chosen by the build: window_system_posix.cpp (X11 and Wayland),
 // window_system_windows.cpp, window_system_web.cpp (a browser's canvas;
-// none under node). No SDL here: window_driver.cpp turns the answer into
-// SDL calls.
+// none under node); window_system_no_canvas.cpp gives the desktops' lack
+// of a canvas. No SDL here: window_open.cpp and window_scaler.cpp turn the
+// answer into SDL calls.
 #pragma once
 
 #include <array>
