@@ -27,7 +27,9 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { launchBrowser } = require('./browser');
-const { SAMPLES, cell, check, click, downloadedBytes, editorStarted, screenHeld, swatch } = require('./support');
+const {
+  SAMPLES, cell, check, click, downloadedBytes, editorStarted, screenHeld, swatch, untilStill,
+} = require('./support');
 
 const sample = (name) => fs.readFileSync(path.join(SAMPLES, name));
 const file = (name, buffer) => ({ name, mimeType: 'application/octet-stream', buffer });
@@ -90,6 +92,7 @@ async function keepingAndRefusing(browser, address, out) {
   await page.waitForFunction(() => !document.title.startsWith('*') && window.keepAsked > 0);
   await page.waitForFunction(() => document.getElementById('storage').textContent.includes('persistent'));
   check('the first save asks the browser to keep the storage, and the page says it does', true);
+  await untilStill(page);
 
   await click(page, second);
   await page.waitForFunction(() => document.title.startsWith('*'));
@@ -108,10 +111,12 @@ async function keepingAndRefusing(browser, address, out) {
   check('and keeps the edits unsaved', (await page.title()).startsWith('*'), await page.title());
   check('the page says the storage refused it', (await page.textContent('#storage')).includes('refused'));
   await page.keyboard.press('Escape'); // takes the box away
+  await untilStill(page);
   await page.keyboard.press('+');
   await page.waitForFunction(() => document.title.includes('helmet 2'));
   await page.keyboard.press('-');
   await page.waitForFunction(() => document.title.includes('helmet 1'));
+  await untilStill(page);
   check('the editor still works', (await colourAt(page, second)) === painted);
 
   await page.evaluate(() => {
@@ -123,7 +128,7 @@ async function keepingAndRefusing(browser, address, out) {
   check('the browser was asked to keep the storage once', (await page.evaluate(() => window.keepAsked)) === 1);
   await page.reload();
   await editorStarted(page);
-  await page.waitForTimeout(200);
+  await untilStill(page);
   check('after a reload both edits are there',
         (await colourAt(page, first)) === painted && (await colourAt(page, second)) === painted);
 
@@ -163,6 +168,7 @@ async function recordsApart(browser, address) {
   await click(page, cell(1, 1));
   await page.keyboard.press('s');
   await page.waitForFunction(() => !document.title.startsWith('*'));
+  await untilStill(page);
   await page.locator('#open-files').setInputFiles(file('.placed', sample('HELMETS.DAT')));
   await page.waitForFunction(() => document.title.startsWith('.PLACED') || document.title.startsWith('.placed'));
   await editorStarted(page);
@@ -192,10 +198,12 @@ async function convertedAsks(browser, address, out) {
   await page.locator('#screen').focus();
   await page.keyboard.press('a');
   await page.waitForFunction(() => document.title.startsWith('HELMET.DAT'));
+  await untilStill(page);
   await click(page, swatch(2, 5));
   await click(page, cell(2, 2));
   await page.keyboard.press('s');
   await page.waitForFunction(() => document.title.startsWith('HELMET.DAT - saved'));
+  await untilStill(page);
   await page.keyboard.press('a');
   await page.waitForFunction(() => document.title.startsWith('A.DAT'));
   const download = async () => {
@@ -239,6 +247,10 @@ async function namesFileAndRemoving(browser, address) {
   check('a RIDEZIR.DAT whose names file is missing is refused at Open, naming the file it needs',
         (await page.textContent('#messages')).includes('names the names file NAMES.DAT, which the editor needs'));
 
+  // The samples come back where they are missing while the editor has the
+  // default files; another file is edited here.
+  await page.locator('#open-files').setInputFiles(file('A.DAT', sample('HELMETS.DAT')));
+  await page.waitForFunction(() => document.title.startsWith('A.DAT'));
   await page.getByRole('button', { name: 'Remove DRIVERS.DAT' }).click();
   await page.waitForFunction(() => ![...document.querySelectorAll('#files li > button:first-child')]
     .some((button) => button.textContent === 'DRIVERS.DAT'));
@@ -280,7 +292,9 @@ async function oneTabOverHttp(address) {
     // The files taken from under the tab (as by a tab that found this one
     // frozen): its saves write nothing.
     await second.evaluate(() => localStorage.setItem('helmet-editor-owner', 'another tab'));
+    await click(second, swatch(2, 5));
     await click(second, cell(3, 3));
+    await second.waitForFunction(() => document.title.startsWith('*'));
     await second.keyboard.press('s');
     await second.waitForFunction(() => document.getElementById('messages').textContent.includes('error writing'));
     check('a tab that lost the files saves nothing, and keeps its edits', (await second.title()).startsWith('*'));

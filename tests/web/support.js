@@ -184,6 +184,23 @@ async function untilLikeDump(page, dump, { timeout = 10000, settle = 0, selector
   }
 }
 
+// Waits until the canvas has held the same screen for still ms: a button
+// of the editor shows itself pressed for a moment after its command (its
+// key's too), and a click in that moment does not reach the editor.
+async function untilStill(page, still = 300, timeout = 10000) {
+  const started = Date.now();
+  let last = (await screenHeld(page)).colours.join(' ');
+  let since = Date.now();
+  while (Date.now() - since < still && Date.now() - started < timeout) {
+    await page.waitForTimeout(40);
+    const now = (await screenHeld(page)).colours.join(' ');
+    if (now !== last) {
+      last = now;
+      since = Date.now();
+    }
+  }
+}
+
 // The point of the page (CSS pixels) at the middle of a screen pixel.
 async function pointAt(page, point, selector = '#screen') {
   const box = await page.locator(selector).boundingBox();
@@ -211,5 +228,5 @@ async function downloadedBytes(download, folder) {
 
 module.exports = {
   BUTTONS, SAMPLES, SCREEN_HEIGHT, SCREEN_WIDTH, cell, check, click, downloadedBytes, editorStarted,
-  likeDump, pointAt, screenHeld, screenShown, scriptedEditor, swatch, underNode, units, untilLikeDump,
+  likeDump, pointAt, screenHeld, screenShown, scriptedEditor, swatch, underNode, units, untilLikeDump, untilStill,
 };
