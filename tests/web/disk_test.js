@@ -12,7 +12,9 @@ const path = require('path');
 const { SAMPLES, cell, check, click, editorStarted, scriptedEditor, swatch, units, untilStill } = require('./support');
 
 const EDITS = [swatch(3, 9), cell(4, 4), cell(4, 5)];
-const MORE = [cell(9, 9)];
+// After a reload the editor starts on its first colour again: the edits pick
+// theirs anew.
+const MORE = [swatch(3, 9), cell(9, 9)];
 
 // The file on disk: HELMETS.DAT in the origin private file system.
 async function onDisk(page) {

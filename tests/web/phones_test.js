@@ -134,7 +134,8 @@ async function run({ browser, address, programs, out, site }) {
   lines.push('key 0x1b', 'key q', 'key y');
   const { dumps } = scriptedEditor(programs, lines);
 
-  for (const viewport of [{ width: 390, height: 844 }, { width: 844, height: 390 }]) {
+  // Both phones side by side, each in its own profile.
+  await Promise.all([{ width: 390, height: 844 }, { width: 844, height: 390 }].map(async (viewport) => {
     const what = `${viewport.width} x ${viewport.height}`;
     const context = await browser.newContext({ viewport, ...PHONE });
     const page = await context.newPage();
@@ -183,7 +184,7 @@ async function run({ browser, address, programs, out, site }) {
             (await page.title()) === title && after.colours.every((colour, i) => colour === before.colours[i]));
     }
     await context.close();
-  }
+  }));
 }
 
 module.exports = { run };

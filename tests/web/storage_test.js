@@ -315,12 +315,15 @@ async function oneTabOverHttp(address) {
   }
 }
 
+// Side by side, each in its own profile: most of their time is waiting.
 async function run({ browser, address, out }) {
-  await keepingAndRefusing(browser, address, out);
-  await recordsApart(browser, address);
-  await convertedAsks(browser, address, out);
-  await namesFileAndRemoving(browser, address);
-  await oneTabOverHttp(address);
+  await Promise.all([
+    keepingAndRefusing(browser, address, out),
+    recordsApart(browser, address),
+    convertedAsks(browser, address, out),
+    namesFileAndRemoving(browser, address),
+    oneTabOverHttp(address),
+  ]);
 }
 
 module.exports = { run };
