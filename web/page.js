@@ -290,6 +290,9 @@ function namesPath(preferences) {
 
 // --- the editor ------------------------------------------------------------
 
+// The editor's state on the page's body (data-editor: loading, running,
+// ended, other-tab; data-starts: how many times it was started), for the
+// style sheet and for anyone watching the page.
 function setEditorState(state, text) {
   document.body.dataset.editor = state;
   element('status').textContent = text;
@@ -485,6 +488,7 @@ function startEditor(files, placing = null) {
   } catch (error) {
     // no local storage: the next visit starts on the default files
   }
+  document.body.dataset.starts = String(Number(document.body.dataset.starts || 0) + 1);
   setEditorState('loading', 'Loading the editor\u2026');
   const { instance, ended } = run('helmed', files, {
     canvas,

@@ -9,7 +9,9 @@
 
 const fs = require('fs');
 const path = require('path');
-const { SAMPLES, cell, check, click, editorStarted, scriptedEditor, swatch, units, untilStill } = require('./support');
+const {
+  SAMPLES, cell, check, click, editorStarted, editorStarts, scriptedEditor, swatch, units, untilStill,
+} = require('./support');
 
 const EDITS = [swatch(3, 9), cell(4, 4), cell(4, 5)];
 // After a reload the editor starts on its first colour again: the edits pick
@@ -30,6 +32,7 @@ async function run({ browser, address, programs }) {
     programs, [...points.map((point) => `click left ${units(point)}`), 'key s', 'key q'], ['HELMETS.DAT'],
   ).files.get('HELMETS.DAT');
   const once = expected(EDITS);
+  const sampleBytes = fs.readFileSync(path.join(SAMPLES, 'HELMETS.DAT'));
   const twice = expected([...EDITS, ...MORE]);
 
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
@@ -44,10 +47,10 @@ async function run({ browser, address, programs }) {
     await writable.write(new Uint8Array(bytes));
     await writable.close();
     window.showOpenFilePicker = async () => [await root.getFileHandle('HELMETS.DAT')];
-  }, [...fs.readFileSync(path.join(SAMPLES, 'HELMETS.DAT'))]);
+  }, [...sampleBytes]);
+  const starts = await editorStarts(page);
   await page.click('#open-disk');
-  await page.waitForFunction(() => document.body.dataset.editor === 'loading');
-  await editorStarted(page);
+  await editorStarted(page, starts);
   const note = () => page.locator('#files li', { hasText: 'HELMETS.DAT' }).textContent();
   check('a file opened from disk is listed as on disk', (await note()).includes('on disk too'), await note());
 
@@ -56,7 +59,9 @@ async function run({ browser, address, programs }) {
   await page.waitForFunction(() => document.title.startsWith('HELMETS.DAT - saved'));
   await page.waitForFunction(() => [...document.querySelectorAll('#files li')]
     .some((item) => item.textContent.includes('HELMETS.DAT saved') && item.textContent.includes('on disk too')));
-  check('a save writes the file on disk too, as the script driver saves it', (await onDisk(page)).equals(once));
+  const written = await onDisk(page);
+  check('a save writes the file on disk too, as the script driver saves it', written.equals(once),
+        `${written.length} bytes against ${once.length}${written.equals(sampleBytes) ? ', the sample as it was' : ''}`);
 
   await page.reload();
   await editorStarted(page);

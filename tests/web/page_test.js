@@ -46,7 +46,7 @@ const { launchBrowser } = require('./browser');
 const { decodePng } = require('./png');
 const { serve } = require('../../web/serve');
 const {
-  SAMPLES, SCREEN_HEIGHT, SCREEN_WIDTH, cell, check, downloadedBytes, pointAt, scriptedEditor, swatch,
+  SAMPLES, SCREEN_HEIGHT, SCREEN_WIDTH, cell, check, click: clickOn, downloadedBytes, pointAt, scriptedEditor, swatch,
   underNode: underNodeIn, units,
 } = require('./support');
 
@@ -116,8 +116,7 @@ async function firstScreen(page, started) {
 }
 
 async function click(page, point) {
-  const at = await pointAt(page, point);
-  await page.mouse.click(at.x, at.y);
+  await clickOn(page, point);
   await page.waitForTimeout(100);
 }
 

@@ -28,7 +28,7 @@ const os = require('os');
 const path = require('path');
 const { launchBrowser } = require('./browser');
 const {
-  SAMPLES, cell, check, click, downloadedBytes, editorStarted, screenHeld, swatch, untilStill,
+  SAMPLES, cell, check, click, downloadedBytes, editorStarted, editorStarts, screenHeld, swatch, untilStill,
 } = require('./support');
 
 const sample = (name) => fs.readFileSync(path.join(SAMPLES, name));
@@ -227,9 +227,9 @@ async function convertedAsks(browser, address, out) {
   check('and keeps it when the user says so', (await download()).equals(saved) &&
         (await page.title()).startsWith('A.DAT'));
   page.once('dialog', (dialog) => dialog.accept());
+  const starts = await editorStarts(page);
   await page.click('#open-converted');
-  await page.waitForFunction(() => document.body.dataset.editor === 'loading');
-  await editorStarted(page);
+  await editorStarted(page, starts);
   check('and replaces it when the user agrees', !(await download()).equals(saved));
   await context.close();
 }

@@ -210,15 +210,24 @@ async function pointAt(page, point, selector = '#screen') {
   };
 }
 
-async function click(page, point, options = {}) {
+// A click held for a moment, as a hand's is: the window driver shows a
+// release that comes before the program has seen the button down for a
+// short while only, which a busy machine may let pass.
+async function click(page, point) {
   const at = await pointAt(page, point);
-  await page.mouse.click(at.x, at.y, options);
+  await page.mouse.click(at.x, at.y, { delay: 100 });
 }
 
-async function editorStarted(page) {
-  await page.waitForFunction(() => document.title.endsWith(' - helmed') &&
-                                   document.body.dataset.editor === 'running', null, { timeout: 60000 });
+// Waits until the editor runs, started more than after times
+// (document.body.dataset.starts) when given.
+async function editorStarted(page, after = 0) {
+  await page.waitForFunction((starts) => document.title.endsWith(' - helmed') &&
+                                         document.body.dataset.editor === 'running' &&
+                                         Number(document.body.dataset.starts) > starts,
+                             after, { timeout: 60000 });
 }
+
+const editorStarts = (page) => page.evaluate(() => Number(document.body.dataset.starts || 0));
 
 async function downloadedBytes(download, folder) {
   const file = path.join(folder, download.suggestedFilename());
@@ -227,6 +236,6 @@ async function downloadedBytes(download, folder) {
 }
 
 module.exports = {
-  BUTTONS, SAMPLES, SCREEN_HEIGHT, SCREEN_WIDTH, cell, check, click, downloadedBytes, editorStarted,
+  BUTTONS, SAMPLES, SCREEN_HEIGHT, SCREEN_WIDTH, cell, check, click, downloadedBytes, editorStarted, editorStarts,
   likeDump, pointAt, screenHeld, screenShown, scriptedEditor, swatch, underNode, units, untilLikeDump, untilStill,
 };
