@@ -911,7 +911,7 @@ function start() {
     event.target.value = '';
   });
   if (diskFiles) {
-    element('open-disk').hidden = false;
+    element('disk').hidden = false;
     element('open-disk').addEventListener('click', openFromDisk);
   }
   element('pcx-file').addEventListener('change', (event) => {
@@ -1001,10 +1001,15 @@ function startOffline() {
   if (!('serviceWorker' in navigator)) return;
   const register = () => {
     navigator.serviceWorker.register('sw.js').then((registration) => {
-      registration.addEventListener('updatefound', () => {
-        if (!navigator.serviceWorker.controller) return; // the first one
-        element('update').hidden = false;
-      });
+      // A worker beside the one that runs this tab (the first has none)
+      // is a new version of the page.
+      const newer = () => {
+        if (navigator.serviceWorker.controller && (registration.installing || registration.waiting)) {
+          element('update').hidden = false;
+        }
+      };
+      registration.addEventListener('updatefound', newer);
+      newer();
     }, (error) => console.log(`no offline copy: ${error.message || error}`));
   };
   if (document.readyState === 'complete') setTimeout(register, 1000);

@@ -3,7 +3,8 @@
 // offline and the server gone) the page loads again, the editor paints and
 // saves, and a download works. Its manifest names the page, its icons
 // (drawn from the editor's icon) and colours, and Chromium finds nothing
-// that keeps it from being installed.
+// that keeps it from being installed. Once the site changes (a new build),
+// the page says that a new version is waiting for its tabs to close.
 'use strict';
 
 const fs = require('fs');
@@ -13,15 +14,30 @@ const { launchProfile } = require('./browser');
 const { serve } = require('../../web/serve');
 const { cell, check, click, downloadedBytes, editorStarted, swatch, untilStill } = require('./support');
 
-async function run({ site, out }) {
-  // A server of its own, to be shut down.
-  const server = await serve(site, 0);
+// Serves folder on port (0: a free one); gives the server, which close()
+// ends at once, its connections too.
+async function serveToClose(folder, port) {
+  const server = await serve(folder, port);
   const sockets = new Set();
   server.on('connection', (socket) => {
     sockets.add(socket);
     socket.on('close', () => sockets.delete(socket));
   });
-  const address = `http://127.0.0.1:${server.address().port}/`;
+  const close = server.close.bind(server);
+  server.close = () => {
+    close();
+    for (const socket of sockets) socket.destroy();
+  };
+  return server;
+}
+
+async function run({ site, out }) {
+  // A copy of the site on a server of its own, to be shut down and changed.
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'helmet-web-site-'));
+  fs.cpSync(site, copy, { recursive: true });
+  let server = await serveToClose(copy, 0);
+  const port = server.address().port;
+  const address = `http://127.0.0.1:${port}/`;
   // A profile of its own: the page is to be installable, which a private
   // window never is.
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'helmet-web-profile-'));
@@ -61,7 +77,6 @@ async function run({ site, out }) {
 
     await context.setOffline(true);
     server.close();
-    for (const socket of sockets) socket.destroy();
     await page.reload();
     await editorStarted(page);
     check('offline, the page loads again and the editor starts', true);
@@ -76,10 +91,21 @@ async function run({ site, out }) {
     await page.locator('#files li.saved > button:first-child', { hasText: 'HELMETS.DAT' }).click();
     const saved = await downloadedBytes(await downloading, out);
     check('and the saved file downloads', saved.length > 0 && saved.subarray(0, 8).toString() === 'kvpcanim');
+    check('no new version is waiting', await page.isHidden('#update'));
+
+    // A new build of the site, back on the network.
+    fs.appendFileSync(path.join(copy, 'sw.js'), '// another build\n');
+    server = await serveToClose(copy, port);
+    await context.setOffline(false);
+    await page.reload();
+    await editorStarted(page);
+    await page.waitForSelector('#update', { state: 'visible' });
+    check('after the site changed, the page says a new version waits for its tabs to close', true);
   } finally {
     await context.close();
     server.close();
     fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(copy, { recursive: true, force: true });
   }
 }
 
