@@ -957,9 +957,11 @@ function start() {
   });
 
   // The browser asks before the tab goes while the editor has unsaved
-  // changes (its title begins with '*').
+  // changes (its title begins with '*'), or the browser's storage refused
+  // the last write of the stored files (a save's last step may be refused
+  // after the editor was told that its file was written).
   window.addEventListener('beforeunload', (event) => {
-    if (!modified()) return;
+    if (!modified() && !page.storageError) return;
     event.preventDefault();
     event.returnValue = '';
   });

@@ -251,10 +251,10 @@ async function basics({ browser, address }) {
     check('the page says when the file was downloaded',
           (await page.locator('#files li', { hasText: 'HELMETS.DAT' }).textContent()).includes('downloaded'));
 
+    await page.locator('#screen').focus();
     await page.screenshot({ path: path.join(out, 'page.png') });
     console.log(`# screenshot: ${path.join(out, 'page.png')}`);
 
-    await page.locator('#screen').focus();
     await page.keyboard.press('a');
     await page.waitForFunction(() => document.title.startsWith('FROMPCX.DAT'));
     check('after Altfile, View offers the other file', (await page.inputValue('#view-file')) === 'stored:FROMPCX.DAT');
