@@ -6,6 +6,7 @@
 //   palette       the game palette as GIMP, JASC-PAL, Photoshop or PNG swatch file
 //   recolour      helmets from one shade ramp of the palette grid to another
 //   info          what the readers make of a helmet file
+//   diff, copy, swap, names, thumbnail: commands.h
 //
 // Every command reads and checks all its input before it writes anything,
 // and every file is replaced whole through a temporary file, so a failure
@@ -40,6 +41,7 @@
 #include "converter/colour_map.h"
 #include "converter/pcx_reader.h"
 #include "helmtool/command_support.h"
+#include "helmtool/commands.h"
 #include "helmtool/file_report.h"
 #include "helmtool/game_colours.h"
 #include "helmtool/palette_files.h"
@@ -96,6 +98,34 @@ constexpr const char* HELP_TEXT =
     "      whether the editor, the viewer and the game accept the file (the game\n"
     "      is taken to read files as the viewer does). The status is 0 whenever\n"
     "      the report is printed, whatever the readers make of the file.\n"
+    "  helmtool diff a.dat b.dat [--sheet out.png] [--names names-file]\n"
+    "      compares the 40 helmets of two files as the editor loads them: for each\n"
+    "      helmet the number of cells (pixels) that differ, with the driver's name\n"
+    "      when RIDEZIR.DAT in the current folder names a names file, or from the\n"
+    "      names file given; the frame counts too when they differ. --sheet draws\n"
+    "      each differing helmet of a.dat beside that of b.dat, six times its size,\n"
+    "      every area of differing cells outlined. The exit status is that of cmp and\n"
+    "      diff, not the 1 of every other failure: 0 when the files hold the same\n"
+    "      helmets and frame count, 1 when they differ, 2 on trouble.\n"
+    "  helmtool copy from.dat n[-m] to.dat k [--names]\n"
+    "      copies helmets n to m (1..40) of from.dat over helmets k, k + 1, ... of\n"
+    "      to.dat; the last must not pass helmet 40. Within one file the helmets\n"
+    "      are taken as they were before the copy, so the ranges may overlap.\n"
+    "  helmtool swap dat-file n k [--names]\n"
+    "      helmets n and k of the file trade places.\n"
+    "      With --names, copy and swap move the drivers' names with the helmets in\n"
+    "      the names file that RIDEZIR.DAT in the current folder names; the names\n"
+    "      file and the helmet file are both replaced or neither is.\n"
+    "  helmtool names [RIDEZIR.DAT]\n"
+    "      lists the 40 driver names as the editor shows them, from the names file\n"
+    "      that the preferences file names (RIDEZIR.DAT in the current folder by\n"
+    "      default, a relative path in it taken from its folder), or says why\n"
+    "      there are none.\n"
+    "  helmtool thumbnail dat-file out.png [--size n]\n"
+    "      writes the picture a file manager shows for the file: helmets 1 to 4,\n"
+    "      two by two (one helmet alone for a one-frame file), centred on a clear\n"
+    "      n x n square (1..4096, 128 without --size), each helmet pixel a block\n"
+    "      of a whole number of pixels, the largest that fits.\n"
     "\n"
     "Helmet files are written as the editor's Save writes them: 40 frames.\n"
     "Every file is replaced whole or not at all: on a failure nothing changes.\n";
@@ -495,7 +525,19 @@ int run_info(int argc, char** argv)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-enum class CommandId { export_pictures, import_picture, import_sheet, palette, recolour, info };
+enum class CommandId {
+    export_pictures,
+    import_picture,
+    import_sheet,
+    palette,
+    recolour,
+    info,
+    diff,
+    copy,
+    swap,
+    names,
+    thumbnail,
+};
 
 struct Command {
     const char* name;
@@ -503,14 +545,30 @@ struct Command {
     CommandId id;
 };
 
-constexpr std::array<Command, 6> COMMANDS = {{
+constexpr std::array<Command, 11> COMMANDS = {{
     {"export", EXPORT_USAGE, CommandId::export_pictures},
     {"import", IMPORT_USAGE, CommandId::import_picture},
     {"import-sheet", IMPORT_SHEET_USAGE, CommandId::import_sheet},
     {"palette", PALETTE_USAGE, CommandId::palette},
     {"recolour", RECOLOUR_USAGE, CommandId::recolour},
     {"info", INFO_USAGE, CommandId::info},
+    {"diff", DIFF_USAGE, CommandId::diff},
+    {"copy", COPY_USAGE, CommandId::copy},
+    {"swap", SWAP_USAGE, CommandId::swap},
+    {"names", NAMES_USAGE, CommandId::names},
+    {"thumbnail", THUMBNAIL_USAGE, CommandId::thumbnail},
 }};
+
+// The usage line without a command: every command's name, as the table
+// has them.
+int commands_usage()
+{
+    std::fprintf(stderr, "usage: %s ", program_name);
+    for (const Command& command : COMMANDS)
+        std::fprintf(stderr, "%s%s", command.name, &command == &COMMANDS.back() ? "" : "|");
+    std::fprintf(stderr, " arguments (see --help)\n");
+    return 1;
+}
 
 int run_command(CommandId id, int argc, char** argv)
 {
@@ -527,6 +585,16 @@ int run_command(CommandId id, int argc, char** argv)
         return run_recolour(argc, argv);
     case CommandId::info:
         return run_info(argc, argv);
+    case CommandId::diff:
+        return run_diff(argc, argv);
+    case CommandId::copy:
+        return run_copy(argc, argv);
+    case CommandId::swap:
+        return run_swap(argc, argv);
+    case CommandId::names:
+        return run_names(argc, argv);
+    case CommandId::thumbnail:
+        return run_thumbnail(argc, argv);
     }
     return 1;
 }
@@ -541,8 +609,7 @@ int main(int argc, char** argv)
     if (answer_info_option(argc, argv, HELP_TEXT))
         return 0;
     if (argc < 2)
-        return usage(
-            "usage: %s export|import|import-sheet|palette|recolour|info arguments (see --help)\n");
+        return commands_usage();
     for (const Command& command : COMMANDS) {
         if (std::strcmp(argv[1], command.name) != 0)
             continue;
@@ -561,6 +628,5 @@ int main(int argc, char** argv)
         }
     }
     std::fprintf(stderr, "%s: unknown command %s\n", program_name, argv[1]);
-    return usage(
-        "usage: %s export|import|import-sheet|palette|recolour|info arguments (see --help)\n");
+    return commands_usage();
 }

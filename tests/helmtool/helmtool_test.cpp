@@ -17,6 +17,7 @@
 #include "pcx_builder.h"
 #include "test_support.h"
 #include "helmtool/png_file.h"
+#include "helmtool_fixture.h"
 #include "tool_helpers.h"
 
 namespace {
@@ -25,67 +26,6 @@ using test_support::Bytes;
 using test_support::RunResult;
 using test_support::ScratchDir;
 using namespace tool_test;
-
-constexpr const char* PROGRAM = "helmtool";
-
-std::string tool_fixture(const std::string& name)
-{
-    return test_support::fixtures_dir() + "/helmtool/" + name;
-}
-
-class HelmtoolTest : public ::testing::Test {
-protected:
-    ScratchDir dir;
-
-    // Runs helmtool in the scratch folder, so messages name relative paths.
-    RunResult helmtool(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> words{PROGRAM};
-        words.insert(words.end(), args.begin(), args.end());
-        test_support::RunOptions options;
-        options.cwd = dir.path();
-        return test_support::run_program(PROGRAM, words, options);
-    }
-
-    void put(const std::string& name, const Bytes& bytes)
-    {
-        test_support::write_file(dir.file(name), bytes);
-    }
-    void put_fixture(const std::string& name)
-    {
-        put(name, test_support::read_file(tool_fixture(name)));
-    }
-    Bytes get(const std::string& name) { return test_support::read_file(dir.file(name)); }
-
-    // The picture of a PNG in the scratch folder, which must be width x height.
-    PngPicture png(const std::string& name, std::uint32_t width = FRAME_SIDE,
-                   std::uint32_t height = FRAME_SIDE)
-    {
-        PngPicture picture;
-        std::string why;
-        std::FILE* file = std::fopen(dir.file(name).c_str(), "rb");
-        EXPECT_NE(file, nullptr) << name;
-        if (file == nullptr)
-            return picture;
-        EXPECT_EQ(read_png(file, width, height, picture, why), PngReadResult::ok)
-            << name << ": " << why;
-        std::fclose(file);
-        return picture;
-    }
-
-    Helmets helmets_of(const std::string& name)
-    {
-        Helmets set;
-        EXPECT_EQ(read_set(dir.file(name), set), LoadResult::ok) << name;
-        return set;
-    }
-};
-
-void expect_ok(const RunResult& run)
-{
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-}
 
 // The line of an import that worked: the helmets, then what became of
 // their pixels.
@@ -849,13 +789,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "helmtool: cannot open missing.dat for reading\n"},
         FailureCase{"no_command",
                     {},
-                    "usage: helmtool export|import|import-sheet|palette|recolour|info arguments "
-                    "(see --help)\n"},
+                    "usage: helmtool export|import|import-sheet|palette|recolour|info|diff|copy|"
+                    "swap|names|thumbnail arguments (see --help)\n"},
         FailureCase{"unknown_command",
                     {"convert", "helmets.dat"},
                     "helmtool: unknown command convert\n"
-                    "usage: helmtool export|import|import-sheet|palette|recolour|info arguments "
-                    "(see --help)\n"},
+                    "usage: helmtool export|import|import-sheet|palette|recolour|info|diff|copy|"
+                    "swap|names|thumbnail arguments (see --help)\n"},
         FailureCase{"export_usage",
                     {"export", "helmets.dat"},
                     "usage: helmtool export dat-file dir [--sheet out.png]\n"},
