@@ -1,6 +1,5 @@
 #include "helmtool/names_files.h"
 
-#include <array>
 #include <cstdio>
 
 #include "common/file_handle.h"
@@ -92,16 +91,12 @@ bool load_names_file(NamesFile& file)
         fail_names_file(file.path, PREFERENCES_FILE);
         return false;
     }
-    std::array<std::uint8_t, 16384> block{};
-    for (;;) {
-        const std::size_t got = std::fread(block.data(), 1, block.size(), stream.get());
-        if (file.bytes.size() + got > NAMES_FILE_MAX) {
-            fail("%s: %s is longer than 1 MiB: no names file\n", file.path.c_str());
-            return false;
-        }
-        file.bytes.insert(file.bytes.end(), block.begin(), block.begin() + got);
-        if (got < block.size())
-            break;
+    // One more byte than may be there tells a file that is too long.
+    file.bytes.resize(NAMES_FILE_MAX + 1);
+    file.bytes.resize(std::fread(file.bytes.data(), 1, file.bytes.size(), stream.get()));
+    if (file.bytes.size() > NAMES_FILE_MAX) {
+        fail("%s: %s is longer than 1 MiB: no names file\n", file.path.c_str());
+        return false;
     }
     if (std::ferror(stream.get())) {
         fail("%s: error reading %s\n", file.path.c_str());

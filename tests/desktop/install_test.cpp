@@ -265,21 +265,6 @@ void expect_pixel(const RgbaPicture& icon, std::uint32_t x, std::uint32_t y, int
             << x << "," << y;
 }
 
-// The words of a command line of a desktop file: separated by spaces, with
-// no quoting (the thumbnailer's has none).
-std::vector<std::string> words_of(const std::string& line)
-{
-    std::vector<std::string> words;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        const std::size_t end = std::min(line.find(' ', at), line.size());
-        if (end > at)
-            words.push_back(line.substr(at, end - at));
-        at = end + 1;
-    }
-    return words;
-}
-
 // The value of key in a desktop file's text, or "" when it has none.
 std::string value_of(const std::string& text, const std::string& key)
 {
@@ -316,7 +301,8 @@ TEST(Install, ThumbnailerDrawsTheFirstHelmetsAsAFileManagerRunsIt)
     test_support::write_file(input,
                              test_support::read_file(std::string(HELMET_SAMPLES) + "/HELMETS.DAT"));
     std::vector<std::string> command;
-    for (const std::string& word : words_of(value_of(text, "Exec")))
+    // The Exec line has no quoting: its words are separated by spaces.
+    for (const std::string& word : test_support::words_of(value_of(text, "Exec")))
         command.push_back(word == "%i"   ? input
                           : word == "%o" ? output
                           : word == "%s" ? "256"
