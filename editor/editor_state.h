@@ -73,9 +73,6 @@ struct EditorState {
     std::string window_title;  // as last set
 };
 
-// The part of a path after its last "/" or "\", or all of it.
-std::string last_component(const std::string& path);
-
 // The text with every letter a..z in upper case, as the editor names files
 // in its messages and on the screen; every other byte as it was.
 std::string upper_case(const std::string& text);

@@ -1,6 +1,7 @@
 // The editor's window title (see title.h).
 #include "title.h"
 
+#include "common/file_system.h"
 #include "common/palette_ramp.h"
 
 namespace {
@@ -21,7 +22,7 @@ void build_window_title(const EditorState& state, std::string& title)
     title.clear();
     if (state.modified)
         title += '*';
-    title += last_component(state.current_argument);  // its own case, never cut
+    title += name_of(state.current_argument);  // its own case, never cut
     if (state.saved_shown) {
         title += " - saved";
     } else {
