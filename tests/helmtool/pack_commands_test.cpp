@@ -238,7 +238,7 @@ TEST_F(PackTest, DiffUsageSaysWhatItsStatusMeans)
     EXPECT_EQ(usage.status, 0);
     EXPECT_EQ(usage.out, DIFF_USAGE);
     const RunResult help = helmtool({"--help"});
-    EXPECT_NE(help.out.find("The exit status is that of cmp and\n      diff"), std::string::npos)
+    EXPECT_NE(help.out.find("The exit status is that\n      of cmp and diff"), std::string::npos)
         << help.out;
 }
 
@@ -634,6 +634,26 @@ INSTANTIATE_TEST_SUITE_P(
                     {"RIDEZIR.DAT", "OTHER.DAT"},
                     "usage: helmtool names [RIDEZIR.DAT]\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each command of this file in helmtool --help: its usage and an example.
+TEST_F(PackTest, HelpShowsEachCommandWithAnExample)
+{
+    const RunResult help = helmtool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* line :
+         {"  helmtool diff a.dat b.dat [--sheet out.png] [--names names-file]\n",
+          "  helmtool copy from.dat n[-m] to.dat k [--names]\n",
+          "  helmtool swap dat-file n k [--names]\n", "  helmtool names [RIDEZIR.DAT]\n",
+          "  helmtool thumbnail dat-file out.png [--size n]\n", "Example: helmtool diff ",
+          "Example: helmtool copy ", "Example: helmtool swap ", "Example: helmtool names ",
+          "Example: helmtool thumbnail "})
+        EXPECT_NE(help.out.find(line), std::string::npos) << line;
+    // The help is for an 80-column terminal.
+    std::size_t start = 0;
+    for (std::size_t end = help.out.find('\n'); end != std::string::npos;
+         start = end + 1, end = help.out.find('\n', start))
+        EXPECT_LE(end - start, 80u) << help.out.substr(start, end - start);
+}
 
 // ---- thumbnail --------------------------------------------------------------
 
