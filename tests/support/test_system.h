@@ -34,6 +34,10 @@ std::uint64_t file_identity(std::FILE* stream);
 // the drive, where users may not write.
 std::FILE* scratch_file();
 
+// Sets the environment variable of this process (and what it starts), or
+// removes it when value is empty.
+void set_environment(const char* name, const char* value);
+
 // A device that takes every byte and one that takes none, for opening
 // with fopen; empty where the system has none.
 std::string null_device();
