@@ -66,9 +66,9 @@ std::string save_failure_message(const EditorState& state, SaveOutcome outcome,
                          : outcome == SaveOutcome::no_memory  ? "%s: not enough near memory\n"
                                                               : "%s: error writing %s\n";
     std::string message = message_line(state, format, state.current_path) + "\n";
-    if (!replacement.kept_copy.empty())
-        message +=
-            message_line(state, "%s: the old file is kept in %s\n", replacement.kept_copy) + "\n";
+    const std::string second_line = kept_copy_line(state.program_name.c_str(), replacement);
+    if (!second_line.empty())
+        message += second_line + "\n";
     return message;
 }
 
@@ -144,9 +144,14 @@ SaveOutcome write_current_file(EditorState& state, ReplaceFile& replacement)
 
 LoadResult load_helmets(EditorState& state)
 {
+    // No rewrite in place may change the file while it is read.
+    wait_for_lock(state.current_file.get(), LockKind::shared);
     const LoadResult result =
         read_helmet_set(state.current_file.get(), state.header, *state.frame_table, *state.helmets,
                         *state.coded_buffer);
+    state.kept_copies =
+        kept_copies_notice(state.program_name.c_str(), state.current_argument, state.current_path);
+    unlock_file(state.current_file.get());
     if (result == LoadResult::ok)
         state.modified = false;
     // Steps of the file that was there before must not reach these helmets.
@@ -176,28 +181,7 @@ bool save_helmets(EditorState& state, std::string& message)
     return false;
 }
 
-namespace {
-
-// Reads the file through as load_helmets reads it, header, table and every
-// frame, into scratch room only (one picture on the stack); the helmets and
-// the header stay as they are. The stream stands at the start again after ok.
-LoadResult check_helmet_file(EditorState& state, std::FILE* stream)
-{
-    AnimHeader header;
-    FrameTable table{};
-    FrameImage picture{};
-    FrameReader reader;
-    LoadResult result = start_frames(reader, stream, header, table);
-    while (result == LoadResult::ok && frames_left(reader))
-        result = read_next_frame(reader, *state.coded_buffer, picture);
-    if (result == LoadResult::ok)
-        std::rewind(stream);
-    return result;
-}
-
-}  // namespace
-
-bool open_dropped_file(EditorState& state, const std::string& path, FileHandle& file,
+bool open_dropped_file(EditorState& state, const std::string& path, DroppedFile& dropped,
                        std::string& message)
 {
     // A named pipe is refused rather than waited on, as at start-up.
@@ -211,12 +195,26 @@ bool open_dropped_file(EditorState& state, const std::string& path, FileHandle& 
         message = message_line(state, "%s: cannot open %s for update\n", path);
         return false;
     }
-    const LoadResult result = check_helmet_file(state, opened.get());
+    // Read whole now, as load_helmets reads a file: what is checked is what
+    // the editor switches to, whatever becomes of the file while the user
+    // is asked about unsaved changes.
+    std::unique_ptr<HelmetSet> helmets(new (std::nothrow) HelmetSet{});
+    if (!helmets) {
+        message = message_line(state, "%s: not enough far memory\n", path);
+        return false;
+    }
+    FrameTable table{};
+    wait_for_lock(opened.get(), LockKind::shared);
+    const LoadResult result =
+        read_helmet_set(opened.get(), dropped.header, table, *helmets, *state.coded_buffer);
+    dropped.kept_copies = kept_copies_notice(state.program_name.c_str(), path, upper_case(path));
+    unlock_file(opened.get());
     if (result != LoadResult::ok) {
         message = message_line(state, load_message(result), upper_case(path));
         return false;
     }
-    file = std::move(opened);
+    dropped.file = std::move(opened);
+    dropped.helmets = std::move(helmets);
     return true;
 }
 
@@ -228,15 +226,38 @@ void make_other_file(EditorState& state, FileHandle file, const std::string& pat
     state.other_name = last_component(state.other_path);
 }
 
-void switch_file(EditorState& state)
+namespace {
+
+// The other file becomes the current one, and the current one the other;
+// the pointer is hidden for what the switch draws.
+void exchange_files(EditorState& state)
 {
-    assert(state.other_file && !state.other_argument.empty());
     std::swap(state.current_file, state.other_file);
     std::swap(state.current_argument, state.other_argument);
     std::swap(state.current_path, state.other_path);
     std::swap(state.current_name, state.other_name);
     if (state.mouse_present)
         mouse_hide();
+}
+
+}  // namespace
+
+void switch_to_dropped(EditorState& state, DroppedFile dropped, const std::string& path)
+{
+    make_other_file(state, std::move(dropped.file), path);
+    exchange_files(state);
+    std::swap(state.helmets, dropped.helmets);
+    state.header = dropped.header;
+    state.kept_copies = std::move(dropped.kept_copies);
+    state.modified = false;
+    clear_history(state.history);
+    draw_file_name(state);
+}
+
+void switch_file(EditorState& state)
+{
+    assert(state.other_file && !state.other_argument.empty());
+    exchange_files(state);
 
     // The stream kept since start-up may refer to a file that a save has
     // since replaced (both arguments may even name the same file): open the
