@@ -29,6 +29,13 @@ constexpr std::size_t SHORT_NAME_BYTES = 32;
 
 enum class Placement { beside, in_temporary_folder };
 
+// False for what stands at a path that is no file and can become none: a
+// folder, a device, a pipe, a socket.
+bool may_be_file(PathKind kind)
+{
+    return kind != PathKind::folder && kind != PathKind::other;
+}
+
 // Creates a new file in folder whose name is made of prefix, base and
 // suffix and six random characters; a name too long for the file system is
 // tried once more with the start of base only. Gives the stream or nullptr,
@@ -96,7 +103,7 @@ constexpr int COPY_NAME_TRIES = 100;
 // behind, when no such copy can be made.
 bool keep_copy(ReplaceFile& file, std::FILE* target, const PathFacts& facts, std::string& copy)
 {
-    const std::string base = name_of(file.target);
+    const std::string base(name_of(file.target));
     std::string hidden;
     CreateFailure failure = CreateFailure::none;
     std::FILE* stream =
@@ -107,7 +114,7 @@ bool keep_copy(ReplaceFile& file, std::FILE* target, const PathFacts& facts, std
         return false;
     const std::string folder = folder_of(hidden);
     // "NAME.old-": the hidden name without its dot and its six letters.
-    const std::string hidden_name = name_of(hidden);
+    const std::string hidden_name(name_of(hidden));
     const std::string stem = hidden_name.substr(1, hidden_name.size() - 7);
     // The owner of the file may read the copy, also when root made it.
     give_owner(stream, facts.owner, facts.group);
@@ -273,7 +280,7 @@ ReplaceResult begin_replace(const std::string& path, ReplaceFile& file, ReplaceN
     if (file.user_named) {
         // Ask the kernel first: a link may lead to a device or a pipe (as
         // /dev/stdout does), which is written directly, never replaced.
-        if (look_at(path, FollowLinks::yes).kind == PathKind::other)
+        if (!may_be_file(look_at(path, FollowLinks::yes).kind))
             return ReplaceResult::not_regular_file;
         file.target = resolve_links(path);
         facts = look_at(file.target, FollowLinks::yes);
@@ -284,7 +291,7 @@ ReplaceResult begin_replace(const std::string& path, ReplaceFile& file, ReplaceN
         if (facts.kind == PathKind::link)
             facts = PathFacts{};
     }
-    if (facts.kind == PathKind::other)
+    if (!may_be_file(facts.kind))
         return ReplaceResult::not_regular_file;
     const bool exists = facts.kind == PathKind::regular;
     file.target_existed = exists;
@@ -300,8 +307,9 @@ ReplaceResult begin_replace(const std::string& path, ReplaceFile& file, ReplaceN
     // program; none comes between the two.
     CreateFailure failure = CreateFailure::none;
     hold_interrupts();
-    std::FILE* stream = create_named_file(folder_of(file.target), ".", name_of(file.target), ".",
-                                          file.temp_path, failure);
+    std::FILE* stream =
+        create_named_file(folder_of(file.target), ".", std::string(name_of(file.target)), ".",
+                          file.temp_path, failure);
     if (stream != nullptr)
         remove_on_interrupt(file.temp_path.c_str());
     release_interrupts();
@@ -431,7 +439,7 @@ std::vector<std::string> kept_copies_of(const std::string& path)
 {
     const std::string target = resolve_links(path);
     const std::string folder = folder_of(target);
-    const std::string base = name_of(target);
+    const std::string base(name_of(target));
     // The stems a copy's name may have: the whole name, or its start when
     // the whole one was too long (create_named_file).
     const std::array<std::string, 2> stems = {base + ".old-",

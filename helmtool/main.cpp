@@ -14,11 +14,7 @@
 // and end with status 1. An import that worked says on standard error how
 // many pixels it took in and how many of them were not game colours or
 // were transparent.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -39,6 +35,7 @@
 #include "common/replace_file.h"
 #include "converter/colour_map.h"
 #include "converter/pcx_reader.h"
+#include "helmtool/command_support.h"
 #include "helmtool/file_report.h"
 #include "helmtool/game_colours.h"
 #include "helmtool/palette_files.h"
@@ -98,189 +95,6 @@ constexpr const char* HELP_TEXT =
     "\n"
     "Helmet files are written as the editor's Save writes them: 40 frames.\n"
     "Every file is replaced whole or not at all: on a failure nothing changes.\n";
-
-const char* program_name = "helmtool";
-
-int usage(const char* line)
-{
-    std::fprintf(stderr, line, program_name);
-    return 1;
-}
-
-int fail(const char* format, const char* name)
-{
-    std::fprintf(stderr, format, program_name, name);
-    return 1;
-}
-
-int fail_for_memory()
-{
-    std::fprintf(stderr, "%s: not enough memory\n", program_name);
-    return 1;
-}
-
-// fopen's failure, as the message for path.
-int fail_to_open(const char* path)
-{
-    if (errno == ENOMEM)
-        return fail_for_memory();
-    return fail("%s: cannot open %s for reading\n", path);
-}
-
-bool ends_with(const std::string& text, const char* ending)
-{
-    const std::size_t length = std::strlen(ending);
-    if (text.size() < length)
-        return false;
-    for (std::size_t i = 0; i < length; ++i) {
-        char c = text[text.size() - length + i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != ending[i])
-            return false;
-    }
-    return true;
-}
-
-// What a helmet file that does not exist means to a command.
-enum class MissingFile {
-    unreadable,  // it cannot be read
-    needs_new,   // it is refused: a mistyped name must not make a new file
-    made_new,    // --new was given: all 40 helmets start as colour 0
-};
-
-// Reads the helmet file as the editor loads it; prints the message.
-bool load_set(const char* path, MissingFile missing, HelmetSet& set)
-{
-    struct stat info {};
-    if (stat(path, &info) != 0) {
-        if (errno == ENOENT && missing == MissingFile::made_new) {
-            for (FrameImage& image : set)
-                image.fill(0);
-            return true;
-        }
-        if (errno == ENOENT && missing == MissingFile::needs_new)
-            fail("%s: %s does not exist (add --new to make a new helmet file)\n", path);
-        else
-            fail("%s: cannot open %s for reading\n", path);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        fail("%s: %s is not a regular file\n", path);
-        return false;
-    }
-    const FileHandle file(std::fopen(path, "rb"));
-    if (!file) {
-        fail("%s: cannot open %s for reading\n", path);
-        return false;
-    }
-    // No rewrite in place while it is read, nor a copy of one under way.
-    wait_for_lock(file.get(), LockKind::shared);
-    std::fputs(kept_copies_notice(program_name, path, path).c_str(), stderr);
-    AnimHeader header;
-    FrameTable table{};
-    CheckedFrame coded{};
-    const LoadResult result = read_helmet_set(file.get(), header, table, set, coded);
-    if (result != LoadResult::ok) {
-        fail(load_message(result), path);
-        return false;
-    }
-    return true;
-}
-
-// Opens the temporary file that will replace path; prints the message.
-bool begin_output(const std::string& path, ReplaceFile& file,
-                  ReplaceName name = ReplaceName::user_named)
-{
-    switch (begin_replace(path, file, name)) {
-    case ReplaceResult::ok:
-        return true;
-    case ReplaceResult::not_regular_file:
-        fail("%s: %s is not a regular file\n", path.c_str());
-        return false;
-    case ReplaceResult::target_not_writable:
-    case ReplaceResult::no_temp_file:
-    case ReplaceResult::failed:
-        fail("%s: cannot open %s for writing\n", path.c_str());
-        return false;
-    }
-    return false;
-}
-
-// Helmet files and palettes are synced to the disk before they replace the
-// old file, as the editor's Save does; so are exported pictures, all before
-// the first is renamed (run_export).
-bool commit_output(ReplaceFile& file, const std::string& path,
-                   ReplaceSync sync = ReplaceSync::durable)
-{
-    if (commit_replace(file, sync) != ReplaceResult::ok) {
-        fail("%s: error writing %s\n", path.c_str());
-        report_kept_copy(program_name, file);
-        return false;
-    }
-    std::fclose(file.take_stream());
-    return true;
-}
-
-// Writes the 40 helmets as the editor's Save does, replacing path whole.
-bool save_set(const std::string& path, const HelmetSet& set)
-{
-    ReplaceFile file;
-    if (!begin_output(path, file))
-        return false;
-    CodedBuffer scratch{};
-    FrameTable records{};
-    build_save_records(set, scratch, records);
-    const SaveResult result = write_helmet_set(file.stream, ANIM_MAGIC, records, set, scratch);
-    if (result != SaveResult::ok && replace_out_of_memory(file)) {
-        fail_for_memory();
-        return false;
-    }
-    switch (result) {
-    case SaveResult::ok:
-        break;
-    case SaveResult::header_failed:
-        fail("%s: can't write to %s\n", path.c_str());
-        return false;
-    case SaveResult::frame_failed:
-        fail("%s: error writing %s\n", path.c_str());
-        return false;
-    }
-    return commit_output(file, path);
-}
-
-// Flushes and syncs what was written to path, before anything is renamed;
-// prints the message.
-bool finish_output(ReplaceFile& file, const std::string& path)
-{
-    if (finish_writing(file, ReplaceSync::durable) == ReplaceResult::ok)
-        return true;
-    fail("%s: error writing %s\n", path.c_str());
-    return false;
-}
-
-// True, with the message printed, when output is the input file itself
-// under any of its names: writing it would replace what is being read.
-bool is_the_input(const std::string& output, const char* input)
-{
-    if (!same_file_at(output, input))
-        return false;
-    std::fprintf(stderr, "%s: the output %s is the input %s\n", program_name, output.c_str(),
-                 input);
-    return true;
-}
-
-bool write_png_output(ReplaceFile& file, const std::string& path, std::uint32_t width,
-                      std::uint32_t height, std::span<const std::uint8_t> pixels)
-{
-    std::string why;
-    if (write_indexed_png(file.stream, width, height, pixels, game_palette_8bit(),
-                          PngDeflateMemory::small, why) != PngWriteResult::ok) {
-        fail("%s: error writing %s\n", path.c_str());
-        return false;
-    }
-    return true;
-}
 
 // Reads a PNG of exactly width x height into game indices, with the notes
 // of map_to_game_colours; prints the message.
@@ -433,41 +247,6 @@ constexpr const char* PALETTE_USAGE =
 constexpr const char* RECOLOUR_USAGE = "usage: %s recolour dat-file n|all from-row to-row\n";
 constexpr const char* INFO_USAGE = "usage: %s info dat-file\n";
 
-// One option of a command: --name alone, or followed by a value.
-struct Option {
-    const char* name = nullptr;
-    bool takes_value = false;
-    bool given = false;
-    const char* value = nullptr;  // the value, when given and takes_value
-};
-
-// The command's arguments split into its words in order and its options;
-// false when an unknown option, an option given twice or a missing value
-// is met.
-bool split_arguments(int argc, char** argv, std::span<Option> options,
-                     std::vector<const char*>& words)
-{
-    for (int i = 2; i < argc; ++i) {
-        if (argv[i][0] != '-' || argv[i][1] != '-') {
-            words.push_back(argv[i]);
-            continue;
-        }
-        Option* option = nullptr;
-        for (Option& candidate : options)
-            if (std::strcmp(argv[i], candidate.name) == 0)
-                option = &candidate;
-        if (option == nullptr || option->given)
-            return false;
-        option->given = true;
-        if (option->takes_value) {
-            if (i + 1 >= argc)
-                return false;
-            option->value = argv[++i];
-        }
-    }
-    return true;
-}
-
 // The options of both imports, after split_arguments.
 struct ImportOptions {
     std::array<Option, 2> options = {{{"--new"}, {"--transparent", true}}};
@@ -521,12 +300,19 @@ int run_export(int argc, char** argv)
         return 1;
 
     bool made_folder = false;
-    struct stat info {};
-    if (stat(folder.c_str(), &info) != 0) {
-        if (errno != ENOENT || !make_folder(folder))
+    switch (look_at(folder, FollowLinks::yes).kind) {
+    case PathKind::folder:
+        break;
+    case PathKind::missing:
+        if (!make_folder(folder))
             return fail("%s: cannot make folder %s\n", folder.c_str());
         made_folder = true;
-    } else if (!S_ISDIR(info.st_mode)) {
+        break;
+    case PathKind::unreachable:
+        return fail("%s: cannot make folder %s\n", folder.c_str());
+    case PathKind::regular:
+    case PathKind::link:
+    case PathKind::other:
         return fail("%s: %s is not a folder\n", folder.c_str());
     }
 
@@ -567,7 +353,7 @@ int run_export(int argc, char** argv)
             if (!outputs[k].target_existed)
                 remove_file(paths[k]);
         if (made_folder)
-            rmdir(folder.c_str());
+            remove_folder(folder);
         return 1;
     }
     sync_folder(folder);  // the pictures' new names
@@ -717,8 +503,8 @@ int run_info(int argc, char** argv)
     if (argc != 3)
         return usage(INFO_USAGE);
     const char* path = argv[2];
-    struct stat info {};
-    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode))
+    const PathFacts facts = look_at(path, FollowLinks::yes);
+    if (facts.kind == PathKind::folder || facts.kind == PathKind::other)
         return fail("%s: %s is not a regular file\n", path);
     const FileHandle file(std::fopen(path, "rb"));
     if (!file)
@@ -727,7 +513,7 @@ int run_info(int argc, char** argv)
     wait_for_lock(file.get(), LockKind::shared);
     std::fputs(kept_copies_notice(program_name, path, path).c_str(), stderr);
     FileReport report;
-    report.writable = access(path, W_OK) == 0;
+    report.writable = facts.writable;
     if (!analyse_helmet_file(file.get(), report))
         return fail("%s: error reading %s\n", path);
     print_file_report(stdout, path, report);

@@ -1660,7 +1660,7 @@ TEST_P(Interrupted, TheWriteLeavesNoTemporaryFileAndNoHalfFile)
     }
 
     RunOptions options = writer_options(scene.base.path(), scene.folder);
-    test_support::ChildSpec launch;
+    test_support::ChildLaunch launch;
     launch.program = program_of(writer);
     launch.args = {program_of(writer)};
     const auto rest = writer_arguments(writer, scene.base.path(), "a.dat");

@@ -34,6 +34,12 @@ std::uint64_t file_identity(std::FILE* stream);
 // the drive, where users may not write.
 std::FILE* scratch_file();
 
+// True when this test program is built for Windows, so that the toolset's
+// code it calls does what it does there. (target_is_windows() tells whether
+// the programs that the end-to-end tests start are Windows programs: the
+// Windows leg runs a Linux build of the tests against them.)
+bool built_for_windows();
+
 // Sets the environment variable of this process (and what it starts), or
 // removes it when value is empty.
 void set_environment(const char* name, const char* value);
