@@ -848,22 +848,33 @@ void prepare_writer_base(const ScratchDir& base)
     chmod(base.file("tmp").c_str(), 01777);
 }
 
+// The words the writer sees: its name, then its arguments.
+std::vector<std::string> writer_words(Writer writer, const std::string& base,
+                                      const std::string& target)
+{
+    std::vector<std::string> words = {program_of(writer)};
+    const auto rest = writer_arguments(writer, base, target);
+    words.insert(words.end(), rest.begin(), rest.end());
+    return words;
+}
+
 // Runs the writer on target in folder under limited_run with the limits
 // given, or inside a mount namespace of its own where mount names a file
-// and the name it is mounted over (status 125 when that cannot be made).
+// and the name it is mounted over (status 125 when that cannot be made),
+// with env set on top of writer_options.
 RunResult run_writer(Writer writer, const ScratchDir& base, const std::string& folder,
                      const std::string& target, const std::vector<std::string>& limits,
-                     const std::vector<std::string>& mount = {})
+                     const std::vector<std::string>& mount = {},
+                     const std::map<std::string, std::string>& env = {})
 {
     RunOptions options = writer_options(base.path(), folder);
     options.env["ASAN_OPTIONS"] = "detect_leaks=0";  // the leak check needs descriptors
+    for (const auto& [name, value] : env)
+        options.env[name] = value;
     std::vector<std::string> words = {"limited_run"};
     words.insert(words.end(), limits.begin(), limits.end());
-    std::vector<std::string> started = {program_of(writer)};
-    const auto rest = writer_arguments(writer, base.path(), target);
-    started.insert(started.end(), rest.begin(), rest.end());
     const std::vector<std::string> command =
-        test_support::command_words(program_of(writer), started);
+        test_support::command_words(program_of(writer), writer_words(writer, base.path(), target));
     words.insert(words.end(), command.begin(), command.end());
     if (mount.empty())
         return test_support::run_program(batch_run::limited_run_path(), words, options);
@@ -1448,13 +1459,10 @@ TEST_P(LockedByAnother, TheRewriteWaitsOrFailsWithItsMessage)
             std::this_thread::sleep_for(std::chrono::milliseconds(c.held_ms));
             lock.release();
         });
-    RunOptions options = writer_options(scene.base.path(), scene.folder);
+    std::map<std::string, std::string> env;
     if (c.wait_ms != nullptr)
-        options.env["HELMET_TEST_LOCK_WAIT_MS"] = c.wait_ms;
-    std::vector<std::string> started = {program_of(writer)};
-    const auto rest = writer_arguments(writer, scene.base.path(), "a.dat");
-    started.insert(started.end(), rest.begin(), rest.end());
-    const RunResult result = test_support::run_program(program_of(writer), started, options);
+        env["HELMET_TEST_LOCK_WAIT_MS"] = c.wait_ms;
+    const RunResult result = run_writer(writer, scene.base, scene.folder, "a.dat", {}, {}, env);
     if (other_program.joinable())
         other_program.join();
 
@@ -1548,17 +1556,8 @@ TEST_P(PlantedCopyName, TheSaveWorksAndThePlantedNameStays)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    RunOptions options = writer_options(scene.base.path(), scene.folder);
-    options.env[PAUSE] = "300";
-    std::vector<std::string> words = {"limited_run"};
-    words.insert(words.end(), limits.begin(), limits.end());
-    std::vector<std::string> started = {program_of(writer)};
-    const auto rest = writer_arguments(writer, scene.base.path(), "a.dat");
-    started.insert(started.end(), rest.begin(), rest.end());
-    const auto command = test_support::command_words(program_of(writer), started);
-    words.insert(words.end(), command.begin(), command.end());
     const RunResult result =
-        test_support::run_program(batch_run::limited_run_path(), words, options);
+        run_writer(writer, scene.base, scene.folder, "a.dat", limits, {}, {{PAUSE, "300"}});
     writer_done = true;
     other_program.join();
     chmod(scene.folder.c_str(), 0755);
@@ -1659,14 +1658,11 @@ TEST_P(Interrupted, TheWriteLeavesNoTemporaryFileAndNoHalfFile)
         entries.insert("b.dat");
     }
 
-    RunOptions options = writer_options(scene.base.path(), scene.folder);
     test_support::ChildLaunch launch;
     launch.program = program_of(writer);
-    launch.args = {program_of(writer)};
-    const auto rest = writer_arguments(writer, scene.base.path(), "a.dat");
-    launch.args.insert(launch.args.end(), rest.begin(), rest.end());
+    launch.args = writer_words(writer, scene.base.path(), "a.dat");
     launch.cwd = scene.folder;
-    launch.env = options.env;
+    launch.env = writer_options(scene.base.path(), scene.folder).env;
     launch.env[PAUSE] = "1000";
     launch.error = {test_support::ChildStream::Kind::file, scene.base.file("err")};
     test_support::Child child;
