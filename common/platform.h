@@ -33,8 +33,9 @@ void start_program(int argc, char** argv, ProgramKind kind);
 // The local time of day, in microseconds since midnight.
 std::int64_t microseconds_since_midnight();
 
-// Waits this long.
-void pause_milliseconds(int milliseconds);
+// Sleeps for about this many milliseconds (0 or more); a signal may end the
+// sleep early.
+void sleep_milliseconds(int milliseconds);
 
 // A file that is removed when the program is interrupted and ends: by
 // SIGINT, SIGTERM or SIGHUP on POSIX systems (those that would end it: one

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <ctime>
 
 #include "common/platform.h"
@@ -77,11 +76,10 @@ std::int64_t microseconds_since_midnight()
     return seconds * 1000000LL + now.tv_nsec / 1000;
 }
 
-void pause_milliseconds(int milliseconds)
+void sleep_milliseconds(int milliseconds)
 {
-    timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-    }
+    const timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    nanosleep(&pause, nullptr);
 }
 
 void remove_on_interrupt(const char* path)

@@ -184,7 +184,7 @@ std::int64_t microseconds_since_midnight()
     return seconds * 1000000LL + now.wMilliseconds * 1000LL;
 }
 
-void pause_milliseconds(int milliseconds)
+void sleep_milliseconds(int milliseconds)
 {
     Sleep(static_cast<DWORD>(milliseconds));
 }

@@ -431,7 +431,7 @@ LockResult wait_for_lock(std::FILE* file, LockKind kind)
         const LockResult result = try_lock_file(file, kind);
         if (result != LockResult::busy || waited >= wait)
             return result;
-        pause_milliseconds(STEP_MS);
+        sleep_milliseconds(STEP_MS);
     }
 }
 

@@ -23,7 +23,7 @@ void pause_in_write()
 {
     const int pause = milliseconds_in("HELMET_TEST_WRITE_PAUSE_MS");
     if (pause > 0)
-        pause_milliseconds(pause);
+        sleep_milliseconds(pause);
 }
 
 int lock_wait_milliseconds(int standard)
