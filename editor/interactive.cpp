@@ -269,14 +269,14 @@ Next drop_file(EditorState& state, const std::string& path)
     }
     if (state.modified && !confirm_discard(state))
         return redraw(state);
-    if (!state.other_file) {
+    if (!state.other_file.handle) {
         hide_pointer(state);
         draw_altfile_button();
         show_pointer(state);
     }
     // The helmets read above, not the file read again: it may have changed
     // while the question stood.
-    switch_to_dropped(state, std::move(dropped), path);  // hides the pointer, shows the new name
+    switch_to_dropped(state, std::move(dropped));  // hides the pointer, shows the new name
     state.saved_shown = false;
     return tell_kept_copies(state);
 }
@@ -330,7 +330,7 @@ Next run_command(EditorState& state, Command command)
         ++state.current_helmet;
         return redraw(state);
     case Command::altfile:
-        if (!state.other_file)
+        if (!state.other_file.handle)
             return Next::pass;
         press_feedback(state, command);
         if (state.modified && !confirm_discard(state))
@@ -459,7 +459,7 @@ std::optional<Command> button_at(const EditorState& state, int h, int v)
     for (const Button& button : BUTTONS) {
         if (button.row != row || x > button.x_right)
             continue;
-        if (button.command == Command::altfile && !state.other_file)
+        if (button.command == Command::altfile && !state.other_file.handle)
             return std::nullopt;
         return button.command;
     }
@@ -553,7 +553,7 @@ void run_interactive_phase(EditorState& state)
         std::exit(1);
     }
     load_palette(GamePalette);
-    draw_editor_screen(state.other_file != nullptr);
+    draw_editor_screen(state.other_file.handle != nullptr);
     state.mouse_present = mouse_reset();
     draw_palette_cursor(state.current_colour, COLOUR_SELECTION);
     draw_clipboard_preview(state);
