@@ -60,7 +60,11 @@ struct EditorState {
     bool stroke_open = false;         // the paint stroke under way has recorded its step
     bool hold_until_release = false;  // the mouse does nothing until every button is up
 
-    bool mirror = false;      // painting also paints the mirrored column
+    bool mirror = false;   // painting also paints the mirrored column
+    bool shading = false;  // the shading ink: left strokes lighten, right ones darken
+    // The cells that the shading stroke under way has stepped already, each
+    // once a stroke.
+    std::array<bool, FRAME_BYTES> shaded_in_stroke{};
     Tool tool = Tool::none;   // the tool waiting for its click
     int pointed_colour = -1;  // colour of the view cell under the pointer, or -1
 

@@ -18,7 +18,7 @@
 
 #include "commands.h"
 #include "common/palette.h"
-#include "common/palette_ramp.h"
+#include "common/shade_ramps.h"
 #include "display/display.h"
 #include "screen.h"
 #include "screen_layout.h"
@@ -148,6 +148,14 @@ int read_command_key()
     return key;
 }
 
+// Ends the paint stroke under way: the next change starts a new undo step,
+// and the shading ink may step every cell once more.
+void end_stroke(EditorState& state)
+{
+    state.stroke_open = false;
+    state.shaded_in_stroke.fill(false);
+}
+
 // Keeps the helmet as it is now as the step that undoes the change about to
 // be made to it.
 void record_change(EditorState& state)
@@ -246,7 +254,7 @@ Next show_failure(EditorState& state, std::string_view heading, std::string_view
 // that cannot be opened or is no helmet file changes nothing.
 Next drop_file(EditorState& state, const std::string& path)
 {
-    state.stroke_open = false;
+    end_stroke(state);
     state.tool = Tool::none;
     HelmetFile file;
     std::string message;
@@ -269,8 +277,8 @@ Next drop_file(EditorState& state, const std::string& path)
 
 Next run_command(EditorState& state, Command command)
 {
-    state.stroke_open = false;  // a command ends the paint stroke
-    state.tool = Tool::none;    // and the wait of a tool for its click
+    end_stroke(state);        // a command ends the paint stroke
+    state.tool = Tool::none;  // and the wait of a tool for its click
     switch (command) {
     case Command::copy:
         press_feedback(state, command);
@@ -339,6 +347,9 @@ Next run_command(EditorState& state, Command command)
     case Command::mirror:
         state.mirror = !state.mirror;
         return Next::pass;
+    case Command::shade:
+        state.shading = !state.shading;
+        return Next::pass;
     case Command::fill:
     case Command::replace:
     case Command::recolour:
@@ -385,7 +396,8 @@ Next use_tool(EditorState& state, int row, int column)
         changed = replace_colour(helmet, clicked, colour);
         break;
     case Tool::recolour:
-        changed = recolour_ramp(helmet, palette_grid_row(clicked), palette_grid_row(colour)) > 0;
+        changed = recolour_by_ramps(helmet, shade_ramps().ramp_of[clicked],
+                                    shade_ramps().ramp_of[colour]) > 0;
         break;
     }
     if (!changed)
@@ -413,6 +425,43 @@ void paint_cell(EditorState& state, int row, int column, std::uint8_t colour)
     show_pointer(state);
     pixel = colour;
     state.modified = true;
+}
+
+// What a stroke does to each cell it passes.
+enum class Stroke {
+    paint,    // the current colour
+    restore,  // the clipboard's colour of the cell
+    lighten,  // the shading ink: one step along the cell's shade ramp
+    darken,
+};
+
+// A stroke's work on the cell (row, column), and with mirror painting on the
+// cell across the centre line: the one path of painting, restoring and
+// shading. The shading ink steps each cell once a stroke, however often the
+// stroke passes it; at the end of its ramp a cell stays as it is.
+void stroke_cell(EditorState& state, int row, int column, Stroke stroke)
+{
+    const auto work = [&](int c) {
+        const auto index = static_cast<std::size_t>(FRAME_SIDE * row + c);
+        std::uint8_t colour = static_cast<std::uint8_t>(state.current_colour);
+        switch (stroke) {
+        case Stroke::paint:
+            break;
+        case Stroke::restore:
+            colour = (*state.clipboard)[index];
+            break;
+        case Stroke::lighten:
+        case Stroke::darken:
+            if (std::exchange(state.shaded_in_stroke[index], true))
+                return;
+            colour = shade_colour(current_helmet(state)[index], stroke == Stroke::lighten ? 1 : -1);
+            break;
+        }
+        paint_cell(state, row, c, colour);
+    };
+    work(column);
+    if (state.mirror)
+        work(mirrored_column(column));
 }
 
 void pick_colour(EditorState& state, std::uint16_t colour)
@@ -468,7 +517,7 @@ Next handle_mouse(EditorState& state)
     std::uint16_t buttons = status.buttons & (MOUSE_LEFT | MOUSE_RIGHT | MOUSE_MIDDLE);
     if (buttons == 0) {
         // Every button is up: the stroke is over.
-        state.stroke_open = false;
+        end_stroke(state);
         state.hold_until_release = false;
         return Next::pass;
     }
@@ -478,24 +527,25 @@ Next handle_mouse(EditorState& state)
         buttons = MOUSE_MIDDLE;
 
     if (in_view) {
-        if (buttons & MOUSE_RIGHT && !(buttons & MOUSE_MIDDLE)) {
+        const bool right = (buttons & MOUSE_RIGHT) != 0 && (buttons & MOUSE_MIDDLE) == 0;
+        // The right button darkens with the shading ink, and picks the
+        // cell's colour without it.
+        if (right && state.shading) {
+            stroke_cell(state, row, column, Stroke::darken);
+            return Next::pass;
+        }
+        if (right) {
             pick_colour(state, current_helmet(state)[index]);
             return Next::pass;
         }
         if (!(buttons & MOUSE_MIDDLE) && state.tool != Tool::none)
             return use_tool(state, row, column);
-        // Middle restores from the clipboard, left paints; with mirror
-        // painting the cell across the centre line goes with it.
-        const bool restore = (buttons & MOUSE_MIDDLE) != 0;
-        const auto paint = [&](int c) {
-            const std::uint8_t colour =
-                restore ? (*state.clipboard)[static_cast<std::size_t>(FRAME_SIDE * row + c)]
-                        : static_cast<std::uint8_t>(state.current_colour);
-            paint_cell(state, row, c, colour);
-        };
-        paint(column);
-        if (state.mirror)
-            paint(mirrored_column(column));
+        // Middle restores from the clipboard, left paints, or lightens with
+        // the shading ink.
+        Stroke stroke = state.shading ? Stroke::lighten : Stroke::paint;
+        if (buttons & MOUSE_MIDDLE)
+            stroke = Stroke::restore;
+        stroke_cell(state, row, column, stroke);
         return Next::pass;
     }
     if (h < MOUSE_VIEW_H && v >= MOUSE_GRID_V_FIRST && v <= MOUSE_GRID_V_LAST) {
