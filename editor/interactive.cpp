@@ -248,6 +248,19 @@ Next show_failure(EditorState& state, std::string_view heading, std::string_view
     return close_box_on_input(state);
 }
 
+// After a file is loaded: a copy of it that a save which did not finish
+// left beside it, named on standard error and in a box over the helmet
+// view until a key or a click. The pointer is hidden, as after a switch.
+Next tell_kept_copies(EditorState& state)
+{
+    if (state.kept_copies.empty())
+        return Next::redraw;
+    std::fputs(state.kept_copies.c_str(), stderr);
+    draw_helmet_view(state);
+    show_pointer(state);
+    return show_failure(state, "Unfinished save:", state.kept_copies);
+}
+
 // A file dropped on the window becomes the other file, and the editor
 // switches to it as Altfile does: asking first when there are unsaved
 // changes, keeping the helmet number, the colour and the clipboard. A file
@@ -256,9 +269,9 @@ Next drop_file(EditorState& state, const std::string& path)
 {
     end_stroke(state);
     state.tool = Tool::none;
-    HelmetFile file;
+    DroppedFile dropped;
     std::string message;
-    if (!open_dropped_file(state, path, file, message)) {
+    if (!open_dropped_file(state, path, dropped, message)) {
         std::fprintf(stderr, "%s\n", message.c_str());
         return show_failure(state, "Dropped file:", message);
     }
@@ -269,10 +282,11 @@ Next drop_file(EditorState& state, const std::string& path)
         draw_altfile_button();
         show_pointer(state);
     }
-    state.other_file = std::move(file);  // the one before, if any, is closed
-    switch_file(state);                  // hides the pointer, loads, shows the new name
+    // The helmets read above, not the file read again: it may have changed
+    // while the question stood.
+    switch_to_dropped(state, std::move(dropped));  // hides the pointer, shows the new name
     state.saved_shown = false;
-    return Next::redraw;
+    return tell_kept_copies(state);
 }
 
 Next run_command(EditorState& state, Command command)
@@ -331,7 +345,7 @@ Next run_command(EditorState& state, Command command)
             return redraw(state);
         switch_file(state);  // hides the pointer, loads, shows the new name
         state.saved_shown = false;
-        return Next::redraw;
+        return tell_kept_copies(state);
     case Command::rotate_up:
     case Command::rotate_down:
         record_change(state);
@@ -599,7 +613,8 @@ void run_interactive_phase(EditorState& state)
     draw_file_name(state);
 
     // The pointer is hidden here: not yet shown after the reset.
-    Next next = Next::redraw;
+    update_window_title(state);
+    Next next = tell_kept_copies(state);
     std::string dropped;  // the path of a file dropped on the window
     for (;;) {
         if (next == Next::redraw) {
