@@ -146,7 +146,7 @@ LoadResult load_helmets(EditorState& state)
 {
     const LoadResult result =
         read_helmet_set(state.current_file.get(), state.header, *state.frame_table, *state.helmets,
-                        *state.coded_buffer);
+                        *state.file_bytes);
     if (result == LoadResult::ok)
         state.modified = false;
     // Steps of the file that was there before must not reach these helmets.
@@ -187,9 +187,9 @@ LoadResult check_helmet_file(EditorState& state, std::FILE* stream)
     FrameTable table{};
     FrameImage picture{};
     FrameReader reader;
-    LoadResult result = start_frames(reader, stream, header, table);
+    LoadResult result = start_frames(reader, stream, *state.file_bytes, header, table);
     while (result == LoadResult::ok && frames_left(reader))
-        result = read_next_frame(reader, *state.coded_buffer, picture);
+        result = read_next_frame(reader, picture);
     if (result == LoadResult::ok)
         std::rewind(stream);
     return result;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "common/file_handle.h"
 #include "common/file_system.h"
@@ -83,8 +84,8 @@ bool load_set(const char* path, MissingFile missing, HelmetSet& set)
     }
     AnimHeader header;
     FrameTable table{};
-    CheckedFrame coded{};
-    const LoadResult result = read_helmet_set(file.get(), header, table, set, coded);
+    const std::unique_ptr<FileBytes> bytes(new FileBytes);
+    const LoadResult result = read_helmet_set(file.get(), header, table, set, *bytes);
     if (result != LoadResult::ok) {
         fail(load_message(result), path);
         return false;

@@ -63,10 +63,9 @@ class ReadHeader : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(ReadHeader, GivesItsResult)
 {
-    const FileHandle stream = test_support::stream_of(GetParam().bytes);
     AnimHeader header;
     FrameTable table{};
-    EXPECT_EQ(read_anim_header(stream.get(), header, table), GetParam().expected);
+    EXPECT_EQ(read_anim_header(GetParam().bytes, header, table), GetParam().expected);
 }
 
 Bytes cut(Bytes bytes, std::size_t length)
@@ -115,28 +114,23 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"Count65535", with_count(helmet_file(1), 65535), HeaderResult::bad_format}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ReadAnimHeader, FillsRecordsAndStopsAtFrameZero)
+TEST(ReadAnimHeader, FillsTheRecordsOfTheCountAndNoMore)
 {
+    // Three frames, then bytes that would make a fourth record.
     Bytes bytes = helmet_file(3, true);
-    bytes.insert(bytes.end(), {1, 2, 3});  // behind the last frame: never read
-    const FileHandle stream = test_support::stream_of(bytes);
+    bytes.insert(bytes.begin() + 10 + 14 * 3, 14, 0x11);
     AnimHeader header;
     FrameTable table{};
-    ASSERT_EQ(read_anim_header(stream.get(), header, table), HeaderResult::ok);
+    table[3].tag = 0x2222;
+    ASSERT_EQ(read_anim_header(bytes, header, table), HeaderResult::ok);
     EXPECT_EQ(header.frame_count, 3);
     EXPECT_EQ(header.magic, ANIM_MAGIC);
     EXPECT_EQ(table[0].tag, FRAME_TAG);
     EXPECT_EQ(table[0].data_offset, 52);
     EXPECT_EQ(table[1].tag, 0xBEEF);
     EXPECT_EQ(table[1].height, 99);
-    EXPECT_EQ(std::ftell(stream.get()), 10 + 14 * 3);
-    CodedBuffer coded{};
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(read_coded_frame(stream.get(), coded), FrameReadResult::ok);
-        FrameImage image{};
-        decode_frame(coded, image);
-        EXPECT_EQ(image[FRAME_BYTES - 1], i);
-    }
+    EXPECT_EQ(table[2].tag, 0xBEEF);
+    EXPECT_EQ(table[3].tag, 0x2222);
 }
 
 TEST(WriteAnimHeader, WritesTheExactBytes)

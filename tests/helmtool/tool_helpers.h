@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,8 +84,8 @@ inline LoadResult read_set(const std::string& path, Helmets& set, AnimHeader* he
         return LoadResult::header_unreadable;
     AnimHeader read_header;
     FrameTable table{};
-    CheckedFrame coded{};
-    const LoadResult result = read_helmet_set(file, read_header, table, set.images, coded);
+    const auto bytes = std::make_unique<FileBytes>();
+    const LoadResult result = read_helmet_set(file, read_header, table, set.images, *bytes);
     std::fclose(file);
     if (header != nullptr)
         *header = read_header;

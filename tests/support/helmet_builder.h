@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
+#include "common/frame_reader.h"
 #include "test_support.h"
 
 namespace helmet_builder {
@@ -65,6 +67,36 @@ inline Bytes helmet_file(const std::vector<FrameImage>& frames, Records records 
     }
     bytes.insert(bytes.end(), data.begin(), data.end());
     return bytes;
+}
+
+// A helmet file as the toolset's frame reader reads it: its header and
+// table, each frame's picture and where its coded bytes begin, and where
+// the last one ends.
+struct ReadBack {
+    LoadResult result = LoadResult::ok;
+    AnimHeader header;
+    FrameTable table{};
+    std::vector<FrameImage> frames;
+    std::vector<std::size_t> starts;  // of each frame's coded bytes
+    std::size_t end = 0;              // behind the last frame read
+};
+
+inline ReadBack read_back(const Bytes& file)
+{
+    ReadBack back;
+    const FileHandle stream = test_support::stream_of(file);
+    const auto bytes = std::make_unique<FileBytes>();
+    FrameReader reader;
+    back.result = start_frames(reader, stream.get(), *bytes, back.header, back.table);
+    while (back.result == LoadResult::ok && frames_left(reader)) {
+        back.starts.push_back(reader.next_frame);
+        FrameImage image{};
+        back.result = read_next_frame(reader, image);
+        if (back.result == LoadResult::ok)
+            back.frames.push_back(image);
+    }
+    back.end = reader.next_frame;
+    return back;
 }
 
 }  // namespace helmet_builder
