@@ -175,14 +175,15 @@ TEST(FrameReader, TakesInTheLongestFileThereIs)
     EXPECT_EQ(image[FRAME_BYTES - 1], static_cast<std::uint8_t>(FRAME_BYTES - 1 + 39));
 }
 
-// A stream that cannot be read from at all: the reader says that the read
-// failed, not that the file was short.
+// A stream that cannot be read from at all (a whole file, open for
+// appending only): the reader says that the read failed, not that the file
+// was short.
 TEST(FrameReader, TellsAFailedReadFromAShortFile)
 {
     const std::string path = ::testing::TempDir() + "frame_reader_write_only.dat";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    test_support::write_file(path, three_frames());
+    std::FILE* file = std::fopen(path.c_str(), "ab");
     ASSERT_NE(file, nullptr);
-    std::fwrite("kvpcanim", 1, 8, file);
     Reading reading;
     EXPECT_EQ(reading.start(file), LoadResult::header_unreadable);
     EXPECT_TRUE(reading.reader.read_failed);
