@@ -180,6 +180,8 @@ TEST(FrameReader, TakesInTheLongestFileThereIs)
 // was short.
 TEST(FrameReader, TellsAFailedReadFromAShortFile)
 {
+    if (test_support::built_for_windows())
+        GTEST_SKIP() << "Windows' C library reads nothing from such a stream, and sets no error";
     const std::string path = ::testing::TempDir() + "frame_reader_write_only.dat";
     test_support::write_file(path, three_frames());
     std::FILE* file = std::fopen(path.c_str(), "ab");
