@@ -9,38 +9,25 @@
 #include <vector>
 
 #include "common/frame_reader.h"
+#include "helmet_builder.h"
 #include "test_support.h"
 #include "test_system.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void put_word(Bytes& bytes, int value)
-{
-    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-}
+using helmet_builder::Bytes;
 
 // Three frames: frame i all colour 10 + i, each row D1 (repeat 48) and the
 // colour, so 96 bytes a frame from offset 52 (10 + 3 * 14) on. Records 1
 // and 2 hold junk, which no reader looks at; four bytes follow frame 2.
 Bytes three_frames()
 {
-    Bytes bytes = {'k', 'v', 'p', 'c', 'a', 'n', 'i', 'm'};
-    put_word(bytes, 3);
-    for (const int word : {1774, 52, 0, 96, 0, 48, 48})
-        put_word(bytes, word);
-    for (int record = 1; record < 3; ++record)
-        for (const int word : {0xBEEF, 7, 1, 2, 3, 4, 5})
-            put_word(bytes, word);
-    for (int i = 0; i < 3; ++i)
-        for (int row = 0; row < 48; ++row) {
-            bytes.push_back(0xD1);
-            bytes.push_back(static_cast<std::uint8_t>(10 + i));
-        }
-    bytes.insert(bytes.end(), {0xD1, 0x01, 0xD1, 0x02});
-    return bytes;
+    return helmet_builder::followed_by(
+        helmet_builder::file_of_coded(
+            {helmet_builder::plain_coded(10), helmet_builder::plain_coded(11),
+             helmet_builder::plain_coded(12)},
+            helmet_builder::Records::junk),
+        {0xD1, 0x01, 0xD1, 0x02});
 }
 
 struct Stream {
@@ -150,16 +137,11 @@ TEST(FrameReader, HeaderFailuresComeBeforeAnyFrame)
 // a frame), fills the room exactly; bytes behind it change nothing.
 TEST(FrameReader, TakesInTheLongestFileThereIs)
 {
-    Bytes bytes = {'k', 'v', 'p', 'c', 'a', 'n', 'i', 'm'};
-    put_word(bytes, 40);
+    std::vector<Bytes> frames(40);
     for (int i = 0; i < 40; ++i)
-        for (const int word : {1774, 0, 0, 4608, 0, 48, 48})
-            put_word(bytes, word);
-    for (int i = 0; i < 40; ++i)
-        for (int pixel = 0; pixel < 48 * 48; ++pixel) {
-            bytes.push_back(0x00);
-            bytes.push_back(static_cast<std::uint8_t>(pixel + i));
-        }
+        for (int pixel = 0; pixel < 48 * 48; ++pixel)
+            frames[i].insert(frames[i].end(), {0x00, static_cast<std::uint8_t>(pixel + i)});
+    Bytes bytes = helmet_builder::file_of_coded(frames);
     ASSERT_EQ(bytes.size(), HELMET_FILE_MAX_BYTES);
     bytes.insert(bytes.end(), 300000, 0x7F);
 

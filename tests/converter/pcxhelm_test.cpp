@@ -211,11 +211,7 @@ struct FailureCase {
     const char* error;
 };
 
-Bytes cut(Bytes bytes, std::size_t length)
-{
-    bytes.resize(length);
-    return bytes;
-}
+using test_support::cut;
 
 const Bytes GOOD_PCX = pcx_test::concat(
     {pcx_test::pcx_header(), pcx_test::test_picture_data(), pcx_test::palette_tail()});
