@@ -38,9 +38,10 @@ inline constexpr std::size_t HELMET_FILE_MAX_BYTES =
     ANIM_HEADER_BYTES + FRAME_RECORD_BYTES * HELMET_COUNT + CODED_BUFFER_BYTES * HELMET_COUNT;
 
 // Room for what a reader takes in of a helmet file: 184,890 bytes, which
-// the programs allocate once at start-up. It needs no clearing (new
-// FileBytes, not FileBytes{}): a reader looks only at the bytes it read,
-// and the pages that a short file leaves untouched cost no memory.
+// the editor and the viewer allocate once at start-up, helmtool for each
+// file it reads. It needs no clearing (new FileBytes, not FileBytes{}): a
+// reader looks only at the bytes it read, and the pages that a short file
+// leaves untouched cost no memory.
 using FileBytes = std::array<std::uint8_t, HELMET_FILE_MAX_BYTES>;
 
 struct FrameReader {
