@@ -294,7 +294,7 @@ TEST_P(ChangedWhileOpen, SaveAndAltfileWorkOnWhatIsOnDiskNow)
 constexpr const char* SAVE_FAILS_AND_QUIT = "key Up\nkey s\nkey Escape\nkey q\nkey y\n";
 const Bytes A_SAVED = file_after_rotating_helmet_one(hostile::pictures(HELMET_COUNT));
 const Bytes REPLACEMENT = hostile::helmet_file(hostile::pictures(2));
-const Bytes B_CUT = hostile::prefix(B_FILE, 30);
+const Bytes B_CUT = hostile::cut(B_FILE, 30);
 
 // Helmet 1 rotated and b.dat dropped; after the change, y lets the
 // rotation go, and helmet 1 of b.dat as checked is rotated and saved.
