@@ -21,6 +21,14 @@
 
 inline constexpr std::uint16_t START_COLOUR = 220;  // painting colour and clipboard fill
 
+// A helmet file the editor has open, and the names it goes by.
+struct HelmetFile {
+    FileHandle handle;     // empty: no such file (no second one given), or not open
+    std::string argument;  // the name as typed, to open it by
+    std::string path;      // the argument in upper case, for messages
+    std::string name;      // the last part of path, shown on screen
+};
+
 struct EditorState {
     std::string program_name;  // argv[0], first word of every message
 
@@ -29,7 +37,7 @@ struct EditorState {
     std::unique_ptr<HelmetSet> helmets;
     AnimHeader header;
     std::unique_ptr<FrameTable> frame_table;
-    std::unique_ptr<CheckedFrame> coded_buffer;  // what read_coded_frame copies
+    std::unique_ptr<FileBytes> file_bytes;       // what a load reads of a helmet file
     std::unique_ptr<CodedBuffer> encode_buffer;  // what encode_frame gives, for Save
     std::unique_ptr<FrameImage> clipboard;
     // Name k belongs to helmet k (driver_name).
@@ -40,14 +48,11 @@ struct EditorState {
     bool modified = false;
     std::int16_t pending_button = -1;  // button whose press is still shown
 
-    FileHandle current_file;
-    FileHandle other_file;         // empty when only one file was given
-    std::string current_argument;  // the file name as typed, to open it by
-    std::string other_argument;
-    std::string current_path;  // the argument in upper case, for messages
-    std::string other_path;
-    std::string current_name;  // last component of current_path, shown on screen
-    std::string other_name;
+    HelmetFile current_file;
+    HelmetFile other_file;  // Altfile's; without a handle when only one file was given
+    // The notice of copies that saves which did not finish left beside the
+    // current file, found when it was loaded (kept_copies_notice).
+    std::string kept_copies;
 
     std::uint8_t saved_video_mode = 3;
     bool mouse_present = false;
@@ -58,7 +63,11 @@ struct EditorState {
     bool stroke_open = false;         // the paint stroke under way has recorded its step
     bool hold_until_release = false;  // the mouse does nothing until every button is up
 
-    bool mirror = false;      // painting also paints the mirrored column
+    bool mirror = false;   // painting also paints the mirrored column
+    bool shading = false;  // the shading ink: left strokes lighten, right ones darken
+    // The cells that the shading stroke under way has stepped already, each
+    // once a stroke.
+    std::array<bool, FRAME_BYTES> shaded_in_stroke{};
     Tool tool = Tool::none;   // the tool waiting for its click
     int pointed_colour = -1;  // colour of the view cell under the pointer, or -1
 
@@ -75,17 +84,26 @@ struct EditorState {
 // in its messages and on the screen; every other byte as it was.
 std::string upper_case(const std::string& text);
 
+// The one opener of a helmet file: opens the file named `argument` for
+// update (a named pipe is refused rather than waited on) into `file`, with
+// its names. False when it cannot be opened, with the message, one line
+// that begins with the program's name, without the newline, in `message`;
+// `file` is then left as it was.
+bool open_helmet_file(const EditorState& state, const std::string& argument, HelmetFile& file,
+                      std::string& message);
+
 // Start-up: checks the command line, allocates, opens the files, reads the
 // driver names and sets the initial state. Ends the program with its
 // message and status 1 on every failure; nothing touches the screen.
 void start_up(EditorState& state, int argc, char** argv);
 
 // Reads the current file into the 40 helmets, clears modified and starts a
-// fresh undo history. Prints nothing and does not end the program.
+// fresh undo history; notes in kept_copies the copies that saves which did
+// not finish left beside it. Prints nothing and does not end the program.
 LoadResult load_helmets(EditorState& state);
 
-// Restores the saved video mode, prints the failure's message naming
-// current_path and ends the program with status 1.
+// Restores the saved video mode, prints the failure's message naming the
+// current file's path and ends the program with status 1.
 [[noreturn]] void fail_load(const EditorState& state, LoadResult result);
 
 // Save: writes the 40 helmets as the current file and gives true, with
@@ -95,18 +113,29 @@ LoadResult load_helmets(EditorState& state);
 // `message`, and false is given.
 bool save_helmets(EditorState& state, std::string& message);
 
-// A file dropped on the window: opens it for update and reads it through as
-// a helmet file, changing nothing of the state. On success `file` holds it,
-// rewound; otherwise `message` says why, as one line that begins with the
-// program's name, without the newline.
-bool open_dropped_file(EditorState& state, const std::string& path, FileHandle& file,
+// A helmet file dropped on the window, open, and its helmets as they were
+// read when it was checked.
+struct DroppedFile {
+    HelmetFile file;
+    std::unique_ptr<HelmetSet> helmets;
+    AnimHeader header;
+    std::string kept_copies;
+};
+
+// A file dropped on the window: opens it for update and reads it whole as
+// load_helmets would, into `dropped`, changing nothing of the state;
+// otherwise `message` says why, as open_helmet_file's does.
+bool open_dropped_file(EditorState& state, const std::string& path, DroppedFile& dropped,
                        std::string& message);
 
-// Makes the file opened from path the other file, the one Altfile switches
-// to; the other file before it, if any, is closed.
-void make_other_file(EditorState& state, FileHandle file, const std::string& path);
+// Makes the dropped file the current one with the helmets read when it was
+// checked, whatever became of it on the disk since; the current file
+// becomes the other one, as Altfile would make it. Hides the pointer and
+// shows the new name.
+void switch_to_dropped(EditorState& state, DroppedFile dropped);
 
 // Altfile: exchanges the current and the other file, hides the pointer,
-// loads the new current file and shows its name. A load failure ends the
-// program. Called only when there is another file.
+// opens the new current file again by its name, loads it and shows its
+// name. A failure to open or load it ends the program. Called only when
+// there is another file.
 void switch_file(EditorState& state);

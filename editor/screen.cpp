@@ -240,7 +240,7 @@ void draw_file_name(const EditorState& state)
 {
     // One cell a character: a name in UTF-8 shows each character that code
     // page 437 has as its glyph.
-    const std::string name = in_code_page_437(state.current_name);
+    const std::string name = in_code_page_437(state.current_file.name);
     set_text_cursor(FILE_NAME_COLUMN, 0);
     // The name has the 12 cells to the end of row 0. A longer one would run
     // on into row 1 and over the palette grid, which is never drawn again,
@@ -307,7 +307,16 @@ void draw_help_box()
 
 void draw_message_box(std::string_view heading, std::string_view utf8_message)
 {
-    const std::string message = in_code_page_437(utf8_message);
+    // In code page 437 line by line: the conversion gives a control
+    // character such as a line break its fallback byte.
+    std::string message;
+    for (std::size_t start = 0; start <= utf8_message.size();) {
+        const std::size_t end = std::min(utf8_message.find('\n', start), utf8_message.size());
+        if (start > 0)
+            message += '\n';
+        message += in_code_page_437(utf8_message.substr(start, end - start));
+        start = end + 1;
+    }
     // The message wrapped at blanks into lines of MESSAGE_TEXT_WIDTH, a word
     // longer than a line cut across lines, a new line at each line break;
     // the last line that fits ends in "~" when there is more.

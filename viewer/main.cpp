@@ -19,6 +19,7 @@
 #include "common/palette.h"
 #include "common/platform.h"
 #include "common/program_info.h"
+#include "common/replace_file.h"
 #include "display/display.h"
 
 namespace {
@@ -110,9 +111,8 @@ int main(int argc, char** argv)
 
     // Every buffer the program uses, allocated before anything else happens.
     const std::unique_ptr<FrameImage> decoded(new (std::nothrow) FrameImage{});
-    const std::unique_ptr<CheckedFrame> coded(decoded ? new (std::nothrow) CheckedFrame{}
-                                                      : nullptr);
-    const std::unique_ptr<FrameTable> records(coded ? new (std::nothrow) FrameTable{} : nullptr);
+    const std::unique_ptr<FileBytes> bytes(decoded ? new (std::nothrow) FileBytes : nullptr);
+    const std::unique_ptr<FrameTable> records(bytes ? new (std::nothrow) FrameTable{} : nullptr);
     if (!records) {
         std::fprintf(stderr, "%s: not enough near memory\n", program);
         return 1;
@@ -125,6 +125,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: cannot open %s for reading\n", program, file_name);
         return 1;
     }
+    // Under the shared lock, no copy of a rewrite still under way is named.
+    wait_for_lock(file.get(), LockKind::shared);
+    std::fputs(kept_copies_notice(program, file_name, file_name).c_str(), stderr);
+    unlock_file(file.get());
 
     const std::uint8_t saved_mode = get_video_mode();
     if (set_video_mode(VGA_MODE) != VGA_MODE) {
@@ -138,10 +142,10 @@ int main(int argc, char** argv)
     // and sizes are not needed to find them.
     AnimHeader header;
     FrameReader reader;
-    LoadResult result = start_frames(reader, file.get(), header, *records);
+    LoadResult result = start_frames(reader, file.get(), *bytes, header, *records);
     while (result == LoadResult::ok && frames_left(reader)) {
         const int index = reader.frames_read;
-        result = read_next_frame(reader, *coded, *decoded);
+        result = read_next_frame(reader, *decoded);
         if (result != LoadResult::ok)
             break;
         if (index == FRAMES_PER_SHEET) {

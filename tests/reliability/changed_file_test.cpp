@@ -2,13 +2,17 @@
 // open. Save writes what the editor holds, under the file's name, whatever
 // became of the file since it was loaded: the user asked for exactly that.
 // Altfile loads the other file as it is on disk now, or ends with the
-// message of what it found, and writes nothing.
+// message of what it found, and writes nothing. A dropped file is read
+// whole when it is checked: what changes it while the editor asks about
+// unsaved changes changes nothing of what the editor switches to.
 //
 // The change happens at a known point of the script: the editor's screen
-// dumps "hold1" and "hold2" go to named pipes, and the script driver's
-// opening of a pipe waits until the test opens its other end. Once the
-// first dump is taken the editor has loaded its file; it then waits at the
-// second while the test changes the files.
+// dumps "hold1" and "hold2" go to named pipes that the test has filled, so
+// that a dump's first write waits until the test reads the pipe. (Waiting
+// for the pipe's reader at the opening is not enough: Wine opens a named
+// pipe for writing at once, reader or not.) Once the first dump is taken
+// the editor has loaded its file; it then waits at the second while the
+// test changes the files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "batch_run.h"
@@ -33,18 +38,78 @@ using hostile::Bytes;
 using test_support::RunResult;
 using test_support::ScratchDir;
 
-// Opens the pipe for reading, which waits for the writer, and reads it to
-// its end.
-void drain(const std::string& pipe_path)
-{
-    const int fd = open(pipe_path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return;
-    char buffer[4096];
-    while (read(fd, buffer, sizeof buffer) > 0) {
+// A named pipe where the program under test waits at a screen dump: the
+// test fills the pipe beforehand, so the dump's first write waits until
+// pass() reads.
+class HoldPoint {
+public:
+    explicit HoldPoint(std::string path) : path_(std::move(path))
+    {
+        if (mkfifo(path_.c_str(), 0600) != 0)
+            return;
+        // Read and write, so that neither the opening nor the filling waits;
+        // kept from the programs the test starts (and the servers Wine
+        // starts), which would otherwise hold the pipe open.
+        fd_ = open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        const std::string filler(4096, 'x');
+        while (fd_ >= 0 && write(fd_, filler.data(), filler.size()) > 0)
+            filled_ += filler.size();
     }
-    close(fd);
-}
+    HoldPoint(const HoldPoint&) = delete;
+    HoldPoint& operator=(const HoldPoint&) = delete;
+    ~HoldPoint()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+
+    bool ready() const { return fd_ >= 0 && filled_ > 0; }
+
+    // Waits until the program writes its dump into the pipe, then reads the
+    // dump to its end, so that the program goes on.
+    void pass()
+    {
+        set_blocking(fd_);
+        std::vector<char> buffer(filled_ + 1);
+        std::size_t got = 0;
+        while (got < buffer.size()) {
+            const ssize_t count = read(fd_, buffer.data() + got, buffer.size() - got);
+            if (count <= 0)
+                return;
+            got += static_cast<std::size_t>(count);
+        }
+        // The test's own writing end closed, the pipe ends when the
+        // program closes its dump.
+        const int reader = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        close(fd_);
+        fd_ = -1;
+        if (reader < 0)
+            return;
+        set_blocking(reader);
+        while (read(reader, buffer.data(), buffer.size()) > 0) {
+        }
+        close(reader);
+    }
+
+    // For a program that ended before its dump: a byte lets pass() on.
+    void let_on() const
+    {
+        const int writer = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer < 0)
+            return;
+        const char byte = 0;
+        if (write(writer, &byte, 1) < 0) {
+        }
+        close(writer);
+    }
+
+private:
+    static void set_blocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
+
+    std::string path_;
+    int fd_ = -1;
+    std::size_t filled_ = 0;
+};
 
 enum class Change {
     remove,
@@ -153,8 +218,12 @@ struct ChangeCase {
     int status;
     const char* message;
     std::optional<Bytes> a_after;    // nullopt: a.dat does not exist
-    std::optional<Bytes> b_after;    // checked when two_files
+    std::optional<Bytes> b_after;    // checked when two_files or dropping
     Stands a_stands = Stands::file;  // otherwise a.dat is that, a_after is not looked at
+    // The script before the change: with a drop of b.dat (which then lies
+    // beside a.dat), the change comes while the editor asks whether the
+    // unsaved changes may go.
+    const char* before = "";
 };
 void PrintTo(const ChangeCase& c, std::ostream* out)
 {
@@ -167,34 +236,34 @@ TEST_P(ChangedWhileOpen, SaveAndAltfileWorkOnWhatIsOnDiskNow)
 {
     const ChangeCase& c = GetParam();
     const ScratchDir folder;
+    const bool has_b = c.two_files || std::string(c.before).find("drop b.dat") != std::string::npos;
     test_support::write_file(folder.file("a.dat"), A_FILE);
-    if (c.two_files)
+    if (has_b)
         test_support::write_file(folder.file("b.dat"), B_FILE);
-    ASSERT_EQ(mkfifo(folder.file("hold1.png").c_str(), 0600), 0);
-    ASSERT_EQ(mkfifo(folder.file("hold2.png").c_str(), 0600), 0);
+    HoldPoint hold1(folder.file("hold1.png"));
+    HoldPoint hold2(folder.file("hold2.png"));
+    ASSERT_TRUE(hold1.ready() && hold2.ready());
 
     std::vector<std::string> files = {"a.dat"};
     if (c.two_files)
         files.push_back("b.dat");
-    const batch_run::Job job = hostile::scripted_job(
-        folder.path(), "run", "helmed", files, std::string("dump hold1\ndump hold2\n") + c.keys);
+    const batch_run::Job job =
+        hostile::scripted_job(folder.path(), "run", "helmed", files,
+                              std::string(c.before) + "dump hold1\ndump hold2\n" + c.keys);
 
     std::atomic<bool> finished{false};
     std::thread other_program([&] {
-        drain(folder.file("hold1.png"));
+        hold1.pass();
         change_file(c.change, folder.file(c.changed));
-        drain(folder.file("hold2.png"));
+        hold2.pass();
         finished = true;
     });
     const RunResult result = batch_run::run_jobs({job}).front();
     // An editor that ended before its dumps left the other program waiting
-    // at a pipe: a writer that comes and goes lets it on.
+    // at a pipe.
     while (!finished) {
-        for (const char* pipe_name : {"hold1.png", "hold2.png"}) {
-            const int fd = open(folder.file(pipe_name).c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                close(fd);
-        }
+        hold1.let_on();
+        hold2.let_on();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     other_program.join();
@@ -208,7 +277,7 @@ TEST_P(ChangedWhileOpen, SaveAndAltfileWorkOnWhatIsOnDiskNow)
         EXPECT_EQ(test_support::read_file(folder.file("a.dat")), *c.a_after);
     else
         EXPECT_FALSE(test_support::file_exists(folder.file("a.dat")));
-    if (c.two_files) {
+    if (has_b) {
         if (c.b_after)
             EXPECT_EQ(test_support::read_file(folder.file("b.dat")), *c.b_after);
         else
@@ -225,7 +294,21 @@ TEST_P(ChangedWhileOpen, SaveAndAltfileWorkOnWhatIsOnDiskNow)
 constexpr const char* SAVE_FAILS_AND_QUIT = "key Up\nkey s\nkey Escape\nkey q\nkey y\n";
 const Bytes A_SAVED = file_after_rotating_helmet_one(hostile::pictures(HELMET_COUNT));
 const Bytes REPLACEMENT = hostile::helmet_file(hostile::pictures(2));
-const Bytes B_CUT = hostile::prefix(B_FILE, 30);
+const Bytes B_CUT = hostile::cut(B_FILE, 30);
+
+// Helmet 1 rotated and b.dat dropped; after the change, y lets the
+// rotation go, and helmet 1 of b.dat as checked is rotated and saved.
+constexpr const char* DROP_B = "key Up\ndrop b.dat\n";
+constexpr const char* DROP_SAVED_AS_CHECKED = "key y\nkey Up\nkey s\nkey q\n";
+const Bytes B_SAVED = file_after_rotating_helmet_one({hostile::picture(20), hostile::picture(21)});
+
+Bytes b_with_helmet_one_of_a()
+{
+    std::vector<FrameImage> frames = as_loaded({hostile::picture(20), hostile::picture(21)});
+    frames[1] = hostile::picture(0);
+    return hostile::helmet_file(frames);
+}
+const Bytes B_WITH_HELMET_ONE_OF_A = b_with_helmet_one_of_a();
 
 INSTANTIATE_TEST_SUITE_P(
     Editor, ChangedWhileOpen,
@@ -271,7 +354,23 @@ INSTANTIATE_TEST_SUITE_P(
         // holds what was on disk when the editor came back to it.
         ChangeCase{"SaveAfterSwitchingBackToAReplacedFile", true, "a.dat",
                    Change::replace_by_rename, "key a\nkey a\nkey Up\nkey s\nkey q\n", 0, "",
-                   file_after_rotating_helmet_one(hostile::pictures(2)), B_FILE}),
+                   file_after_rotating_helmet_one(hostile::pictures(2)), B_FILE},
+        // A dropped file is read whole when it is checked, before the
+        // question about the unsaved changes: what was checked is what the
+        // editor switches to, whatever became of the file meanwhile, and
+        // Save writes that under its name.
+        ChangeCase{"DropOfAFileRemovedDuringTheQuestion", false, "b.dat", Change::remove,
+                   DROP_SAVED_AS_CHECKED, 0, "", A_FILE, B_SAVED, Stands::file, DROP_B},
+        ChangeCase{"DropOfAFileDamagedDuringTheQuestion", false, "b.dat", Change::write_garbage,
+                   DROP_SAVED_AS_CHECKED, 0, "", A_FILE, B_SAVED, Stands::file, DROP_B},
+        ChangeCase{"DropOfAFileReplacedDuringTheQuestion", false, "b.dat",
+                   Change::new_one_frame_file, DROP_SAVED_AS_CHECKED, 0, "", A_FILE, B_SAVED,
+                   Stands::file, DROP_B},
+        // And Altfile back to the first file keeps the clipboard: helmet 1
+        // of a.dat, copied before the drop, pasted over helmet 2 of b.dat.
+        ChangeCase{"DropThenAltfileKeepsTheClipboard", false, "b.dat", Change::write_garbage,
+                   "key y\nkey +\nkey p\nkey s\nkey a\nkey q\n", 0, "", A_FILE,
+                   B_WITH_HELMET_ONE_OF_A, Stands::file, "key c\nkey Up\ndrop b.dat\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
