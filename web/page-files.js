@@ -306,24 +306,20 @@ export async function writeToDisk(handle, bytes) {
 
 // --- keeping the storage ------------------------------------------------------------
 
-// Whether the browser keeps the storage when space runs short: true,
-// false, or null where it does not say (plain http).
-export async function storageKept() {
-  if (!navigator.storage || !navigator.storage.persisted) return null;
+// What the browser's StorageManager answers to method ('persisted',
+// 'persist'): true, false, or null where it does not say (plain http).
+async function storageAnswer(method) {
+  if (!navigator.storage || !navigator.storage[method]) return null;
   try {
-    return await navigator.storage.persisted();
+    return await navigator.storage[method]();
   } catch (error) {
     return null;
   }
 }
 
+// Whether the browser keeps the storage when space runs short.
+export const storageKept = () => storageAnswer('persisted');
+
 // Asks the browser to keep the storage (some ask the user); gives what
 // storageKept then gives.
-export async function askToKeepStorage() {
-  if (!navigator.storage || !navigator.storage.persist) return null;
-  try {
-    return await navigator.storage.persist();
-  } catch (error) {
-    return null;
-  }
-}
+export const askToKeepStorage = () => storageAnswer('persist');

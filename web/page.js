@@ -62,7 +62,6 @@ const page = {
   handles: new Map(),  // stored file -> its file on disk (page-files.js)
   diskError: '',       // why the last save did not reach the file on disk
   viewChosen: false,   // the user picked the file to view
-  commands: null,      // commands.js
   pickColour: false,   // the toolbar's pick toggle
 };
 
@@ -82,8 +81,12 @@ function program(name, priority = 'auto') {
       return WebAssembly.compileStreaming(response.clone())
         .catch(() => response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
     });
-    programs.set(name, Promise.all([import(`./${name}.js`), wasm])
-      .then(([script, module]) => ({ make: script.default, module })));
+    const loaded = Promise.all([import(`./${name}.js`), wasm])
+      .then(([script, module]) => ({ make: script.default, module }));
+    // A program that could not be fetched (the network gone) is fetched
+    // anew the next time.
+    loaded.catch(() => programs.delete(name));
+    programs.set(name, loaded);
   }
   return programs.get(name);
 }
@@ -875,7 +878,6 @@ function startToolbar() {
       element('key-list').textContent = 'The list of keys is missing from this build of the page.';
       return;
     }
-    page.commands = loaded;
     fillToolbar(element('toolbar'), loaded.commands, sendKey);
     fillKeyList(element('key-list'), loaded.commands, loaded.pointer);
     setEditorState(document.body.dataset.editor || 'loading', element('status').textContent);
