@@ -139,8 +139,9 @@ export function holdsStorage() {
 // browser keeps the rule. Over plain http the tabs ask each other through
 // a BroadcastChannel: a tab that asks hears within ASK_MS from the one that
 // holds the folder; two that ask at once both claim, and the claim of the
-// lower name wins. The holder's name is also kept in localStorage, so that
-// a frozen holder finds out that it lost the folder before it writes.
+// lower name wins. The holder's name is then kept in localStorage, which
+// settles claims that crossed too late to be heard, and lets a frozen
+// holder find out that it lost the folder before it writes.
 export function holdStorage(whenFree, onLost) {
   if (navigator.locks) {
     return new Promise((resolve) => {
@@ -194,13 +195,19 @@ export function holdStorage(whenFree, onLost) {
     channel.postMessage({ type: 'claim', tab });
     await pause();
     if (heldElsewhere || [...claims].some((other) => other < tab)) return false;
-    holding = true;
+    // A claim that came too late for the other to hear (a tab busy or
+    // slowed down) is settled by the name kept last: the other tab, if it
+    // claimed too, wrote its own, and only one finds its name there.
     try {
       localStorage.setItem(OWNER_KEY, tab);
+      await pause();
+      if (!ownerIs(tab)) return false;
       ownerKept = true;
     } catch (error) {
       // no local storage: the channel alone
     }
+    if (heldElsewhere) return false;
+    holding = true;
     return true;
   };
   window.addEventListener('storage', (event) => {

@@ -9,6 +9,8 @@
 //   - a helmet file of 200 MB is refused at Open with a message, and so is
 //     any other file too large to be one the editor reads; nothing is
 //     stored, and the page still starts;
+//   - a save leaves in the storage the files another tab stored since
+//     this one read it;
 //   - the page's own records lie apart from the files: a file named
 //     .placed is a file like any other, and a remembered file name with a
 //     "/" in it only starts the editor on the samples;
@@ -187,6 +189,41 @@ async function recordsApart(browser, address) {
   await context.close();
 }
 
+// A file that another tab stored after this one read the folder (put into
+// IndexedDB behind the editor's back, as that tab's save would): this
+// tab's save leaves it there.
+async function othersFilesKept(browser, address) {
+  const { context, page } = await freshPage(browser);
+  await page.goto(address);
+  await editorStarted(page);
+  await page.evaluate((bytes) => new Promise((resolve, reject) => {
+    const request = indexedDB.open('/helmets');
+    request.onsuccess = () => {
+      const transaction = request.result.transaction('FILE_DATA', 'readwrite');
+      transaction.objectStore('FILE_DATA').put({
+        timestamp: new Date(),
+        mode: 0o100644,
+        contents: new Uint8Array(bytes),
+      }, '/helmets/OTHER.DAT');
+      transaction.oncomplete = () => {
+        request.result.close();
+        resolve();
+      };
+      transaction.onabort = () => reject(transaction.error);
+    };
+    request.onerror = () => reject(request.error);
+  }), [...sample('HELMETS.DAT')]);
+  await click(page, swatch(2, 5));
+  await click(page, cell(7, 7));
+  await page.keyboard.press('s');
+  await page.waitForFunction(() => document.title.startsWith('HELMETS.DAT - saved'));
+  await page.reload();
+  await editorStarted(page);
+  check('a save leaves the files another tab stored since', (await storedNames(page)).includes('OTHER.DAT'),
+        (await storedNames(page)).join(', '));
+  await context.close();
+}
+
 async function convertedAsks(browser, address, out) {
   const { context, page } = await freshPage(browser);
   await page.goto(address);
@@ -320,6 +357,7 @@ async function run({ browser, address, out }) {
   await Promise.all([
     keepingAndRefusing(browser, address, out),
     recordsApart(browser, address),
+    othersFilesKept(browser, address),
     convertedAsks(browser, address, out),
     namesFileAndRemoving(browser, address),
     oneTabOverHttp(address),
