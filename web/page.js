@@ -15,10 +15,9 @@
 // write the stored folder.
 //
 // The editor's WebAssembly is fetched and compiled as soon as the page
-// starts, and beside it on a first visit the samples and their conversion
-// by pcxhelm, so that nothing waits for the editor to load first; the
-// other programs follow once the editor runs. Each compiled module serves
-// every later run of its program.
+// starts, and beside it on a first visit the samples, so that nothing
+// waits for the editor to load first; the other programs follow once the
+// editor runs. Each compiled module serves every later run of its program.
 
 import {
   anyPlaced, askToKeepStorage, diskFiles, diskHandles, fileNameProblem, forgetRecord, holdStorage,
@@ -29,9 +28,10 @@ import { fillKeyList, fillToolbar, loadCommands } from './page-keys.js';
 
 const STORE = '/helmets';
 const WORK = '/work'; // the folder of a run in memory
-const SAMPLES = ['HELMETS.DAT', 'HELMET.PCX', 'RIDEZIR.DAT', 'DRIVERS.DAT'];
-const CONVERTED_SAMPLE = 'FROMPCX.DAT';
-const DEFAULT_FILES = ['HELMETS.DAT', CONVERTED_SAMPLE];
+// The samples of samples/ on the site, FROMPCX.DAT made from HELMET.PCX
+// by pcxhelm when the site is built, as make run makes it.
+const SAMPLES = ['HELMETS.DAT', 'FROMPCX.DAT', 'HELMET.PCX', 'RIDEZIR.DAT', 'DRIVERS.DAT'];
+const DEFAULT_FILES = ['HELMETS.DAT', 'FROMPCX.DAT'];
 const FILES_KEY = 'helmet-editor-files'; // localStorage: the editor's files
 const HELMET_MAGIC = 'kvpcanim';
 const PREFERENCES = 'RIDEZIR.DAT';
@@ -252,33 +252,18 @@ function isHelmetFile(bytes) {
       String.fromCharCode(...bytes.subarray(0, HELMET_MAGIC.length)) === HELMET_MAGIC;
 }
 
-// The samples that make run starts on, fetched from the site; the
-// converted one made here by pcxhelm, as make run makes it. Gives
-// [{name, bytes}] of those of names it could make.
-async function sampleFiles(names) {
-  const wanted = new Set(names);
-  if (wanted.has(CONVERTED_SAMPLE)) {
-    wanted.add('HELMET.PCX');
-    program('pcxhelm');
-  }
-  const files = await Promise.all(SAMPLES.filter((sample) => wanted.has(sample)).map(async (name) => {
+// The samples that make run starts on, fetched from the site: [{name,
+// bytes}] of names.
+function sampleFiles(names) {
+  return Promise.all(names.map(async (name) => {
     const response = await fetch(`samples/${name}`);
     if (!response.ok) throw new Error(`samples/${name}: ${response.status}`);
     return { name, bytes: new Uint8Array(await response.arrayBuffer()) };
   }));
-  if (wanted.has(CONVERTED_SAMPLE)) {
-    const pcx = files.find((file) => file.name === 'HELMET.PCX');
-    const { files: made } = await runInMemory('pcxhelm', ['HELMET.PCX', CONVERTED_SAMPLE],
-                                              [pcx], [CONVERTED_SAMPLE]);
-    if (made.has(CONVERTED_SAMPLE)) {
-      files.push({ name: CONVERTED_SAMPLE, bytes: made.get(CONVERTED_SAMPLE) });
-    }
-  }
-  return files.filter((file) => names.includes(file.name));
 }
 
-// On a first visit the samples are fetched and converted while the editor
-// loads (see start); the editor's preparation takes them from here.
+// On a first visit the samples are fetched while the editor loads (see
+// start); the editor's preparation takes them from here.
 let earlySamples = null;
 
 // The names file a RIDEZIR.DAT asks for: its path when the names flag is
@@ -515,7 +500,7 @@ function startEditor(files, placing = null) {
       takeOldRecords(fs, STORE);
       let adding = placing || [];
       if (!placing && files.join() === DEFAULT_FILES.join()) {
-        const missing = [...SAMPLES, CONVERTED_SAMPLE].filter((name) => !exists(fs, `${STORE}/${name}`));
+        const missing = SAMPLES.filter((name) => !exists(fs, `${STORE}/${name}`));
         if (missing.length > 0) {
           const early = earlySamples;
           earlySamples = null;
@@ -888,15 +873,12 @@ function startToolbar() {
 function start() {
   const files = keptFiles();
   // The editor's WebAssembly at once (index.html asks for it even before
-  // this runs), and beside it on a first visit the samples and their
-  // conversion by pcxhelm. The other programs are fetched once the editor
-  // runs: fetched and compiled beside it, they only delayed its first
-  // screen.
+  // this runs), and beside it on a first visit the samples. The other
+  // programs are fetched once the editor runs: fetched and compiled beside
+  // it, they only delayed its first screen.
   if (window.location.protocol !== 'file:') {
     program('helmed');
-    if (files.join() === DEFAULT_FILES.join() && !anyPlaced()) {
-      earlySamples = sampleFiles([...SAMPLES, CONVERTED_SAMPLE]);
-    }
+    if (files.join() === DEFAULT_FILES.join() && !anyPlaced()) earlySamples = sampleFiles(SAMPLES);
   }
 
   // Before any program's own listener: SDL reads the canvas's new size in

@@ -1,8 +1,8 @@
 // The web page in a real browser: headless Chromium, driven through the
 // DevTools protocol by playwright-core, loads the page from a server on
 // 127.0.0.1, as a user would. The first part (here):
-//   - the samples and pcxhelm are fetched while the editor's WebAssembly
-//     is still on its way; the editor's first screen comes up on the
+//   - the samples are fetched while the editor's WebAssembly is still on
+//     its way; the editor's first screen comes up on the
 //     samples; the status line says where the keys go; the key list and
 //     the toolbar are those of site/commands.js; a second tab leaves the
 //     stored files to the first;
@@ -121,7 +121,7 @@ async function click(page, point) {
 }
 
 // The editor's WebAssembly is held back until the page has asked for the
-// samples and pcxhelm, or for at most WAIT_MS: a page that fetched them
+// samples it starts on, or for at most WAIT_MS: a page that fetched them
 // only after the editor had loaded would ask for them too late.
 const WAIT_MS = 10000;
 async function holdTheEditor(context) {
@@ -132,7 +132,7 @@ async function holdTheEditor(context) {
   });
   context.on('request', (request) => {
     asked.add(new URL(request.url()).pathname);
-    if (asked.has('/samples/HELMET.PCX') && asked.has('/pcxhelm.wasm')) release(true);
+    if (asked.has('/samples/HELMETS.DAT') && asked.has('/samples/FROMPCX.DAT')) release(true);
   });
   let held = null;
   await context.route('**/helmed.wasm', async (route) => {
@@ -164,7 +164,7 @@ async function basics({ browser, address }) {
     await page.goto(address);
     const firstVisit = await firstScreen(page, started);
     console.log(`# first screen ${firstVisit} ms after the start of loading (first visit; the editor held back)`);
-    check('the samples and pcxhelm are fetched while the editor\'s WebAssembly is on its way', heldInTime());
+    check('the samples are fetched while the editor\'s WebAssembly is on its way', heldInTime());
     await context.unroute('**/helmed.wasm');
     await page.waitForFunction(() => document.title.endsWith(' - helmed'));
     check('the editor starts on the samples', (await page.title()).startsWith('HELMETS.DAT - helmet 1'),
