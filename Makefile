@@ -24,7 +24,10 @@ build: deps $(BUILD)/CMakeCache.txt
 test: build format-check
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-run: build
+# Builds only the two programs it runs, so that the editor opens without
+# waiting for the tests; make test builds the rest into the same folder.
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target helmed pcxhelm
 	@scripts/run-samples.sh $(BUILD)
 
 # Lays out every C++ file as .clang-format says; make test fails while one
