@@ -333,7 +333,17 @@ void draw_help_box()
 
 void draw_message_box(std::string_view heading, std::string_view utf8_message)
 {
-    const std::string message = in_code_page_437(utf8_message);
+    // Line by line: a line break is a control character, which code page
+    // 437's conversion would show as the fallback glyph.
+    std::string message;
+    for (std::string_view rest = utf8_message;;) {
+        const std::size_t end = rest.find('\n');
+        message += in_code_page_437(rest.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        message += '\n';
+        rest.remove_prefix(end + 1);
+    }
     // The message wrapped at blanks into lines of MESSAGE_TEXT_WIDTH, a word
     // longer than a line cut across lines, a new line at each line break;
     // the last line that fits ends in "~" when there is more.
