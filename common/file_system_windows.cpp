@@ -312,6 +312,50 @@ std::FILE* open_existing(const char* path, const char* mode, OpenFailure& failur
     return stream;
 }
 
+namespace {
+
+// Whether the user may open the file or folder with these rights; a
+// refusal for any other reason than access counts as allowed.
+bool may_open(const std::string& path, DWORD rights)
+{
+    const HANDLE handle = CreateFileW(widened(path).c_str(), rights, SHARE_ALL, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return GetLastError() != ERROR_ACCESS_DENIED;
+    CloseHandle(handle);
+    return true;
+}
+
+}  // namespace
+
+PathTrouble path_trouble(const std::string& path, FileUse use)
+{
+    const DWORD attributes = GetFileAttributesW(widened(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_ACCESS_DENIED)
+            return PathTrouble::folder_closed;
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            return PathTrouble::none;
+        if (use != FileUse::write)
+            return PathTrouble::missing;
+        // A new file: the folder it would go in decides.
+        const std::string folder = folder_of(path);
+        const DWORD folder_attributes = GetFileAttributesW(widened(folder).c_str());
+        if (folder_attributes == INVALID_FILE_ATTRIBUTES ||
+            (folder_attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            return PathTrouble::folder_missing;
+        return may_open(folder, FILE_ADD_FILE) ? PathTrouble::none : PathTrouble::no_new_file;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return PathTrouble::folder;
+    if (look_at(path, FollowLinks::yes).kind != PathKind::regular)
+        return PathTrouble::not_a_file;
+    const bool readable = may_open(path, GENERIC_READ);
+    const bool writable = may_write(path, attributes);
+    return access_trouble(use, readable, writable);
+}
+
 // Windows has no stream on memory: a scratch file stands in.
 std::FILE* open_bytes(std::span<const std::uint8_t> bytes)
 {

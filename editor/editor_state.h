@@ -103,8 +103,8 @@ bool save_helmets(EditorState& state, std::string& message);
 
 // A file dropped on the window: opens it for update and reads it through as
 // a helmet file, changing nothing of the state. On success `file` holds it,
-// rewound; otherwise `message` says why, as one line that begins with the
-// program's name, without the newline.
+// rewound; otherwise `message` says why, as lines that each begin with the
+// program's name, without the newline behind the last.
 bool open_dropped_file(EditorState& state, const std::string& path, FileHandle& file,
                        std::string& message);
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <utility>
 
+#include "common/failure_reason.h"
 #include "common/file_system.h"
 #include "common/frame_reader.h"
 #include "common/replace_file.h"
@@ -26,12 +27,14 @@
 
 namespace {
 
-// Back to text mode, the message naming current_path, status 1.
+// Back to text mode, the message naming subject and the line that says
+// why when there is one, status 1.
 [[noreturn]] void fail_with(const EditorState& state, const char* format,
-                            const std::string& subject)
+                            const std::string& subject, const std::string& reason = "")
 {
     set_video_mode(state.saved_video_mode);
     std::fprintf(stderr, format, state.program_name.c_str(), subject.c_str());
+    std::fputs(reason.c_str(), stderr);
     std::exit(1);
 }
 
@@ -66,10 +69,20 @@ std::string save_failure_message(const EditorState& state, SaveOutcome outcome,
                          : outcome == SaveOutcome::no_memory  ? "%s: not enough near memory\n"
                                                               : "%s: error writing %s\n";
     std::string message = message_line(state, format, state.current_path) + "\n";
+    if (outcome == SaveOutcome::cannot_write)
+        message += open_failure_reason(state.program_name.c_str(), state.current_path,
+                                       state.current_argument, FileUse::write);
     if (!replacement.kept_copy.empty())
         message +=
             message_line(state, "%s: the old file is kept in %s\n", replacement.kept_copy) + "\n";
     return message;
+}
+
+// The message's lines without the newline behind the last.
+void drop_last_newline(std::string& message)
+{
+    while (!message.empty() && message.back() == '\n')
+        message.pop_back();
 }
 
 SaveOutcome outcome_of(SaveResult result, const ReplaceFile& replacement)
@@ -156,7 +169,9 @@ LoadResult load_helmets(EditorState& state)
 
 void fail_load(const EditorState& state, LoadResult result)
 {
-    fail_with(state, load_message(result), state.current_path);
+    fail_with(state, load_message(result), state.current_path,
+              helmet_file_reason(state.program_name.c_str(), state.current_path,
+                                 state.current_argument, state.current_file.get(), result));
 }
 
 bool save_helmets(EditorState& state, std::string& message)
@@ -208,12 +223,17 @@ bool open_dropped_file(EditorState& state, const std::string& path, FileHandle& 
         return false;
     }
     if (!opened) {
-        message = message_line(state, "%s: cannot open %s for update\n", path);
+        message = message_line(state, "%s: cannot open %s for update\n", path) + "\n" +
+                  open_failure_reason(state.program_name.c_str(), path, path, FileUse::update);
+        drop_last_newline(message);
         return false;
     }
     const LoadResult result = check_helmet_file(state, opened.get());
     if (result != LoadResult::ok) {
-        message = message_line(state, load_message(result), upper_case(path));
+        const std::string shown = upper_case(path);
+        message = message_line(state, load_message(result), shown) + "\n" +
+                  helmet_file_reason(state.program_name.c_str(), shown, path, opened.get(), result);
+        drop_last_newline(message);
         return false;
     }
     file = std::move(opened);
@@ -246,7 +266,9 @@ void switch_file(EditorState& state)
     if (failure == OpenFailure::no_memory)
         fail_with(state, "%s: not enough near memory\n", state.current_argument);
     if (!reopened)
-        fail_with(state, "%s: cannot open %s for update\n", state.current_argument);
+        fail_with(state, "%s: cannot open %s for update\n", state.current_argument,
+                  open_failure_reason(state.program_name.c_str(), state.current_argument,
+                                      state.current_argument, FileUse::update));
     state.current_file = std::move(reopened);
 
     const LoadResult result = load_helmets(state);

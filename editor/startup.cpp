@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "common/failure_reason.h"
 #include "common/file_system.h"
 #include "common/memory_reserve.h"
 #include "editor_state.h"
@@ -19,9 +20,12 @@ constexpr long NAMES_PATH_OFFSET = 1034;
 constexpr std::size_t NAMES_PATH_BYTES = 32;
 constexpr long NAMES_FLAG_OFFSET = 1130;
 
-[[noreturn]] void fail(const char* format, const EditorState& state, const char* subject)
+// The message, then the line that says why when there is one.
+[[noreturn]] void fail(const char* format, const EditorState& state, const char* subject,
+                       const std::string& reason = "")
 {
     std::fprintf(stderr, format, state.program_name.c_str(), subject);
+    std::fputs(reason.c_str(), stderr);
     std::exit(1);
 }
 
@@ -52,7 +56,8 @@ OpenedFile open_helmet_file(const EditorState& state, const char* argument)
     if (failure == OpenFailure::no_memory)
         fail(NEAR_MESSAGE, state, "");
     if (!file.stream)
-        fail("%s: cannot open %s for update\n", state, argument);
+        fail("%s: cannot open %s for update\n", state, argument,
+             open_failure_reason(state.program_name.c_str(), argument, argument, FileUse::update));
     file.argument = argument;
     file.path = upper_case(file.argument);
     file.name = last_component(file.path);
@@ -93,7 +98,9 @@ void read_driver_names(EditorState& state)
     if (failure == OpenFailure::no_memory)
         fail(NEAR_MESSAGE, state, "");
     if (!names)
-        fail("%s: cannot open %s for reading\n", state, path.data());
+        fail("%s: cannot open %s for reading\n", state, path.data(),
+             open_failure_reason(state.program_name.c_str(), path.data(), path.data(),
+                                 FileUse::read));
     if (std::fread(state.driver_names->data(), 1, DRIVER_NAMES_BYTES, names.get()) !=
         DRIVER_NAMES_BYTES)
         fail("%s: error reading %s\n", state, path.data());

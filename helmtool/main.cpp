@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "common/failure_reason.h"
 #include "common/file_handle.h"
 #include "common/file_system.h"
 #include "common/helmet_set.h"
@@ -107,10 +108,18 @@ int usage(const char* line)
     return 1;
 }
 
-int fail(const char* format, const char* name)
+// The message, then the line that says why when there is one.
+int fail(const char* format, const char* name, const std::string& reason = "")
 {
     std::fprintf(stderr, format, program_name, name);
+    std::fputs(reason.c_str(), stderr);
     return 1;
+}
+
+// The line that says why path could not be opened for use.
+std::string open_reason(const std::string& path, FileUse use)
+{
+    return open_failure_reason(program_name, path, path, use);
 }
 
 int fail_for_memory()
@@ -124,7 +133,7 @@ int fail_to_open(const char* path)
 {
     if (errno == ENOMEM)
         return fail_for_memory();
-    return fail("%s: cannot open %s for reading\n", path);
+    return fail("%s: cannot open %s for reading\n", path, open_reason(path, FileUse::read));
 }
 
 bool ends_with(const std::string& text, const char* ending)
@@ -162,7 +171,7 @@ bool load_set(const char* path, MissingFile missing, HelmetSet& set)
         if (errno == ENOENT && missing == MissingFile::needs_new)
             fail("%s: %s does not exist (add --new to make a new helmet file)\n", path);
         else
-            fail("%s: cannot open %s for reading\n", path);
+            fail("%s: cannot open %s for reading\n", path, open_reason(path, FileUse::read));
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
@@ -171,7 +180,7 @@ bool load_set(const char* path, MissingFile missing, HelmetSet& set)
     }
     const FileHandle file(std::fopen(path, "rb"));
     if (!file) {
-        fail("%s: cannot open %s for reading\n", path);
+        fail("%s: cannot open %s for reading\n", path, open_reason(path, FileUse::read));
         return false;
     }
     AnimHeader header;
@@ -179,15 +188,17 @@ bool load_set(const char* path, MissingFile missing, HelmetSet& set)
     CheckedFrame coded{};
     const LoadResult result = read_helmet_set(file.get(), header, table, set, coded);
     if (result != LoadResult::ok) {
-        fail(load_message(result), path);
+        fail(load_message(result), path,
+             helmet_file_reason(program_name, path, path, file.get(), result));
         return false;
     }
     return true;
 }
 
-// Opens the temporary file that will replace path; prints the message.
+// Opens the temporary file that will replace path; prints the message,
+// with why the file may not be written as use tells.
 bool begin_output(const std::string& path, ReplaceFile& file,
-                  ReplaceName name = ReplaceName::user_named)
+                  ReplaceName name = ReplaceName::user_named, FileUse use = FileUse::write)
 {
     switch (begin_replace(path, file, name)) {
     case ReplaceResult::ok:
@@ -198,7 +209,7 @@ bool begin_output(const std::string& path, ReplaceFile& file,
     case ReplaceResult::target_not_writable:
     case ReplaceResult::no_temp_file:
     case ReplaceResult::failed:
-        fail("%s: cannot open %s for writing\n", path.c_str());
+        fail("%s: cannot open %s for writing\n", path.c_str(), open_reason(path, use));
         return false;
     }
     return false;
@@ -223,8 +234,11 @@ bool commit_output(ReplaceFile& file, const std::string& path,
 // Writes the 40 helmets as the editor's Save does, replacing path whole.
 bool save_set(const std::string& path, const HelmetSet& set)
 {
+    // A helmet file that is there is being edited; one made by --new is new.
+    const FileUse use = look_at(path, FollowLinks::yes).kind == PathKind::regular ? FileUse::update
+                                                                                  : FileUse::write;
     ReplaceFile file;
-    if (!begin_output(path, file))
+    if (!begin_output(path, file, ReplaceName::user_named, use))
         return false;
     CodedBuffer scratch{};
     FrameTable records{};
@@ -259,6 +273,36 @@ bool write_png_output(ReplaceFile& file, const std::string& path, std::uint32_t 
     return true;
 }
 
+// The line after a picture of a kind that cannot be read here: what it is,
+// and how it can be read.
+std::string picture_reason(const char* path, std::FILE* stream)
+{
+    const FileContent content = content_of(stream);
+    std::string text;
+    switch (content) {
+    case FileContent::unreadable:
+        return open_reason(path, FileUse::read);
+    case FileContent::empty:
+        text = " is empty";
+        break;
+    case FileContent::helmet_file:
+        text = " is a helmet file";
+        break;
+    case FileContent::png:
+    case FileContent::pcx:
+        text = std::string(" is ") + picture_name(content) + "; a sheet must be PNG";
+        break;
+    case FileContent::gif:
+    case FileContent::jpeg:
+    case FileContent::bmp:
+        text = std::string(" is ") + picture_name(content) + "; save it as PNG to import it";
+        break;
+    case FileContent::other:
+        return "";
+    }
+    return std::string(program_name) + ": " + path + text + "\n";
+}
+
 // Reads a PNG of exactly width x height into game indices, with the notes
 // of map_to_game_colours; prints the message.
 bool read_png_picture(std::FILE* stream, const char* path, std::uint32_t width,
@@ -271,7 +315,7 @@ bool read_png_picture(std::FILE* stream, const char* path, std::uint32_t width,
     case PngReadResult::ok:
         break;
     case PngReadResult::not_png:
-        fail("%s: %s is not a PNG picture\n", path);
+        fail("%s: %s is not a PNG picture\n", path, picture_reason(path, stream));
         return false;
     case PngReadResult::no_memory:
         fail_for_memory();
@@ -357,7 +401,7 @@ bool read_helmet_picture(const char* path, std::optional<std::uint8_t> transpare
     const int first = std::fgetc(file.get());
     std::rewind(file.get());
     if (first != 10 && !ends_with(path, ".pcx")) {
-        fail("%s: %s is neither a PNG nor a PCX picture\n", path);
+        fail("%s: %s is neither a PNG nor a PCX picture\n", path, picture_reason(path, file.get()));
         return false;
     }
     PcxImage image;
@@ -488,7 +532,8 @@ int run_export(int argc, char** argv)
     struct stat info {};
     if (stat(folder.c_str(), &info) != 0) {
         if (errno != ENOENT || !make_folder(folder))
-            return fail("%s: cannot make folder %s\n", folder.c_str());
+            return fail("%s: cannot make folder %s\n", folder.c_str(),
+                        open_reason(folder, FileUse::write));
         made_folder = true;
     } else if (!S_ISDIR(info.st_mode)) {
         return fail("%s: %s is not a folder\n", folder.c_str());
@@ -680,7 +725,7 @@ int run_info(int argc, char** argv)
         return fail("%s: %s is not a regular file\n", path);
     const FileHandle file(std::fopen(path, "rb"));
     if (!file)
-        return fail("%s: cannot open %s for reading\n", path);
+        return fail("%s: cannot open %s for reading\n", path, open_reason(path, FileUse::read));
     FileReport report;
     report.writable = access(path, W_OK) == 0;
     if (!analyse_helmet_file(file.get(), report))

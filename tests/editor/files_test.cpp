@@ -342,7 +342,8 @@ TEST_F(EditorFilesDeathTest, AFileMadeReadOnlySinceStartUpIsLeftAlone)
             save_and_exit(state);
         },
         ::testing::ExitedWithCode(1),
-        "^helmed: can't write to HELMETS.DAT\nhelmed: can't write to HELMETS.DAT\n$");
+        "^helmed: can't write to HELMETS.DAT\nhelmed: HELMETS.DAT may not be written\n"
+        "helmed: can't write to HELMETS.DAT\nhelmed: HELMETS.DAT may not be written\n$");
     EXPECT_EQ(read_file(FILE_NAME), original);
     EXPECT_EQ(entries(), std::set<std::string>{FILE_NAME});
 }
@@ -461,7 +462,8 @@ TEST_F(EditorFilesDeathTest, AltfileFailuresNameTheFileThatBecameCurrent)
     start({FILE_NAME, "sub/bad.dat"});
     ASSERT_EQ(load_helmets(state), LoadResult::ok);
     EXPECT_EXIT(switch_file(state), ::testing::ExitedWithCode(1),
-                "^helmed: SUB/BAD.DAT: bad format\n$");
+                "^helmed: SUB/BAD.DAT: bad format\n"
+                "helmed: SUB/BAD.DAT is no helmet file; helmet files begin with kvpcanim\n$");
 }
 
 TEST_F(EditorFilesDeathTest, AltfileToAFileRemovedSinceStartUpNamesIt)
@@ -474,8 +476,9 @@ TEST_F(EditorFilesDeathTest, AltfileToAFileRemovedSinceStartUpNamesIt)
     start({FILE_NAME, "sub/gone.dat"});
     ASSERT_EQ(load_helmets(state), LoadResult::ok);
     ASSERT_EQ(std::remove("sub/gone.dat"), 0);
-    EXPECT_EXIT(switch_file(state), ::testing::ExitedWithCode(1),
-                "^helmed: cannot open sub/gone.dat for update\n$");
+    EXPECT_EXIT(
+        switch_file(state), ::testing::ExitedWithCode(1),
+        "^helmed: cannot open sub/gone.dat for update\nhelmed: sub/gone.dat does not exist\n$");
 }
 
 }  // namespace
