@@ -22,7 +22,7 @@
 #include "display/script_driver.h"
 #include "display/window_driver.h"
 #include "display/font.h"
-#include "display/utf8.h"
+#include "common/utf8.h"
 
 namespace {
 

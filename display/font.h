@@ -1,4 +1,4 @@
-// The console's 8 x 8 font and the code page 437 character names.
+// The console's 8 x 8 font.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,3 @@ std::span<const std::uint8_t, 8> font_glyph(std::uint8_t character);
 
 // The fallback glyph, for telling whether a character has a glyph of its own.
 std::span<const std::uint8_t, 8> font_fallback_glyph();
-
-// The Unicode code point of a code page 437 byte (0 maps to a space).
-char32_t cp437_to_unicode(std::uint8_t character);

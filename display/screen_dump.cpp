@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/code_page_437.h"
 #include "common/file_handle.h"
 #include "common/palette.h"
+#include "common/utf8.h"
 #include "display/machine.h"
-#include "display/font.h"
-#include "display/utf8.h"
 #include "png/indexed_png.h"
 
 namespace {

@@ -11,14 +11,13 @@
 #include <memory>
 #include <string>
 
+#include "common/driver_names.h"
 #include "common/file_handle.h"
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/helmet_set.h"
 #include "history.h"
 
-inline constexpr int DRIVER_NAME_BYTES = 24;
-inline constexpr std::size_t DRIVER_NAMES_BYTES = DRIVER_NAME_BYTES * HELMET_COUNT;  // 960
 inline constexpr std::uint16_t START_COLOUR = 220;  // painting colour and clipboard fill
 
 // A tool that waits for its left click in the magnified view.
@@ -35,8 +34,8 @@ struct EditorState {
     std::unique_ptr<CheckedFrame> coded_buffer;  // what read_coded_frame copies
     std::unique_ptr<CodedBuffer> encode_buffer;  // what encode_frame gives, for Save
     std::unique_ptr<FrameImage> clipboard;
-    // Name k belongs to helmet k: text up to its first zero byte, at most 24.
-    std::unique_ptr<std::array<char, DRIVER_NAMES_BYTES>> driver_names;
+    // Name k belongs to helmet k (driver_name).
+    std::unique_ptr<DriverNames> driver_names;
 
     std::int16_t current_helmet = 0;  // 0..39
     std::uint16_t current_colour = START_COLOUR;

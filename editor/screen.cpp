@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -214,13 +213,9 @@ void draw_helmet_view(const EditorState& state)
         for (int j = 0; j < FRAME_SIDE; ++j)
             draw_helmet_cell(i, j, helmet[static_cast<std::size_t>(FRAME_SIDE * i + j)]);
 
-    // The entry's text ends at its first zero byte or after 24 bytes.
-    std::array<char, DRIVER_NAME_BYTES + 1> name{};
-    const char* entry =
-        state.driver_names->data() + DRIVER_NAME_BYTES * static_cast<int>(state.current_helmet);
-    std::memcpy(name.data(), entry, DRIVER_NAME_BYTES);
+    const std::string name(driver_name(*state.driver_names, state.current_helmet));
     set_text_cursor(0, 0);
-    screen_print("%2d %-24.24s", state.current_helmet + 1, name.data());
+    screen_print("%2d %-24.24s", state.current_helmet + 1, name.c_str());
 }
 
 void draw_helmet_cell(int row, int column, std::uint8_t colour)

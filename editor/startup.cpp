@@ -6,19 +6,13 @@
 #include <cstdlib>
 #include <new>
 
+#include "common/driver_names.h"
 #include "common/failure_reason.h"
 #include "common/file_system.h"
 #include "common/memory_reserve.h"
 #include "editor_state.h"
 
 namespace {
-
-// The game's preferences file, in the current folder, and the two fields of
-// it that the editor reads.
-constexpr const char* PREFERENCES_FILE = "RIDEZIR.DAT";
-constexpr long NAMES_PATH_OFFSET = 1034;
-constexpr std::size_t NAMES_PATH_BYTES = 32;
-constexpr long NAMES_FLAG_OFFSET = 1130;
 
 // The message, then the line that says why when there is one.
 [[noreturn]] void fail(const char* format, const EditorState& state, const char* subject,
@@ -64,46 +58,34 @@ OpenedFile open_helmet_file(const EditorState& state, const char* argument)
     return file;
 }
 
-bool read_field(std::FILE* stream, long offset, void* field, std::size_t bytes)
+// Fills driver_names from the names file that the preferences file in the
+// current folder points to, when it exists and its names flag is set;
+// otherwise the names stay blank.
+void load_driver_names(EditorState& state)
 {
-    return std::fseek(stream, offset, SEEK_SET) == 0 &&
-           std::fread(field, 1, bytes, stream) == bytes;
-}
-
-// Fills driver_names from the names file that the preferences file points
-// to, when it exists and its names flag is set; otherwise the names stay
-// blank.
-void read_driver_names(EditorState& state)
-{
-    std::array<char, NAMES_PATH_BYTES + 1> path{};  // one more for the zero when all 32 are used
-    unsigned char names_flag = 0;
-    {
-        // A preferences file that is a pipe counts as one that cannot be
-        // opened, as a missing one does.
-        OpenFailure failure = OpenFailure::none;
-        const FileHandle preferences(open_existing(PREFERENCES_FILE, "r", failure));
-        if (failure == OpenFailure::no_memory)
-            fail(NEAR_MESSAGE, state, "");
-        if (!preferences)
-            return;
-        if (!read_field(preferences.get(), NAMES_PATH_OFFSET, path.data(), NAMES_PATH_BYTES) ||
-            !read_field(preferences.get(), NAMES_FLAG_OFFSET, &names_flag, 1))
-            fail("%s: error reading %s\n", state, PREFERENCES_FILE);
-    }
-    if (names_flag == 0)
+    std::string path;
+    switch (find_names_file(PREFERENCES_FILE, path)) {
+    case NamesFileResult::found:
+        break;
+    case NamesFileResult::no_preferences:
+    case NamesFileResult::names_off:
         return;
-
-    OpenFailure failure = OpenFailure::none;
-    const FileHandle names(open_existing(path.data(), "r", failure));
-    if (failure == OpenFailure::no_memory)
+    case NamesFileResult::preferences_unreadable:
+        fail("%s: error reading %s\n", state, PREFERENCES_FILE);
+    case NamesFileResult::no_memory:
         fail(NEAR_MESSAGE, state, "");
-    if (!names)
-        fail("%s: cannot open %s for reading\n", state, path.data(),
-             open_failure_reason(state.program_name.c_str(), path.data(), path.data(),
-                                 FileUse::read));
-    if (std::fread(state.driver_names->data(), 1, DRIVER_NAMES_BYTES, names.get()) !=
-        DRIVER_NAMES_BYTES)
-        fail("%s: error reading %s\n", state, path.data());
+    }
+    switch (read_driver_names(path, *state.driver_names)) {
+    case NamesReadResult::ok:
+        return;
+    case NamesReadResult::cannot_open:
+        fail("%s: cannot open %s for reading\n", state, path.c_str(),
+             open_failure_reason(state.program_name.c_str(), path, path, FileUse::read));
+    case NamesReadResult::too_short:
+        fail("%s: error reading %s\n", state, path.c_str());
+    case NamesReadResult::no_memory:
+        fail(NEAR_MESSAGE, state, "");
+    }
 }
 
 // Start-up in the order the editor has always taken it; every failure ends
@@ -124,7 +106,7 @@ void start_up_steps(EditorState& state, int argc, char** argv, const char* progr
     state.encode_buffer = allocate<CodedBuffer>(NEAR_MESSAGE, state);
     state.coded_buffer = allocate<CheckedFrame>(NEAR_MESSAGE, state);
     state.frame_table = allocate<FrameTable>(NEAR_MESSAGE, state);
-    state.driver_names = allocate<std::array<char, DRIVER_NAMES_BYTES>>(NEAR_MESSAGE, state);
+    state.driver_names = allocate<DriverNames>(NEAR_MESSAGE, state);
     if (!allocate_history(state.history))
         fail(NEAR_MESSAGE, state, "");
 
@@ -141,7 +123,7 @@ void start_up_steps(EditorState& state, int argc, char** argv, const char* progr
         state.other_name = std::move(other.name);
     }
 
-    read_driver_names(state);
+    load_driver_names(state);
 
     state.current_helmet = 0;
     state.current_colour = START_COLOUR;

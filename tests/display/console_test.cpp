@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "common/code_page_437.h"
 #include "display/display.h"
 #include "display/font.h"
 #include "probe_run.h"

@@ -1,5 +1,6 @@
-// UTF-8 one character at a time, for window titles, screen text dumps and
-// the conversion of file names to the console's code page.
+// UTF-8 one character at a time, for window titles, screen text dumps, the
+// conversion of file names to the console's code page and of the game's
+// code page 437 text to what terminals show.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "display/utf8.h"
+#include "common/utf8.h"
 
 #include <array>
 
