@@ -223,7 +223,8 @@ PathTrouble path_trouble(const std::string& path, FileUse use)
     if (stat(path.c_str(), &info) != 0) {
         if (errno == EACCES)
             return PathTrouble::folder_closed;
-        if (errno != ENOENT && errno != ENOTDIR)
+        // A name too long for the system names no file that exists.
+        if (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG)
             return PathTrouble::none;
         if (use != FileUse::write)
             return PathTrouble::missing;

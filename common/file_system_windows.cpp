@@ -291,6 +291,14 @@ std::string temporary_folder()
 std::FILE* open_existing(const char* path, const char* mode, OpenFailure& failure)
 {
     const bool update = std::strchr(mode, '+') != nullptr;
+    // Windows refuses to write a read-only file; Wine run by the superuser
+    // would let it be opened for writing all the same.
+    const DWORD attributes = GetFileAttributesW(widened(path).c_str());
+    if (update && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        failure = OpenFailure::other;
+        return nullptr;
+    }
     const HANDLE handle =
         CreateFileW(widened(path).c_str(), GENERIC_READ | (update ? GENERIC_WRITE : 0), SHARE_ALL,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -330,6 +338,14 @@ bool may_open(const std::string& path, DWORD rights)
 
 PathTrouble path_trouble(const std::string& path, FileUse use)
 {
+    // A pipe or a device has no file attributes to ask for; its type tells.
+    const HANDLE handle = open_to_look(path, FollowLinks::yes);
+    if (handle != INVALID_HANDLE_VALUE) {
+        const DWORD type = GetFileType(handle);
+        CloseHandle(handle);
+        if (type != FILE_TYPE_DISK)
+            return PathTrouble::not_a_file;
+    }
     const DWORD attributes = GetFileAttributesW(widened(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
@@ -349,8 +365,6 @@ PathTrouble path_trouble(const std::string& path, FileUse use)
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return PathTrouble::folder;
-    if (look_at(path, FollowLinks::yes).kind != PathKind::regular)
-        return PathTrouble::not_a_file;
     const bool readable = may_open(path, GENERIC_READ);
     const bool writable = may_write(path, attributes);
     return access_trouble(use, readable, writable);

@@ -150,6 +150,7 @@ SaveOutcome write_current_file(EditorState& state, ReplaceFile& replacement)
     if (!committed)
         return SaveOutcome::write_failed;
     state.modified = false;
+    mark_saved(state.history);  // undo and redo may come back to these helmets
     return SaveOutcome::saved;
 }
 

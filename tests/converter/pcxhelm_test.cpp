@@ -438,7 +438,8 @@ TEST(Pcxhelm, AnInputNameTooLongIsNotCutToAnotherFile)
     const std::string name = scratch.file(kept + "x");
     const RunResult run = pcxhelm({name, scratch.file("out.dat")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "pcxhelm: cannot open " + name + " for reading\n");
+    EXPECT_EQ(run.err, "pcxhelm: cannot open " + name + " for reading\npcxhelm: " + name +
+                           " does not exist\n");
     EXPECT_EQ(listing(scratch.path()), std::set<std::string>{kept});
 }
 
