@@ -201,7 +201,9 @@ TEST(Helmed, AFileTheUserMayNotWriteSaysWhatToDo)
     std::vector<Case> cases = {
         {"shared.dat",
          "shared.dat may not be written; copy it to a folder of your own to edit it"}};
-    if (!windows)  // Windows has no owner-only permission bits
+    // Windows has no owner-only permission bits; the programs for node see
+    // every file as their user's own, so they cannot tell why it was refused.
+    if (!windows && !test_support::target_is_node())
         cases.push_back({"private.dat", "private.dat may be neither read nor written"});
     for (const Case& c : cases) {
         RunOptions options;
