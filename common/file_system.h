@@ -10,13 +10,17 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 
 // What stands at a path.
 enum class PathKind {
-    missing,  // nothing, or nothing that can be looked at
-    regular,  // a regular file
-    link,     // a symbolic link (only when links are not followed)
-    other,    // a folder, a device, a pipe, a socket
+    missing,      // nothing: no such file, or no such folder on the way
+    unreachable,  // what stands there cannot be looked at: a folder on the way
+                  // may not be searched or is a file, a loop of links, ...
+    regular,      // a regular file
+    folder,
+    link,   // a symbolic link (only when links are not followed)
+    other,  // a device, a pipe, a socket
 };
 
 struct PathFacts {
@@ -31,13 +35,21 @@ struct PathFacts {
 enum class FollowLinks { yes, no };
 
 // The folder a path names a file in ("." for a bare name) and the file's
-// own name, as the platform separates them.
+// own name, as the platform separates them: after the last "/" on POSIX
+// systems, after the last "/", "\\" or drive colon on Windows. name_of is
+// the one rule for a base name in the toolset: the file names on the
+// screen and in titles, and the programs' own names. It gives a view into
+// path, which it never copies.
 std::string folder_of(const std::string& path);
-std::string name_of(const std::string& path);
+std::string_view name_of(std::string_view path);
 // The path of the file name in folder.
 std::string path_in(const std::string& folder, const std::string& name);
 
 PathFacts look_at(const std::string& path, FollowLinks follow);
+
+// The length in bytes of the file the stream is open on; false when the
+// system cannot tell it.
+bool file_length(std::FILE* file, std::uint64_t& length);
 
 // The file that symbolic links from path lead to, which may not exist yet;
 // path itself when it is no link.
@@ -92,6 +104,9 @@ bool remove_file(const std::string& path);
 // Makes the folder path (one level, 0777 less the umask); false when it
 // cannot be made.
 bool make_folder(const std::string& path);
+
+// Removes the folder path, which must be empty; false when it cannot.
+bool remove_folder(const std::string& path);
 
 // True when both streams are open on the same file.
 bool same_file(std::FILE* one, std::FILE* other);

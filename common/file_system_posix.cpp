@@ -21,10 +21,10 @@ std::string folder_of(const std::string& path)
     return path.substr(0, slash);
 }
 
-std::string name_of(const std::string& path)
+std::string_view name_of(std::string_view path)
 {
     const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 std::string path_in(const std::string& folder, const std::string& name)
@@ -38,10 +38,14 @@ PathFacts look_at(const std::string& path, FollowLinks follow)
     struct stat info {};
     const int found =
         follow == FollowLinks::yes ? stat(path.c_str(), &info) : lstat(path.c_str(), &info);
-    if (found != 0)
+    if (found != 0) {
+        facts.kind = errno == ENOENT ? PathKind::missing : PathKind::unreachable;
         return facts;
+    }
     if (S_ISREG(info.st_mode))
         facts.kind = PathKind::regular;
+    else if (S_ISDIR(info.st_mode))
+        facts.kind = PathKind::folder;
     else if (S_ISLNK(info.st_mode))
         facts.kind = PathKind::link;
     else
@@ -52,6 +56,15 @@ PathFacts look_at(const std::string& path, FollowLinks follow)
     facts.group = info.st_gid;
     facts.mode = info.st_mode & 07777;
     return facts;
+}
+
+bool file_length(std::FILE* file, std::uint64_t& length)
+{
+    struct stat info {};
+    if (fstat(fileno(file), &info) != 0 || info.st_size < 0)
+        return false;
+    length = static_cast<std::uint64_t>(info.st_size);
+    return true;
 }
 
 std::string resolve_links(const std::string& start)
@@ -167,6 +180,11 @@ bool remove_file(const std::string& path)
 bool make_folder(const std::string& path)
 {
     return mkdir(path.c_str(), 0777) == 0;
+}
+
+bool remove_folder(const std::string& path)
+{
+    return rmdir(path.c_str()) == 0;
 }
 
 bool same_file(std::FILE* one, std::FILE* other)

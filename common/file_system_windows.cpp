@@ -104,10 +104,10 @@ std::string folder_of(const std::string& path)
     return path.substr(0, path[end] == ':' || root ? end + 1 : end);
 }
 
-std::string name_of(const std::string& path)
+std::string_view name_of(std::string_view path)
 {
     const std::size_t end = path.find_last_of("/\\:");
-    return end == std::string::npos ? path : path.substr(end + 1);
+    return end == std::string_view::npos ? path : path.substr(end + 1);
 }
 
 std::string path_in(const std::string& folder, const std::string& name)
@@ -124,16 +124,34 @@ PathFacts look_at(const std::string& path, FollowLinks follow)
 {
     PathFacts facts;
     const HANDLE handle = open_to_look(path, follow);
-    if (handle == INVALID_HANDLE_VALUE)
+    if (handle == INVALID_HANDLE_VALUE) {
+        switch (GetLastError()) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+            facts.kind = PathKind::missing;
+            break;
+        default:
+            facts.kind = PathKind::unreachable;
+            break;
+        }
         return facts;
+    }
     BY_HANDLE_FILE_INFORMATION info{};
     const bool on_disk =
         GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) != 0;
     CloseHandle(handle);
     // Devices (NUL, CON) and pipes are written directly, as on POSIX systems.
     facts.kind = PathKind::other;
-    if (!on_disk || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    if (!on_disk)
         return facts;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        facts.kind = PathKind::folder;
+        return facts;
+    }
     if (follow == FollowLinks::no && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         facts.kind = PathKind::link;
         return facts;
@@ -143,6 +161,15 @@ PathFacts look_at(const std::string& path, FollowLinks follow)
     facts.links = info.nNumberOfLinks;
     facts.mode = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
     return facts;
+}
+
+bool file_length(std::FILE* file, std::uint64_t& length)
+{
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(handle_of(file), &size) == 0 || size.QuadPart < 0)
+        return false;
+    length = static_cast<std::uint64_t>(size.QuadPart);
+    return true;
 }
 
 std::string resolve_links(const std::string& start)
@@ -262,6 +289,11 @@ bool remove_file(const std::string& path)
 bool make_folder(const std::string& path)
 {
     return CreateDirectoryW(widened(path).c_str(), nullptr) != 0;
+}
+
+bool remove_folder(const std::string& path)
+{
+    return RemoveDirectoryW(widened(path).c_str()) != 0;
 }
 
 bool same_file(std::FILE* one, std::FILE* other)

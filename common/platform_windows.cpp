@@ -23,10 +23,7 @@ namespace {
 // gives it, either separator, with or without the extension.
 std::string shown_name(const char* argv0)
 {
-    std::string name = argv0 != nullptr ? argv0 : "";
-    const std::size_t folder_end = name.find_last_of("/\\:");
-    if (folder_end != std::string::npos)
-        name.erase(0, folder_end + 1);
+    std::string name(name_of(argv0 != nullptr ? argv0 : ""));
     if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".exe") == 0)
         name.resize(name.size() - 4);
     return name;

@@ -2,19 +2,18 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "common/file_system.h"
 
 namespace {
 
 // The program's name without the folders it was called through: "helmed"
-// for "./build/bin/helmed".
-const char* program_base_name(const char* argv0)
+// for "./build/bin/helmed"; "helmet" when that leaves nothing.
+std::string_view program_base_name(const char* argv0)
 {
-    if (argv0 == nullptr || argv0[0] == '\0')
-        return "helmet";
-    const char* slash = std::strrchr(argv0, '/');
-    if (slash == nullptr)
-        return argv0;
-    return slash[1] != '\0' ? slash + 1 : argv0;
+    const std::string_view name = name_of(argv0 != nullptr ? argv0 : "");
+    return name.empty() ? "helmet" : name;
 }
 
 }  // namespace
@@ -33,7 +32,9 @@ bool answer_info_option(int argc, char** argv, const char* help_text)
         return true;
     }
     if (std::strcmp(argv[1], "--version") == 0) {
-        std::printf("%s (helmet toolset) %s\n", program_base_name(argv[0]), TOOLSET_VERSION);
+        const std::string_view name = program_base_name(argv[0]);
+        std::printf("%.*s (helmet toolset) %s\n", static_cast<int>(name.size()), name.data(),
+                    TOOLSET_VERSION);
         std::fflush(stdout);
         return true;
     }

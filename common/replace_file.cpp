@@ -23,6 +23,13 @@ constexpr std::size_t SHORT_NAME_BYTES = 32;
 
 enum class Placement { beside, in_temporary_folder };
 
+// False for what stands at a path that is no file and can become none: a
+// folder, a device, a pipe, a socket.
+bool may_be_file(PathKind kind)
+{
+    return kind != PathKind::folder && kind != PathKind::other;
+}
+
 // Creates a new file in folder whose name is made of prefix, base and
 // suffix and six random characters; a name too long for the file system is
 // tried once more with the start of base only. Gives the stream or nullptr,
@@ -64,7 +71,7 @@ bool copy_stream(std::FILE* from, std::FILE* to)
 // behind, when no such copy can be made.
 bool keep_copy(ReplaceFile& file, std::FILE* target, const PathFacts& facts, std::string& copy)
 {
-    const std::string base = name_of(file.target);
+    const std::string base(name_of(file.target));
     std::string hidden;
     CreateFailure failure = CreateFailure::none;
     std::FILE* stream =
@@ -74,7 +81,7 @@ bool keep_copy(ReplaceFile& file, std::FILE* target, const PathFacts& facts, std
     if (stream == nullptr)
         return false;
     const std::string folder = folder_of(hidden);
-    copy = path_in(folder, name_of(hidden).substr(1));
+    copy = path_in(folder, std::string(name_of(hidden).substr(1)));
     // The owner of the file may read the copy, also when root made it.
     give_owner(stream, facts.owner, facts.group);
     const bool written = copy_stream(target, stream) && sync_file(stream);
@@ -170,7 +177,7 @@ ReplaceResult begin_replace(const std::string& path, ReplaceFile& file, ReplaceN
     if (file.user_named) {
         // Ask the kernel first: a link may lead to a device or a pipe (as
         // /dev/stdout does), which is written directly, never replaced.
-        if (look_at(path, FollowLinks::yes).kind == PathKind::other)
+        if (!may_be_file(look_at(path, FollowLinks::yes).kind))
             return ReplaceResult::not_regular_file;
         file.target = resolve_links(path);
         facts = look_at(file.target, FollowLinks::yes);
@@ -181,7 +188,7 @@ ReplaceResult begin_replace(const std::string& path, ReplaceFile& file, ReplaceN
         if (facts.kind == PathKind::link)
             facts = PathFacts{};
     }
-    if (facts.kind == PathKind::other)
+    if (!may_be_file(facts.kind))
         return ReplaceResult::not_regular_file;
     const bool exists = facts.kind == PathKind::regular;
     if (exists && !facts.writable)
@@ -193,8 +200,9 @@ ReplaceResult begin_replace(const std::string& path, ReplaceFile& file, ReplaceN
         return begin_in_place(file);
 
     CreateFailure failure = CreateFailure::none;
-    std::FILE* stream = create_named_file(folder_of(file.target), ".", name_of(file.target), ".",
-                                          file.temp_path, failure);
+    std::FILE* stream =
+        create_named_file(folder_of(file.target), ".", std::string(name_of(file.target)), ".",
+                          file.temp_path, failure);
     if (stream == nullptr) {
         if (failure == CreateFailure::folder_takes_no_file)
             return may_rewrite ? begin_in_place(file) : ReplaceResult::no_temp_file;

@@ -9,8 +9,6 @@
 // copy of the old one kept until it is done. A device such as /dev/stdout
 // is written directly.
 // Every failure prints one line on standard error and ends with status 1.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -63,13 +61,6 @@ enum class OpenResult { ok, failed };
 
 OpenResult open_output(const char* path, Output& output)
 {
-    // The kernel's own look-up first: /dev/stdout on a pipe leads through
-    // /proc links that name no file, which only it can follow.
-    struct stat info {};
-    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) {
-        output.direct.reset(std::fopen(path, "wb"));
-        return output.direct ? OpenResult::ok : OpenResult::failed;
-    }
     switch (begin_replace(path, output.replace)) {
     case ReplaceResult::ok:
         return OpenResult::ok;

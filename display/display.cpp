@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/file_system.h"
 #include "display/machine.h"
 #include "display/script_driver.h"
 #include "display/window_driver.h"
@@ -127,14 +128,12 @@ void store_title(std::string_view title)
     stored[used] = '\0';
 }
 
-// The program's name as the window's first title: the part after the last
-// slash, or "helmet" when that is empty.
+// The program's name as the window's first title: without its folders, or
+// "helmet" when that leaves nothing.
 void store_first_title(std::string_view program_name)
 {
-    const std::size_t slash = program_name.find_last_of('/');
-    if (slash != std::string_view::npos)
-        program_name.remove_prefix(slash + 1);
-    store_title(program_name.empty() ? std::string_view("helmet") : program_name);
+    const std::string_view name = name_of(program_name);
+    store_title(name.empty() ? std::string_view("helmet") : name);
 }
 
 }  // namespace

@@ -16,12 +16,10 @@
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/helmet_set.h"
+#include "commands.h"
 #include "history.h"
 
 inline constexpr std::uint16_t START_COLOUR = 220;  // painting colour and clipboard fill
-
-// A tool that waits for its left click in the magnified view.
-enum class Tool { none, fill, replace, recolour };
 
 struct EditorState {
     std::string program_name;  // argv[0], first word of every message
@@ -72,9 +70,6 @@ struct EditorState {
     std::int16_t saved_helmet = 0;
     std::string window_title;  // as last set
 };
-
-// The part of a path after its last "/" or "\", or all of it.
-std::string last_component(const std::string& path);
 
 // The text with every letter a..z in upper case, as the editor names files
 // in its messages and on the screen; every other byte as it was.

@@ -246,7 +246,7 @@ void make_other_file(EditorState& state, FileHandle file, const std::string& pat
     state.other_file = std::move(file);  // the one before, if any, is closed
     state.other_argument = path;
     state.other_path = upper_case(path);
-    state.other_name = last_component(state.other_path);
+    state.other_name = name_of(state.other_path);
 }
 
 void switch_file(EditorState& state)

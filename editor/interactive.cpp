@@ -269,21 +269,6 @@ Next drop_file(EditorState& state, const std::string& path)
     return Next::redraw;
 }
 
-// The tool that a command makes wait for its click, or none.
-Tool tool_of(Command command)
-{
-    switch (command) {
-    case Command::fill:
-        return Tool::fill;
-    case Command::replace:
-        return Tool::replace;
-    case Command::recolour:
-        return Tool::recolour;
-    default:
-        return Tool::none;
-    }
-}
-
 Next run_command(EditorState& state, Command command)
 {
     state.stroke_open = false;  // a command ends the paint stroke
@@ -359,7 +344,7 @@ Next run_command(EditorState& state, Command command)
     case Command::fill:
     case Command::replace:
     case Command::recolour:
-        state.tool = tool_of(command);
+        state.tool = command_row(command).tool;
         return Next::pass;
     }
     return Next::pass;
@@ -370,17 +355,14 @@ Next dispatch_key(EditorState& state, int key)
     // Every key ends a tool's wait for its click; the tool's own key does
     // only that, the others then do what they always do.
     const Tool waiting = std::exchange(state.tool, Tool::none);
-    for (const KeyBinding& binding : KEY_BINDINGS) {
-        if (binding.key != key)
-            continue;
-        Command command = binding.command;
-        if (command == Command::undo && (shift_state() & (SHIFT_RIGHT | SHIFT_LEFT)))
-            command = Command::redo;  // Ctrl+Shift+Z
-        if (waiting != Tool::none && tool_of(command) == waiting)
-            return Next::pass;
-        return run_command(state, command);
-    }
-    return Next::pass;  // every other key does nothing at all
+    // The shift flags only for a key that means something else with Shift.
+    const bool shifted = shift_matters(key) && (shift_state() & (SHIFT_RIGHT | SHIFT_LEFT)) != 0;
+    const CommandRow* row = command_of_key(key, shifted);
+    if (row == nullptr)
+        return Next::pass;  // every other key does nothing at all
+    if (waiting != Tool::none && row->tool == waiting)
+        return Next::pass;
+    return run_command(state, row->command);
 }
 
 // The waiting tool's click on cell (row, column): fill, replace or

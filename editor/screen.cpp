@@ -16,6 +16,7 @@
 
 #include "common/palette.h"
 #include "display/display.h"
+#include "key_lists.h"
 #include "screen_layout.h"
 
 // Lettering of the six button rows, one line of 56 pixels per icon row.
@@ -298,32 +299,10 @@ void draw_discard_dialog()
 
 void draw_help_box()
 {
-    // Every key and mouse action, 22 characters at most to the line.
-    static constexpr std::array<std::string_view, HELP_LINES - 2> HELP_TEXT = {
-        " Keys",
-        " C copy     P paste",
-        " S save     Q quit",
-        " A the other file",
-        " - + Left Right  step",
-        " Up Down    rotate",
-        " Ctrl+Z     undo",
-        " Ctrl+Y     redo",
-        " Ctrl+Shift+Z  redo",
-        " F1         this help",
-        " M mirror painting",
-        " F fill     R replace",
-        " T recolour the shades",
-        "   F R T: then a click",
-        " Mouse in the view",
-        " left     paint",
-        " right    pick colour",
-        " middle   restore from",
-        " or Shift  clipboard",
-        " Palette: any button",
-        "          picks colour",
-        " A key or click closes",
-    };
-    draw_text_box(HELP_COLUMN, HELP_ROW, HELP_WIDTH - 2, HELP_TEXT);
+    // Every key and mouse action, from the command table.
+    const std::vector<std::string> lines = help_box_lines();
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    draw_text_box(HELP_COLUMN, HELP_ROW, HELP_WIDTH - 2, views);
 }
 
 void draw_message_box(std::string_view heading, std::string_view utf8_message)

@@ -51,25 +51,27 @@ inline constexpr std::uint8_t COLOUR_SELECTION = 15;
 inline constexpr std::uint8_t PRESS_FLIP = 4;
 
 // The buttons, by their numbers 0..6 (the press feedback's numbers): the
-// command each gives, its button row, and the columns x_left..x_right of its
-// outline. The drawing, the press feedback and the mouse hit test all read
-// this table. A row holds one button or, split, two; a press on the column
-// between two halves goes to the right one.
+// command each gives, its lettering (as ButtonIcons draws it, and the
+// documents name the button), its button row, and the columns
+// x_left..x_right of its outline. The drawing, the press feedback and the
+// mouse hit test all read this table. A row holds one button or, split,
+// two; a press on the column between two halves goes to the right one.
 struct Button {
     Command command = Command::copy;
+    const char* label = "";
     int row = 0;
     int x_left = 0;
     int x_right = 0;
 };
 inline constexpr int BUTTON_COUNT = 7;
 inline constexpr std::array<Button, BUTTON_COUNT> BUTTONS = {{
-    {Command::copy, 0, BUTTON_LEFT, BUTTON_RIGHT},
-    {Command::paste, 1, BUTTON_LEFT, BUTTON_RIGHT},
-    {Command::save, 2, BUTTON_LEFT, BUTTON_RIGHT},
-    {Command::quit, 3, BUTTON_LEFT, BUTTON_RIGHT},
-    {Command::previous, SPLIT_ROW, BUTTON_LEFT, SPLIT_SHADOW_X},
-    {Command::next, SPLIT_ROW, SPLIT_HIGHLIGHT_X, BUTTON_RIGHT},
-    {Command::altfile, 5, BUTTON_LEFT, BUTTON_RIGHT},  // only with a second file
+    {Command::copy, "Copy", 0, BUTTON_LEFT, BUTTON_RIGHT},
+    {Command::paste, "Paste", 1, BUTTON_LEFT, BUTTON_RIGHT},
+    {Command::save, "Save", 2, BUTTON_LEFT, BUTTON_RIGHT},
+    {Command::quit, "Quit", 3, BUTTON_LEFT, BUTTON_RIGHT},
+    {Command::previous, "-", SPLIT_ROW, BUTTON_LEFT, SPLIT_SHADOW_X},
+    {Command::next, "+", SPLIT_ROW, SPLIT_HIGHLIGHT_X, BUTTON_RIGHT},
+    {Command::altfile, "Altfile", 5, BUTTON_LEFT, BUTTON_RIGHT},  // only with a second file
 }};
 
 // The number of the command's button, or -1 for a command without one.

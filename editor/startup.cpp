@@ -54,7 +54,7 @@ OpenedFile open_helmet_file(const EditorState& state, const char* argument)
              open_failure_reason(state.program_name.c_str(), argument, argument, FileUse::update));
     file.argument = argument;
     file.path = upper_case(file.argument);
-    file.name = last_component(file.path);
+    file.name = name_of(file.path);
     return file;
 }
 
@@ -139,12 +139,6 @@ std::string upper_case(const std::string& text)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     return upper;
-}
-
-std::string last_component(const std::string& path)
-{
-    const auto separator = path.find_last_of("/\\");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
 void start_up(EditorState& state, int argc, char** argv)

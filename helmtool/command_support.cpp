@@ -1,13 +1,12 @@
 #include "helmtool/command_support.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "common/failure_reason.h"
 #include "common/file_handle.h"
+#include "common/file_system.h"
 #include "common/palette.h"
 #include "helmtool/game_colours.h"
 
@@ -61,22 +60,28 @@ bool ends_with(const std::string& text, const char* ending)
 
 bool load_set(const char* path, MissingFile missing, HelmetSet& set)
 {
-    struct stat info {};
-    if (stat(path, &info) != 0) {
-        if (errno == ENOENT && missing == MissingFile::made_new) {
+    switch (look_at(path, FollowLinks::yes).kind) {
+    case PathKind::missing:
+        if (missing == MissingFile::made_new) {
             for (FrameImage& image : set)
                 image.fill(0);
             return true;
         }
-        if (errno == ENOENT && missing == MissingFile::needs_new)
+        if (missing == MissingFile::needs_new)
             fail("%s: %s does not exist (add --new to make a new helmet file)\n", path);
         else
             fail("%s: cannot open %s for reading\n", path, open_reason(path, FileUse::read));
         return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
+    case PathKind::unreachable:
+        fail("%s: cannot open %s for reading\n", path, open_reason(path, FileUse::read));
+        return false;
+    case PathKind::folder:
+    case PathKind::link:
+    case PathKind::other:
         fail("%s: %s is not a regular file\n", path);
         return false;
+    case PathKind::regular:
+        break;
     }
     const FileHandle file(std::fopen(path, "rb"));
     if (!file) {

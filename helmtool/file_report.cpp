@@ -1,7 +1,5 @@
 #include "helmtool/file_report.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -124,10 +122,8 @@ bool analyse_helmet_file(std::FILE* stream, FileReport& report)
     const bool writable = report.writable;
     report = FileReport{};
     report.writable = writable;
-    struct stat info {};
-    if (fstat(fileno(stream), &info) != 0 || info.st_size < 0)
+    if (!file_length(stream, report.file_bytes))
         return false;
-    report.file_bytes = static_cast<std::uint64_t>(info.st_size);
 
     std::rewind(stream);
     FrameTable table{};

@@ -14,11 +14,7 @@
 // and end with status 1. An import that worked says on standard error how
 // many pixels it took in and how many of them were not game colours or
 // were transparent.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -322,13 +318,21 @@ int run_export(int argc, char** argv)
         return 1;
 
     bool made_folder = false;
-    struct stat info {};
-    if (stat(folder.c_str(), &info) != 0) {
-        if (errno != ENOENT || !make_folder(folder))
+    switch (look_at(folder, FollowLinks::yes).kind) {
+    case PathKind::folder:
+        break;
+    case PathKind::missing:
+        if (!make_folder(folder))
             return fail("%s: cannot make folder %s\n", folder.c_str(),
                         open_reason(folder, FileUse::write));
         made_folder = true;
-    } else if (!S_ISDIR(info.st_mode)) {
+        break;
+    case PathKind::unreachable:
+        return fail("%s: cannot make folder %s\n", folder.c_str(),
+                    open_reason(folder, FileUse::write));
+    case PathKind::regular:
+    case PathKind::link:
+    case PathKind::other:
         return fail("%s: %s is not a folder\n", folder.c_str());
     }
 
@@ -359,7 +363,7 @@ int run_export(int argc, char** argv)
             abandon_replace(output);
         abandon_replace(sheet_output);
         if (made_folder)
-            rmdir(folder.c_str());
+            remove_folder(folder);
         return 1;
     }
     for (int k = 0; k < HELMET_COUNT; ++k)
@@ -513,14 +517,14 @@ int run_info(int argc, char** argv)
     if (argc != 3)
         return usage(INFO_USAGE);
     const char* path = argv[2];
-    struct stat info {};
-    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode))
+    const PathFacts facts = look_at(path, FollowLinks::yes);
+    if (facts.kind == PathKind::folder || facts.kind == PathKind::other)
         return fail("%s: %s is not a regular file\n", path);
     const FileHandle file(std::fopen(path, "rb"));
     if (!file)
         return fail("%s: cannot open %s for reading\n", path, open_reason(path, FileUse::read));
     FileReport report;
-    report.writable = access(path, W_OK) == 0;
+    report.writable = facts.writable;
     if (!analyse_helmet_file(file.get(), report))
         return fail("%s: error reading %s\n", path);
     print_file_report(stdout, path, report);

@@ -34,7 +34,7 @@ case $build in
 esac
 bin="$build/bin"
 
-for program in helmed pcxhelm; do
+for program in helmed pcxhelm helmed_keys; do
     if [ ! -x "$bin/$program" ]; then
         echo "run-samples: $bin/$program is missing; build first with: make build" >&2
         exit 1
@@ -116,7 +116,7 @@ cat <<EOF
 run-samples: editing copies in $run
   HELMETS.DAT  the 40 sample helmets (first file)
   FROMPCX.DAT  HELMET.PCX converted by pcxhelm (second file: press A)
-Keys: + and - step through the helmets, C copies, P pastes, S saves,
-A switches files, Q quits. Left button paints, right button picks a colour.
 EOF
+# The keys as the editor's command table lists them.
+"$bin/helmed_keys" banner
 exec -a helmed "$bin/helmed" HELMETS.DAT FROMPCX.DAT

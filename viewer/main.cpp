@@ -68,13 +68,11 @@ void draw_frame(int index, const FrameImage& image)
 
 // The window's title for the sheet that begins with frame index `first`:
 // "HELMETS.DAT - frames 1-24 of 40 - helmview", the file's name as given
-// (after its last "/" or "\"), the frames counted from 1; "frame 25 of 25"
-// for a sheet of one frame.
+// without its folders, the frames counted from 1; "frame 25 of 25" for a
+// sheet of one frame.
 void show_sheet_title(const std::string& file_name, int first, int frame_count)
 {
-    const std::size_t separator = file_name.find_last_of("/\\");
-    std::string title =
-        separator == std::string::npos ? file_name : file_name.substr(separator + 1);
+    std::string title(name_of(file_name));
     const int last = std::min(first + FRAMES_PER_SHEET, frame_count);
     if (last == first + 1)
         title += " - frame " + std::to_string(last);

@@ -11,6 +11,8 @@
 // fsync). Only the editor mounts STORE, and only one editor runs at a
 // time, so no two instances write the stored folder.
 
+import { COMMANDS, POINTER_ACTIONS } from './commands.js';
+
 const STORE = '/helmets';
 const PLACED = `${STORE}/.placed`; // JSON: name -> time the page placed the file
 const WORK = '/work';              // the folder of a run in memory
@@ -507,11 +509,30 @@ async function downloadSheet() {
 
 // --- wiring ------------------------------------------------------------------
 
+// The footer's list of keys and mouse actions, from the editor's command
+// table (commands.js).
+function showKeyList() {
+  const list = element('key-list');
+  list.textContent = 'Keys as on the desktop: ';
+  COMMANDS.forEach((command, index) => {
+    command.keys.forEach((key, k) => {
+      if (k > 0) list.append(' or ');
+      const kbd = document.createElement('kbd');
+      kbd.textContent = key;
+      list.append(kbd);
+    });
+    const name = command.name.charAt(0).toLowerCase() + command.name.slice(1);
+    list.append(` ${name}${index + 1 < COMMANDS.length ? ', ' : '. '}`);
+  });
+  list.append(`Mouse: ${POINTER_ACTIONS.map((action) => action.help).join('; ')}.`);
+}
+
 function savedFiles() {
   return storedFiles(page.editorFs).filter((file) => file.saved);
 }
 
 function start() {
+  showKeyList();
   // Before any program's own listener: SDL reads the canvas's new size in
   // its handler.
   window.addEventListener('resize', fitCanvases);

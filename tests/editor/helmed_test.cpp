@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/key_lists.h"
 #include "helmet_files.h"
 #include "test_support.h"
 
@@ -268,6 +269,20 @@ TEST(Helmed, SaveTurnsAOneFrameFileIntoForty)
     std::vector<FrameImage> expected = {picture(4)};
     expected.resize(HELMET_COUNT, helmet_files::plain(picture(4)[0]));
     EXPECT_EQ(test_support::read_file(folder.file("a.dat")), helmet_file(expected));
+}
+
+// --help lists every key and mouse action of the command table, after the
+// usage line, and starts nothing.
+TEST(Helmed, HelpListsTheCommandTable)
+{
+    ScratchDir folder;
+    const RunResult result = run_helmed(folder, {"--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out.rfind("usage: helmed dat-file [ dat-file ]\n", 0), 0u) << result.out;
+    const std::string keys = text_key_list();
+    ASSERT_GE(result.out.size(), keys.size());
+    EXPECT_EQ(result.out.substr(result.out.size() - keys.size()), keys) << result.out;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "editor/editor_state.h"
 #include "editor_fixture.h"
+#include "test_system.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ TEST_F(StartUp, SetsTheInitialStateAndKeepsTheArgumentsAsWritten)
     EXPECT_EQ(state.current_name, "MIXED.DAT");
     EXPECT_EQ(state.other_argument, "dir\\Two.Dat");
     EXPECT_EQ(state.other_path, "DIR\\TWO.DAT");
-    EXPECT_EQ(state.other_name, "TWO.DAT");
+    // A backslash parts folders on Windows; elsewhere it is part of the name.
+    EXPECT_EQ(state.other_name, test_support::built_for_windows() ? "TWO.DAT" : "DIR\\TWO.DAT");
     EXPECT_TRUE(state.current_file);
     EXPECT_TRUE(state.other_file);
 

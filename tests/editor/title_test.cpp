@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/title.h"
+#include "test_system.h"
 
 namespace {
 
@@ -53,8 +54,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "HELMETS.DAT - saved - helmed"},
         TitleCase{"own_case_and_whole", "dir/Sub.Dir/my team's helmets, 1997.dat", 1, false, false,
                   false, Tool::none, -1, 220, "my team's helmets, 1997.dat - helmet 1 - helmed"},
-        TitleCase{"backslash", "C:\\GAME\\h\xC3\xA9lmets.dat", 2, false, false, false, Tool::none,
-                  -1, 220, "h\xC3\xA9lmets.dat - helmet 2 - helmed"},
         TitleCase{"mirror", "a.dat", 3, true, false, true, Tool::none, -1, 220,
                   "*a.dat - helmet 3 - mirror - helmed"},
         TitleCase{"fill", "a.dat", 3, false, false, false, Tool::fill, 7, 220,
@@ -73,5 +72,20 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"saved_with_mirror", "a.dat", 3, false, true, true, Tool::none, -1, 220,
                   "a.dat - saved - mirror - helmed"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// The folders go as the system separates them: on Windows after a "\\" or
+// a drive's colon too, elsewhere only after a "/", since "\\" and ":" are
+// letters of a file name there.
+TEST(WindowTitle, NamesTheFileWithoutTheFoldersTheSystemSees)
+{
+    EditorState state;
+    state.current_argument = "C:\\GAME\\h\xC3\xA9lmets.dat";
+    state.current_helmet = 1;
+    std::string title;
+    build_window_title(state, title);
+    EXPECT_EQ(title, test_support::built_for_windows()
+                         ? "h\xC3\xA9lmets.dat - helmet 2 - helmed"
+                         : "C:\\GAME\\h\xC3\xA9lmets.dat - helmet 2 - helmed");
+}
 
 }  // namespace

@@ -31,7 +31,7 @@ namespace {
 
 using test_support::Bytes;
 using test_support::Child;
-using test_support::ChildSpec;
+using test_support::ChildLaunch;
 using test_support::ChildStream;
 using test_support::ScratchDir;
 using test_support::XServer;
@@ -75,7 +75,7 @@ protected:
 
     void start_editor(const std::string& file)
     {
-        ChildSpec launch;
+        ChildLaunch launch;
         launch.program = "helmed";
         launch.args = {"helmed", file};
         launch.cwd = dir.path();

@@ -47,7 +47,8 @@ TEST_F(EditorRun, TitleTellsTheHelmetTheChangesAndTheSave)
 struct NameCase {
     const char* what;
     std::string argument;
-    std::string title_name;  // the name in the title
+    std::string title_name;               // the name in the title
+    std::string windows_title_name = {};  // that of a Windows program, when it differs
 };
 // Test names show the case, not its bytes.
 void PrintTo(const NameCase& c, std::ostream* out)
@@ -71,7 +72,9 @@ TEST_P(TitleName, IsTheNameAsGivenInItsOwnCaseAndWhole)
     test_support::write_file(dir.file(path), literal_file(file_pictures(0)));
     const RunResult result = run("dump name\nkey q\n", {p.argument});
     expect_quit_cleanly(result);
-    EXPECT_EQ(title("name"), p.title_name + " - helmet 1 - helmed");
+    const bool windows = test_support::target_is_windows() && !p.windows_title_name.empty();
+    EXPECT_EQ(title("name"),
+              (windows ? p.windows_title_name : p.title_name) + " - helmet 1 - helmed");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"mixed_case_in_a_folder", "Sub Dir/Team Helmets.Dat", "Team Helmets.Dat"},
         NameCase{"longer_than_the_screen_shows", "sub/a_very_long_helmet_file_name_of_1997.dat",
                  "a_very_long_helmet_file_name_of_1997.dat"},
-        NameCase{"after_a_backslash", "dos\\HELMETS.DAT", "HELMETS.DAT"},
+        // A backslash parts folders on Windows only.
+        NameCase{"with_a_backslash", "dos\\HELMETS.DAT", "dos\\HELMETS.DAT", "HELMETS.DAT"},
         NameCase{"utf8", "h\xC3\xA9lmets \xE2\x82\xAC.dat", "h\xC3\xA9lmets \xE2\x82\xAC.dat"}),
     [](const auto& info) { return std::string(info.param.what); });
 

@@ -24,7 +24,7 @@
 namespace {
 
 using test_support::Child;
-using test_support::ChildSpec;
+using test_support::ChildLaunch;
 using test_support::ChildStream;
 using test_support::RunResult;
 using test_support::ScratchDir;
@@ -68,7 +68,7 @@ const StartCase START_CASES[] = {
 void start_and_answer(const StartCase& c, const test_support::XServer& x)
 {
     ScratchDir folder;
-    ChildSpec launch;
+    ChildLaunch launch;
     std::vector<std::string> words = test_support::runner_words();
     words.push_back(c.start == Start::own_console ? "--own-console" : "--shared-console");
     words.push_back(test_support::bin_dir() + "/" + c.program + ".exe");
@@ -127,7 +127,7 @@ TEST(WindowsWindow, OpensWithoutADisplayVariable)
     test_support::write_file(folder.file("HELMETS.DAT"),
                              test_support::read_file(std::string(HELMET_SAMPLES) + "/HELMETS.DAT"));
 
-    ChildSpec launch;
+    ChildLaunch launch;
     std::vector<std::string> words = test_support::runner_words();
     words.insert(words.end(),
                  {"--no-display-variable", test_support::bin_dir() + "/helmed.exe", "HELMETS.DAT"});

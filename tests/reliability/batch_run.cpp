@@ -28,7 +28,7 @@ struct Running {
 bool start(const Job& job, const std::string& out_path, const std::string& err_path,
            test_support::Child& child)
 {
-    test_support::ChildSpec launch;
+    test_support::ChildLaunch launch;
     launch.program = job.program;
     launch.args = job.args;
     launch.cwd = job.cwd;

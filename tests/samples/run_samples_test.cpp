@@ -246,6 +246,12 @@ TEST_F(RunSamples, OpensTheEditorOnCopiesWithTheConvertedPicture)
     ASSERT_TRUE(read_dump(folder + "/start", start, &why)) << why;
     ASSERT_TRUE(read_dump(folder + "/switched", switched, &why)) << why;
     EXPECT_EQ(start.text[0], " 1 Aino Vartiainen          HELMETS.DAT ");
+    // The banner's keys come from the editor's command table (helmed_keys).
+    EXPECT_NE(result.out.find("\nKeys: C copy, P paste, S save, Q quit,"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("\nF1 in the editor shows every key and mouse action.\n"),
+              std::string::npos)
+        << result.out;
     EXPECT_EQ(switched.text[0], " 1 Aino Vartiainen          FROMPCX.DAT ");
 
     // FROMPCX.DAT began as the PCX picture alone; after the paste and save

@@ -57,7 +57,7 @@ Program locate(const std::string& program)
 }
 
 // The test's environment with the launch's variables removed and set.
-std::vector<std::string> environment_of(const ChildSpec& launch)
+std::vector<std::string> environment_of(const ChildLaunch& launch)
 {
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -183,7 +183,7 @@ Child::~Child()
     }
 }
 
-bool Child::start(const ChildSpec& launch)
+bool Child::start(const ChildLaunch& launch)
 {
     CommandLine line = command_line(launch.program, launch.args);
     std::vector<std::string> env = environment_of(launch);
@@ -371,7 +371,7 @@ RunResult Child::finish(const std::string& input, int timeout_seconds)
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options)
 {
-    ChildSpec launch;
+    ChildLaunch launch;
     launch.program = program;
     launch.args = args;
     launch.cwd = options.cwd;
@@ -425,7 +425,7 @@ XServer::XServer()
         return;
     // Xvfb picks a free display number and writes it to its standard
     // output once it accepts clients.
-    ChildSpec launch;
+    ChildLaunch launch;
     launch.program = xvfb;
     launch.args = {"Xvfb",         "-displayfd", "1",   "-screen", "0",
                    "1280x1024x24", "-nolisten",  "tcp", "-noreset"};

@@ -58,7 +58,7 @@ struct ChildStream {
     std::string path;  // file: made or emptied, after the change of folder
 };
 
-struct ChildSpec {
+struct ChildLaunch {
     std::string program;                     // as for command_line
     std::vector<std::string> args;           // as for command_line
     std::string cwd;                         // empty: the test's own
@@ -79,7 +79,7 @@ public:
 
     // Starts the child; false, with the reason in failure(), when it could
     // not be started.
-    bool start(const ChildSpec& launch);
+    bool start(const ChildLaunch& launch);
     const std::string& failure() const { return failure_; }
     bool running() const { return pid_ > 0; }
 

@@ -34,6 +34,12 @@ std::uint64_t file_identity(std::FILE* stream);
 // the drive, where users may not write.
 std::FILE* scratch_file();
 
+// True when this test program is built for Windows, so that the toolset's
+// code it calls does what it does there. (target_is_windows() tells whether
+// the programs that the end-to-end tests start are Windows programs: the
+// Windows leg runs a Linux build of the tests against them.)
+bool built_for_windows();
+
 // A device that takes every byte and one that takes none, for opening
 // with fopen; empty where the system has none.
 std::string null_device();

@@ -62,6 +62,11 @@ std::FILE* scratch_file()
     return std::tmpfile();
 }
 
+bool built_for_windows()
+{
+    return false;
+}
+
 std::string null_device()
 {
     return "/dev/null";

@@ -77,6 +77,11 @@ std::FILE* scratch_file()
     return stream;
 }
 
+bool built_for_windows()
+{
+    return true;
+}
+
 std::string null_device()
 {
     return "NUL";

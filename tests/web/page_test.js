@@ -1,8 +1,9 @@
 // The web page in a real browser: headless Chromium, driven through the
 // DevTools protocol by playwright-core, loads the page from a server on
 // 127.0.0.1, as a user would:
-//   - the editor's first screen comes up on the samples; a second tab
-//     leaves the stored files to the first;
+//   - the editor's first screen comes up on the samples, the footer lists
+//     the keys of site/commands.js; a second tab leaves the stored files
+//     to the first;
 //   - cells are painted with real mouse events (a colour picked from the
 //     palette grid, three clicks, a stroke of four cells), and the tab
 //     then asks before it closes;
@@ -32,6 +33,7 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const url = require('url');
 const { launchBrowser } = require('./browser');
 const { decodePng } = require('./png');
 const { serve } = require('../../web/serve');
@@ -188,6 +190,11 @@ async function main() {
     await page.waitForFunction(() => document.title.endsWith(' - helmed'));
     check('the editor starts on the samples', (await page.title()).startsWith('HELMETS.DAT - helmet 1'),
           await page.title());
+    const { COMMANDS } = await import(url.pathToFileURL(path.join(site, 'commands.js')).href);
+    const keyList = await page.locator('#key-list').textContent();
+    check('the footer lists every key of the editor\'s command table',
+          COMMANDS.length > 0 && COMMANDS.every((command) => command.keys.every((key) => keyList.includes(key))),
+          keyList);
 
     const second = await context.newPage();
     await second.goto(address);

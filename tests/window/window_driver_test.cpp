@@ -32,7 +32,7 @@
 namespace {
 
 using test_support::Child;
-using test_support::ChildSpec;
+using test_support::ChildLaunch;
 using test_support::ChildStream;
 using test_support::find_tool;
 using test_support::RunOptions;
@@ -160,7 +160,7 @@ protected:
     {
         ASSERT_FALSE(x.display.empty()) << "Xvfb did not start (is it installed?)";
         ASSERT_FALSE(xdotool_path.empty()) << "xdotool is not installed";
-        ChildSpec launch;
+        ChildLaunch launch;
         launch.program = "window_probe";
         launch.env = {{"DISPLAY", x.display}, {"SDL_VIDEODRIVER", "x11"}};
         launch.unset_env = {"HELMET_SCRIPT", "WAYLAND_DISPLAY", "HELMET_ASPECT"};
