@@ -40,7 +40,7 @@ format-check: deps
 	@scripts/format.sh --check
 
 # Redraws docs/editor.png, docs/editor-help.png and docs/viewer.png through
-# the script driver.
+# the script driver, and docs/ramps.png with helmtool.
 screenshots: build
 	@scripts/make-screenshots.sh $(BUILD)
 

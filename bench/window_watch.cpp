@@ -9,15 +9,17 @@
 // stayed the same for the settle time. The first capture that shows the
 // settled picture gives the start-up time; it is late by at most one
 // capture, whose time is printed too. With nothing sent to the program, it
-// then waits a second and measures SECONDS of idling: CPU time and wake-ups (voluntary and
-// involuntary context switches) of all its threads, from /proc. Then it
-// sends SIGTERM (which the programs take as a request to close) and gives
-// the program's peak resident set from wait4.
+// then waits a second and measures SECONDS of idling (none with --idle 0):
+// CPU time and wake-ups (voluntary and involuntary context switches) of all
+// its threads, from /proc. Then it sends SIGTERM (which the programs take
+// as a request to close) and gives the program's peak resident set from
+// wait4.
 //
 // Output, one "name value" a line: window_ms (the window mapped),
 // first_screen_ms, capture_ms (one capture's time), idle_cpu_percent (of
-// one core), idle_wakeups_per_s, exit_status, peak_rss_kb. Status 1 when
-// the program ends early or shows no window within 20 s.
+// one core) and idle_wakeups_per_s (unless --idle 0), exit_status,
+// peak_rss_kb. Status 1 when the program ends early or shows no window
+// within 20 s.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -310,12 +312,17 @@ int main(int argc, char** argv)
     // A program that has just drawn may still watch the clock a moment
     // (the window driver wakes at each tick for a few polls after one that
     // read it): idling starts a second after the picture settled.
-    usleep(1000000);
-    const Usage before = usage_of(pid);
-    const auto idle_start = Clock::now();
-    usleep(static_cast<useconds_t>(idle_seconds * 1e6));
-    const Usage after = usage_of(pid);
-    const double idle_s = ms_since(idle_start) / 1000;
+    Usage before;
+    Usage after;
+    double idle_s = 0;
+    if (idle_seconds > 0) {
+        usleep(1000000);
+        before = usage_of(pid);
+        const auto idle_start = Clock::now();
+        usleep(static_cast<useconds_t>(idle_seconds * 1e6));
+        after = usage_of(pid);
+        idle_s = ms_since(idle_start) / 1000;
+    }
 
     kill(pid, SIGTERM);
     int status = 0;
@@ -334,10 +341,12 @@ int main(int argc, char** argv)
     std::printf("window_ms %.1f\n", mapped_ms);
     std::printf("first_screen_ms %.1f\n", shots[first].at_ms);
     std::printf("capture_ms %.1f\n", capture_total_ms / static_cast<double>(shots.size()));
-    std::printf("idle_cpu_percent %.3f\n",
-                100.0 * static_cast<double>(after.cpu_ns - before.cpu_ns) / 1e9 / idle_s);
-    std::printf("idle_wakeups_per_s %.1f\n",
-                static_cast<double>(after.switches - before.switches) / idle_s);
+    if (idle_s > 0) {
+        std::printf("idle_cpu_percent %.3f\n",
+                    100.0 * static_cast<double>(after.cpu_ns - before.cpu_ns) / 1e9 / idle_s);
+        std::printf("idle_wakeups_per_s %.1f\n",
+                    static_cast<double>(after.switches - before.switches) / idle_s);
+    }
     std::printf("exit_status %d\n",
                 WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     std::printf("peak_rss_kb %ld\n", resources.ru_maxrss);

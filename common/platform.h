@@ -30,3 +30,7 @@ void start_program(int argc, char** argv, ProgramKind kind);
 
 // The local time of day, in microseconds since midnight.
 std::int64_t microseconds_since_midnight();
+
+// Sleeps for about this many milliseconds (0 or more); a signal may end the
+// sleep early.
+void sleep_milliseconds(int milliseconds);

@@ -158,3 +158,8 @@ std::int64_t microseconds_since_midnight()
     const std::int64_t seconds = now.wHour * 3600LL + now.wMinute * 60LL + now.wSecond;
     return seconds * 1000000LL + now.wMilliseconds * 1000LL;
 }
+
+void sleep_milliseconds(int milliseconds)
+{
+    Sleep(static_cast<DWORD>(milliseconds));
+}

@@ -1,5 +1,6 @@
-// The window driver (window_driver.cpp): mode 0x13 in an SDL2 window. The
-// one place that knows SDL; it reads and feeds the machine (machine.h).
+// The window driver: mode 0x13 in an SDL2 window, in the files that
+// window.h lists, the one place that knows SDL. It reads and feeds the
+// machine (machine.h); this is what display.cpp calls of it.
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 // video drivers to try, and whether to draw at the screen's own pixel
 // density. One source file per system implements it, chosen by the build:
 // window_system_posix.cpp (X11 and Wayland), window_system_windows.cpp,
-// window_system_web.cpp (a browser's canvas; none under node). No SDL here: window_driver.cpp turns
-// the answer into SDL calls.
+// window_system_web.cpp (a browser's canvas; none under node). No SDL here:
+// window_open.cpp turns the answer into SDL calls.
 #pragma once
 
 #include <array>

@@ -1,6 +1,14 @@
 // The window system on Linux and other POSIX desktops: X11 or Wayland,
 // found through their variables, so that SDL tries only a display system
 // whose variable is set and a missing one prints no warnings.
+//
+// The programs read key codes and plain characters, never composed text:
+// X's input method and Wayland's keymap library would parse the locale's
+// compose table (some 6,000 lines, most of what an SDL program's start
+// costs) for nothing. XCOMPOSEFILE naming an empty file leaves the table
+// out. What that costs: a character typed through a dead key or the
+// Compose key does not arrive, and no key of the editor or the viewer is
+// one (their keys are letters, + and -, arrows and F1).
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +19,7 @@ namespace display_detail {
 WindowSystem find_window_system()
 {
     WindowSystem system;
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
     // A driver the user names (kmsdrm, say) is SDL's to find.
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver != nullptr && driver[0] != '\0') {

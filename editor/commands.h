@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <span>
 
+#include "display/keys.h"
+
 enum class Command {
     copy,
     paste,
@@ -35,17 +37,16 @@ enum class Tool { none, fill, replace, recolour };
 
 // ---------------------------------------------------------------- keys
 
-// Key codes: a character code 1..255, or 256 + the scan code of a key that
-// comes as 0 and then its scan code. Ctrl+A..Ctrl+Z come as 1..26, as in a
-// DOS console.
-inline constexpr int EXTENDED_KEY = 256;
-inline constexpr int KEY_CTRL_Y = 25;
-inline constexpr int KEY_CTRL_Z = 26;
-inline constexpr int KEY_F1 = EXTENDED_KEY + 0x3B;
-inline constexpr int KEY_UP = EXTENDED_KEY + 0x48;
-inline constexpr int KEY_LEFT = EXTENDED_KEY + 0x4B;
-inline constexpr int KEY_RIGHT = EXTENDED_KEY + 0x4D;
-inline constexpr int KEY_DOWN = EXTENDED_KEY + 0x50;
+// Key codes as key_number gives them (display/keys.h): a character code
+// 1..255, or EXTENDED_KEY + the scan code of a key that comes as 0 and then
+// its scan code. Ctrl+A..Ctrl+Z come as 1..26, as in a DOS console.
+inline constexpr int KEY_CTRL_Y = control_code('y');
+inline constexpr int KEY_CTRL_Z = control_code('z');
+inline constexpr int KEY_F1 = key_number(NamedKey::f1);
+inline constexpr int KEY_UP = key_number(NamedKey::up);
+inline constexpr int KEY_LEFT = key_number(NamedKey::left);
+inline constexpr int KEY_RIGHT = key_number(NamedKey::right);
+inline constexpr int KEY_DOWN = key_number(NamedKey::down);
 
 // A key of a command. A letter stands for itself in either case and is
 // written in upper case; with `shift`, the key counts only while Shift is

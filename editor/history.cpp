@@ -1,7 +1,8 @@
 // The undo history as a ring of fixed slots (see history.h).
 #include "history.h"
 
-#include <new>
+#include <cstdlib>
+#include <type_traits>
 
 namespace {
 
@@ -14,7 +15,11 @@ HistoryStep& slot(History& history, std::size_t n)
 
 bool allocate_history(History& history)
 {
-    history.steps.reset(new (std::nothrow) HistoryStep[HISTORY_STEPS]);
+    // A slot of zero bytes is an empty step, as HistoryStep{} makes it, so
+    // calloc's untouched pages serve as they are.
+    static_assert(std::is_trivially_copyable_v<HistoryStep> &&
+                  std::is_trivially_destructible_v<HistoryStep>);
+    history.steps.reset(static_cast<HistoryStep*>(std::calloc(HISTORY_STEPS, sizeof(HistoryStep))));
     clear_history(history);
     return history.steps != nullptr;
 }

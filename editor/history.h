@@ -5,7 +5,9 @@
 // stores the helmet as it was before the change; undoing swaps that picture
 // with the helmet, so the step then holds the version that redo brings back,
 // and redoing swaps them again. Every step is one fixed slot, all allocated
-// at start-up; when the slots are full the oldest step goes.
+// at start-up; when the slots are full the oldest step goes. The slots'
+// memory is taken only as steps are recorded: the block comes from calloc,
+// whose pages the system gives memory at their first write.
 //
 // The history also knows where in it the helmets are as in the file (after
 // a load or a save): undoing or redoing back to that place brings the file's
@@ -14,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "common/frame_codec.h"
@@ -33,11 +36,15 @@ inline constexpr std::size_t HISTORY_STEPS = HISTORY_BYTES / sizeof(HistoryStep)
 // The place in the history of helmets that no step leads back to.
 inline constexpr std::uint64_t NOWHERE = ~std::uint64_t{0};
 
+struct FreeSteps {
+    void operator()(HistoryStep* steps) const { std::free(steps); }
+};
+
 struct History {
-    std::unique_ptr<HistoryStep[]> steps;  // HISTORY_STEPS slots, a ring
-    std::size_t first = 0;                 // slot of the oldest step kept
-    std::size_t count = 0;                 // steps kept, undone ones included
-    std::size_t done = 0;                  // steps that can be undone (the rest redone)
+    std::unique_ptr<HistoryStep[], FreeSteps> steps;  // HISTORY_STEPS slots, a ring
+    std::size_t first = 0;                            // slot of the oldest step kept
+    std::size_t count = 0;                            // steps kept, undone ones included
+    std::size_t done = 0;                             // steps that can be undone (the rest redone)
     // Places count steps from the last clear: the helmets now are at place
     // dropped + done, dropped being the oldest steps that made room.
     std::uint64_t dropped = 0;

@@ -4,7 +4,10 @@
 //   import        one helmet from a PNG or PCX picture
 //   import-sheet  all 40 helmets from a sheet
 //   palette       the game palette as GIMP, JASC-PAL, Photoshop or PNG swatch file
-//   recolour      helmets from one shade ramp of the palette grid to another
+//   ramps         the palette's shade ramps as a picture or a GIMP palette
+//   recolour      helmets from one shade ramp to another
+//   variants      a helmet recoloured onto every shade ramp, in one sheet
+//   check         the pixels a trip through another paint program changes
 //   info          what the readers make of a helmet file
 //
 // Every command reads and checks all its input before it writes anything,
@@ -29,17 +32,19 @@
 #include "common/file_system.h"
 #include "common/helmet_set.h"
 #include "common/memory_reserve.h"
+#include "common/oklab.h"
 #include "common/palette.h"
-#include "common/palette_ramp.h"
 #include "common/platform.h"
 #include "common/program_info.h"
 #include "common/replace_file.h"
 #include "converter/colour_map.h"
 #include "converter/pcx_reader.h"
+#include "helmtool/colour_commands.h"
 #include "helmtool/command_support.h"
 #include "helmtool/file_report.h"
 #include "helmtool/game_colours.h"
 #include "helmtool/palette_files.h"
+#include "helmtool/picture_fit.h"
 #include "helmtool/png_file.h"
 #include "helmtool/sheet.h"
 
@@ -59,34 +64,73 @@ constexpr const char* HELP_TEXT =
     "      gap of colour 0 between cells and no border; helmet k (1..40) has its\n"
     "      top-left pixel at x = 49 * ((k - 1) % 8), y = 49 * ((k - 1) / 8).\n"
     "  helmtool import dat-file n picture [--new] [--transparent index]\n"
-    "      replaces helmet n (1..40) with a 48 x 48 picture: a palette PNG, its\n"
-    "      colours mapped to the nearest game colours (a PNG in the game palette\n"
-    "      keeps its indices); a full-colour or grey PNG, each pixel to the\n"
-    "      nearest game colour, ties to the lowest index; or a PCX picture, read\n"
-    "      as pcxhelm reads it. A dat-file that does not exist is refused unless\n"
-    "      --new is given: then it is made, its other 39 helmets colour 0.\n"
-    "      Pixels with alpha below 128 are transparent: --transparent makes them\n"
-    "      colour index (0..255); without it they keep their colour as opaque\n"
-    "      ones do. On standard error a line tells how many pixels were taken,\n"
-    "      how many of them were mapped to the nearest game colour (their colour\n"
-    "      is none of the game's) and how many were transparent.\n"
+    "        [--match perceptual|dos] [--dither floyd|ordered] [--fit]\n"
+    "      replaces helmet n (1..40) with a 48 x 48 picture: a PNG of any kind, or\n"
+    "      a PCX picture, read as pcxhelm reads it (the options of colours and\n"
+    "      size are for PNG pictures). A pixel in a game colour (at six bits a\n"
+    "      component, as the game has them) keeps it: a PNG in the game palette\n"
+    "      keeps its indices. Any other colour becomes the nearest game colour as\n"
+    "      people see it (in the OKLab colour space), ties to the lowest index,\n"
+    "      so never the repeated black 1 or magentas 252..255; --match dos takes\n"
+    "      the nearest by pcxhelm's rule instead (the sum of the differences of\n"
+    "      the six-bit components). --dither floyd (Floyd-Steinberg error\n"
+    "      diffusion) or --dither ordered (a fixed 8 x 8 pattern) mixes game\n"
+    "      colours so that gradients and photographs keep their shading; pixels\n"
+    "      in game colours and transparent ones take no part. --fit takes a\n"
+    "      picture of any size: the longer side is scaled to 48 pixels, averaged\n"
+    "      in linear light, the shape kept, centred, the margin transparent\n"
+    "      (colour 0 unless --transparent says otherwise); without it a picture\n"
+    "      that is not 48 x 48 is refused.\n"
+    "      A dat-file that does not exist is refused unless --new is given: then\n"
+    "      it is made, its other 39 helmets colour 0. Pixels with alpha below 128\n"
+    "      are transparent: --transparent makes them colour index (0..255);\n"
+    "      without it they keep their colour as opaque ones do. On standard error\n"
+    "      a line tells how many pixels were taken, how many of them were mapped\n"
+    "      to the nearest game colour (their colour is none of the game's), how\n"
+    "      far they moved (the mean and largest distance in OKLab: 0.02 is a\n"
+    "      difference one just sees, 0.1 a plain one) and how many were\n"
+    "      transparent.\n"
     "  helmtool import-sheet dat-file sheet.png [--new] [--transparent index]\n"
+    "        [--match perceptual|dos] [--dither floyd|ordered]\n"
     "      replaces all 40 helmets from a sheet laid out as export --sheet\n"
-    "      writes it; the colours, --new, --transparent and the report as for\n"
-    "      import, the gaps between the cells not counted.\n"
+    "      writes it; the colours, the options and the report as for import,\n"
+    "      the gaps between the cells not counted.\n"
     "  helmtool palette out.gpl|out.pal|out.act|out.png [--scale n]\n"
     "      writes the game palette by the name's ending: .gpl a GIMP palette,\n"
     "      .pal a JASC-PAL palette, .act a Photoshop colour table (768 bytes:\n"
     "      red, green, blue of each colour), all in index order; .png a 16 x 16\n"
     "      picture in the editor's palette grid order, each colour n x n pixels\n"
     "      with --scale n (1..256).\n"
-    "  helmtool recolour dat-file n|all from-row to-row\n"
-    "      recolours helmet n (1..40), or all 40, for another team as the\n"
-    "      editor's recolour tool does: each pixel whose colour lies in row\n"
-    "      from-row of the palette grid (1..16 from the top, as the editor and\n"
-    "      palette out.png show it) takes the colour in the same column of\n"
-    "      to-row. Rows 1 to 3 are whole shade ramps (greys, greens, oranges);\n"
-    "      row 4 starts with 10 blues, row 5 with 9 reds; the others mix hues.\n"
+    "  helmtool ramps out.png|out.gpl [--scale n]\n"
+    "      writes the shade ramps derived from the game palette: its 251 distinct\n"
+    "      colours grouped by hue and chroma, each ramp from dark to light, the\n"
+    "      greys in ramps of their own; they are the ramps of recolour and\n"
+    "      variants. .png: a row per ramp, each colour a square of n x n pixels\n"
+    "      (1..64, 16 without --scale) framed in grey; .gpl: a GIMP palette with a\n"
+    "      comment line per ramp, so that other paint programs shade with them.\n"
+    "  helmtool recolour dat-file n|all --from colour --to colour | from-row to-row\n"
+    "      recolours helmet n (1..40), or all 40, for another team. With --from\n"
+    "      and --to (colour indices 0..255): each colour of the shade ramp that\n"
+    "      holds --from becomes the colour of the ramp that holds --to nearest to\n"
+    "      it in lightness, ties to the lower index. With two rows, as in 1.0.0:\n"
+    "      each pixel whose colour lies in row from-row of the palette grid (1..16\n"
+    "      from the top, as the editor and palette out.png show it) takes the\n"
+    "      colour in the same column of to-row; rows 1 to 3 are whole shade ramps\n"
+    "      (greys, greens, oranges), row 4 starts with 10 blues, row 5 with 9\n"
+    "      reds, the others mix hues.\n"
+    "  helmtool variants dat-file n out.png [--from colour]\n"
+    "      writes helmet n recoloured onto every shade ramp as one sheet in the\n"
+    "      game palette, 48 x 48 cells 8 to a row with 1-pixel gaps of colour 0:\n"
+    "      the helmet as it is first, then a cell for each other ramp in the order\n"
+    "      of helmtool ramps. The ramp recoloured is the helmet's main ramp, the\n"
+    "      one that holds most of its pixels that are not grey, or the one that\n"
+    "      holds --from. Standard output tells which ramp each cell shows.\n"
+    "  helmtool check dat-file\n"
+    "      lists, for each helmet, its pixels in colours 1 and 252 to 255, row by\n"
+    "      row (x and y from 0 at the top left): they repeat colours 0 and 251,\n"
+    "      and most paint programs give them back as 0 and 251, while every other\n"
+    "      colour comes back as it is; when there are none it says so. The status\n"
+    "      is 0 whenever the report is printed.\n"
     "  helmtool info dat-file\n"
     "      prints the frame count, where each frame lies and how long it is coded,\n"
     "      its record's offset and size against those the editor writes, and\n"
@@ -127,15 +171,27 @@ std::string picture_reason(const char* path, std::FILE* stream)
     return std::string(program_name) + ": " + path + text + "\n";
 }
 
-// Reads a PNG of exactly width x height into game indices, with the notes
-// of map_to_game_colours; prints the message.
+// How an import reads its pictures: the colours, and whether a picture of
+// another size is scaled to fit (one helmet only).
+struct PictureReading {
+    MatchOptions match;
+    bool fit = false;
+    std::uint32_t width = 0;  // the size of the picture read
+    std::uint32_t height = 0;
+};
+
+// Reads a PNG of exactly width x height (with reading.fit, of any size,
+// scaled into one helmet) into game indices, with the notes and errors of
+// map_to_game_colours; prints the message.
 bool read_png_picture(std::FILE* stream, const char* path, std::uint32_t width,
-                      std::uint32_t height, std::optional<std::uint8_t> transparent_index,
-                      std::span<std::uint8_t> out, std::span<std::uint8_t> notes)
+                      std::uint32_t height, PictureReading& reading, std::span<std::uint8_t> out,
+                      std::span<std::uint8_t> notes, std::span<float> errors)
 {
     PngPicture picture;
     std::string why;
-    switch (read_png(stream, width, height, picture, why)) {
+    const std::uint32_t want_width = reading.fit ? PNG_ANY_SIZE : width;
+    const std::uint32_t want_height = reading.fit ? PNG_ANY_SIZE : height;
+    switch (read_png(stream, want_width, want_height, picture, why)) {
     case PngReadResult::ok:
         break;
     case PngReadResult::not_png:
@@ -155,8 +211,11 @@ bool read_png_picture(std::FILE* stream, const char* path, std::uint32_t width,
         fail("%s: %s: a pixel names a colour beyond the picture's palette\n", path);
         return false;
     }
-    NearestColours nearest;
-    map_to_game_colours(picture, nearest, transparent_index, out, notes);
+    reading.width = picture.width;
+    reading.height = picture.height;
+    if (picture.width != width || picture.height != height)
+        picture = fit_picture(picture);
+    map_to_game_colours(picture, reading.match, out, notes, errors);
     return true;
 }
 
@@ -204,21 +263,23 @@ bool open_picture(const char* path, PictureInput& input)
     return true;
 }
 
-// The notes of map_to_game_colours for one helmet.
+// The notes and errors of map_to_game_colours for one helmet.
 using HelmetNotes = std::array<std::uint8_t, FRAME_BYTES>;
+using HelmetErrors = std::array<float, FRAME_BYTES>;
 
 // Reads one helmet picture, PNG or PCX, in game colours; prints the message.
-// A PCX picture has no transparency.
-bool read_helmet_picture(const char* path, std::optional<std::uint8_t> transparent_index,
-                         FrameImage& helmet, HelmetNotes& notes)
+// A PCX picture has no transparency, and is read as pcxhelm reads it: the
+// options for colours and size are refused for it.
+bool read_helmet_picture(const char* path, PictureReading& reading, bool colour_options,
+                         FrameImage& helmet, HelmetNotes& notes, HelmetErrors& errors)
 {
     PictureInput input;
     if (!open_picture(path, input))
         return false;
     const FileHandle& file = input.stream;
     if (is_png_stream(file.get()))
-        return read_png_picture(file.get(), path, FRAME_SIDE, FRAME_SIDE, transparent_index, helmet,
-                                notes);
+        return read_png_picture(file.get(), path, FRAME_SIDE, FRAME_SIDE, reading, helmet, notes,
+                                errors);
 
     // PCX pictures start with the manufacturer byte 10; pcxhelm does not test
     // it, so a name ending in .pcx is taken as PCX too.
@@ -226,6 +287,13 @@ bool read_helmet_picture(const char* path, std::optional<std::uint8_t> transpare
     std::rewind(file.get());
     if (first != 10 && !ends_with(path, ".pcx")) {
         fail("%s: %s is neither a PNG nor a PCX picture\n", path, picture_reason(path, file.get()));
+        return false;
+    }
+    if (colour_options) {
+        fail(
+            "%s: %s: a PCX picture is read as pcxhelm reads it: --match, --dither and --fit are "
+            "for PNG pictures\n",
+            path);
         return false;
     }
     PcxImage image;
@@ -250,6 +318,13 @@ bool read_helmet_picture(const char* path, std::optional<std::uint8_t> transpare
     FrameImage indices{};
     map_pcx_picture(image, own, indices);
     map_palette_pixels(palette, indices, helmet, notes);
+    for (std::size_t p = 0; p < FRAME_BYTES; ++p)
+        errors[p] = (notes[p] & PIXEL_NEAREST) == 0
+                        ? 0.0f
+                        : static_cast<float>(oklab_distance(
+                              oklab_of_rgb(palette[3 * indices[p]], palette[3 * indices[p] + 1],
+                                           palette[3 * indices[p] + 2]),
+                              game_colour_oklab(helmet[p])));
     return true;
 }
 
@@ -261,45 +336,80 @@ void report_import(const char* what, const ImportCounts& counts,
     std::array<char, 32> fate{"ignored"};
     if (transparent_index.has_value())
         std::snprintf(fate.data(), fate.size(), "made colour %d", *transparent_index);
+    // How far the mapped pixels moved, in OKLab (about 0.02 is just seen).
+    std::array<char, 64> error{};
+    if (counts.nearest > 0)
+        std::snprintf(error.data(), error.size(), " (OKLab error mean %.3f, largest %.3f)",
+                      counts.error_sum / static_cast<double>(counts.nearest), counts.error_max);
     std::fprintf(stderr,
-                 "%s: %s: %zu pixels, %zu mapped to the nearest game colour, %zu transparent "
+                 "%s: %s: %zu pixels, %zu mapped to the nearest game colour%s, %zu transparent "
                  "(%s)\n",
-                 program_name, what, counts.pixels, counts.nearest, counts.transparent,
-                 fate.data());
+                 program_name, what, counts.pixels, counts.nearest, error.data(),
+                 counts.transparent, fate.data());
 }
 
 constexpr const char* EXPORT_USAGE = "usage: %s export dat-file dir [--sheet out.png]\n";
 constexpr const char* IMPORT_USAGE =
-    "usage: %s import dat-file n picture [--new] [--transparent index]\n";
+    "usage: %s import dat-file n picture [--new] [--transparent index] [--match perceptual|dos] "
+    "[--dither floyd|ordered] [--fit]\n";
 constexpr const char* IMPORT_SHEET_USAGE =
-    "usage: %s import-sheet dat-file sheet.png [--new] [--transparent index]\n";
+    "usage: %s import-sheet dat-file sheet.png [--new] [--transparent index] "
+    "[--match perceptual|dos] [--dither floyd|ordered]\n";
 constexpr const char* PALETTE_USAGE =
     "usage: %s palette out.gpl|out.pal|out.act|out.png [--scale n]\n";
-constexpr const char* RECOLOUR_USAGE = "usage: %s recolour dat-file n|all from-row to-row\n";
 constexpr const char* INFO_USAGE = "usage: %s info dat-file\n";
 
-// The options of both imports, after split_arguments.
+// The options of both imports, after split_arguments (--fit is import's).
 struct ImportOptions {
-    std::array<Option, 2> options = {{{"--new"}, {"--transparent", true}}};
+    std::array<Option, 5> options = {
+        {{"--new"}, {"--transparent", true}, {"--match", true}, {"--dither", true}, {"--fit"}}};
     MissingFile missing() const
     {
         return options[0].given ? MissingFile::made_new : MissingFile::needs_new;
     }
+    bool fit() const { return options[4].given; }
+    // Whether an option that a PCX picture cannot follow was given.
+    bool colour_options() const { return options[2].given || options[3].given || options[4].given; }
 };
 
-// The index of --transparent, when given; prints the message when it is
-// not a colour index.
-bool transparent_option(const ImportOptions& import, std::optional<std::uint8_t>& index)
+// The colours of an import from its options; prints the message when one
+// is not what it takes.
+bool match_options(const ImportOptions& import, PictureReading& reading)
 {
-    const Option& option = import.options[1];
-    if (!option.given)
-        return true;
-    int value = 0;
-    if (!parse_whole_number(option.value, 0, PALETTE_COLOURS - 1, value)) {
-        fail("%s: colour index %s is not 0 to 255\n", option.value);
-        return false;
+    const Option& transparent = import.options[1];
+    if (transparent.given) {
+        int value = 0;
+        if (!parse_whole_number(transparent.value, 0, PALETTE_COLOURS - 1, value)) {
+            fail("%s: colour index %s is not 0 to 255\n", transparent.value);
+            return false;
+        }
+        reading.match.transparent_index = static_cast<std::uint8_t>(value);
     }
-    index = static_cast<std::uint8_t>(value);
+    const Option& match = import.options[2];
+    if (match.given) {
+        if (std::strcmp(match.value, "perceptual") == 0)
+            reading.match.rule = MatchRule::perceptual;
+        else if (std::strcmp(match.value, "dos") == 0)
+            reading.match.rule = MatchRule::dos;
+        else {
+            fail("%s: --match takes perceptual or dos, not %s\n", match.value);
+            return false;
+        }
+    }
+    const Option& dither = import.options[3];
+    if (dither.given) {
+        if (std::strcmp(dither.value, "floyd") == 0)
+            reading.match.dither = Dither::floyd;
+        else if (std::strcmp(dither.value, "ordered") == 0)
+            reading.match.dither = Dither::ordered;
+        else if (std::strcmp(dither.value, "none") == 0)
+            reading.match.dither = Dither::none;
+        else {
+            fail("%s: --dither takes floyd, ordered or none, not %s\n", dither.value);
+            return false;
+        }
+    }
+    reading.fit = import.fit();
     return true;
 }
 
@@ -384,24 +494,31 @@ int run_import(int argc, char** argv)
     int number = 0;
     if (!parse_whole_number(words[1], 1, HELMET_COUNT, number))
         return fail("%s: helmet number %s is not 1 to 40\n", words[1]);
-    std::optional<std::uint8_t> transparent_index;
-    if (!transparent_option(import, transparent_index))
+    PictureReading reading;
+    if (!match_options(import, reading))
         return 1;
 
     auto set = std::make_unique<HelmetSet>();
     FrameImage picture{};
     HelmetNotes notes{};
+    HelmetErrors errors{};
     if (!load_set(dat_path, import.missing(), *set) ||
-        !read_helmet_picture(words[2], transparent_index, picture, notes))
+        !read_helmet_picture(words[2], reading, import.colour_options(), picture, notes, errors))
         return 1;
     (*set)[number - 1] = picture;
     if (!save_set(dat_path, *set))
         return 1;
     ImportCounts counts;
-    for (const std::uint8_t pixel : notes)
-        count_pixel(counts, pixel);
-    const std::string what = "helmet " + std::to_string(number);
-    report_import(what.c_str(), counts, transparent_index);
+    for (std::size_t p = 0; p < FRAME_BYTES; ++p)
+        count_pixel(counts, notes[p], errors[p]);
+    std::string what = "helmet " + std::to_string(number);
+    if (reading.fit && (reading.width != FRAME_SIDE || reading.height != FRAME_SIDE)) {
+        const FitPlace place = fit_place(reading.width, reading.height);
+        what += " (" + std::to_string(reading.width) + "x" + std::to_string(reading.height) +
+                " scaled to " + std::to_string(place.width) + "x" + std::to_string(place.height) +
+                ")";
+    }
+    report_import(what.c_str(), counts, reading.match.transparent_index);
     return 0;
 }
 
@@ -409,12 +526,12 @@ int run_import_sheet(int argc, char** argv)
 {
     std::vector<const char*> words;
     ImportOptions import;
-    if (!split_arguments(argc, argv, import.options, words) || words.size() != 2)
+    if (!split_arguments(argc, argv, import.options, words) || words.size() != 2 || import.fit())
         return usage(IMPORT_SHEET_USAGE);
     const char* dat_path = words[0];
     const char* sheet_path = words[1];
-    std::optional<std::uint8_t> transparent_index;
-    if (!transparent_option(import, transparent_index))
+    PictureReading reading;
+    if (!match_options(import, reading))
         return 1;
 
     // An existing file must be a readable helmet file even though every
@@ -427,8 +544,9 @@ int run_import_sheet(int argc, char** argv)
         return 1;
     std::vector<std::uint8_t> sheet(SHEET_PIXELS, 0);
     std::vector<std::uint8_t> notes(SHEET_PIXELS, 0);
-    if (!read_png_picture(input.stream.get(), sheet_path, SHEET_WIDTH, SHEET_HEIGHT,
-                          transparent_index, sheet, notes))
+    std::vector<float> errors(SHEET_PIXELS, 0);
+    if (!read_png_picture(input.stream.get(), sheet_path, SHEET_WIDTH, SHEET_HEIGHT, reading, sheet,
+                          notes, errors))
         return 1;
     cut_sheet(std::span<const std::uint8_t, SHEET_PIXELS>(sheet.data(), SHEET_PIXELS), *set);
     if (!save_set(dat_path, *set))
@@ -437,9 +555,11 @@ int run_import_sheet(int argc, char** argv)
     ImportCounts counts;
     for (int y = 0; y < SHEET_HEIGHT; ++y)
         for (int x = 0; x < SHEET_WIDTH; ++x)
-            if (in_sheet_cell(x, y))
-                count_pixel(counts, notes[static_cast<std::size_t>(SHEET_WIDTH) * y + x]);
-    report_import("helmets 1 to 40", counts, transparent_index);
+            if (in_sheet_cell(x, y)) {
+                const std::size_t p = static_cast<std::size_t>(SHEET_WIDTH) * y + x;
+                count_pixel(counts, notes[p], errors[p]);
+            }
+    report_import("helmets 1 to 40", counts, reading.match.transparent_index);
     return 0;
 }
 
@@ -487,31 +607,6 @@ int run_palette(int argc, char** argv)
     return commit_output(file, path) ? 0 : 1;
 }
 
-int run_recolour(int argc, char** argv)
-{
-    if (argc != 6)
-        return usage(RECOLOUR_USAGE);
-    const char* dat_path = argv[2];
-    int first = 1;
-    int last = HELMET_COUNT;
-    if (std::strcmp(argv[3], "all") != 0) {
-        if (!parse_whole_number(argv[3], 1, HELMET_COUNT, first))
-            return fail("%s: helmet number %s is not 1 to 40 or all\n", argv[3]);
-        last = first;
-    }
-    std::array<int, 2> rows{};
-    for (int i = 0; i < 2; ++i)
-        if (!parse_whole_number(argv[4 + i], 1, PALETTE_GRID_ROWS, rows[i]))
-            return fail("%s: palette row %s is not 1 to 16\n", argv[4 + i]);
-
-    auto set = std::make_unique<HelmetSet>();
-    if (!load_set(dat_path, MissingFile::unreadable, *set))
-        return 1;
-    for (int k = first; k <= last; ++k)
-        recolour_ramp((*set)[k - 1], rows[0] - 1, rows[1] - 1);
-    return save_set(dat_path, *set) ? 0 : 1;
-}
-
 int run_info(int argc, char** argv)
 {
     if (argc != 3)
@@ -531,7 +626,17 @@ int run_info(int argc, char** argv)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-enum class CommandId { export_pictures, import_picture, import_sheet, palette, recolour, info };
+enum class CommandId {
+    export_pictures,
+    import_picture,
+    import_sheet,
+    palette,
+    ramps,
+    recolour,
+    variants,
+    check,
+    info,
+};
 
 struct Command {
     const char* name;
@@ -539,12 +644,15 @@ struct Command {
     CommandId id;
 };
 
-constexpr std::array<Command, 6> COMMANDS = {{
+constexpr std::array<Command, 9> COMMANDS = {{
     {"export", EXPORT_USAGE, CommandId::export_pictures},
     {"import", IMPORT_USAGE, CommandId::import_picture},
     {"import-sheet", IMPORT_SHEET_USAGE, CommandId::import_sheet},
     {"palette", PALETTE_USAGE, CommandId::palette},
+    {"ramps", RAMPS_USAGE, CommandId::ramps},
     {"recolour", RECOLOUR_USAGE, CommandId::recolour},
+    {"variants", VARIANTS_USAGE, CommandId::variants},
+    {"check", CHECK_USAGE, CommandId::check},
     {"info", INFO_USAGE, CommandId::info},
 }};
 
@@ -559,8 +667,14 @@ int run_command(CommandId id, int argc, char** argv)
         return run_import_sheet(argc, argv);
     case CommandId::palette:
         return run_palette(argc, argv);
+    case CommandId::ramps:
+        return run_ramps(argc, argv);
     case CommandId::recolour:
         return run_recolour(argc, argv);
+    case CommandId::variants:
+        return run_variants(argc, argv);
+    case CommandId::check:
+        return run_check(argc, argv);
     case CommandId::info:
         return run_info(argc, argv);
     }
@@ -578,7 +692,9 @@ int main(int argc, char** argv)
         return 0;
     if (argc < 2)
         return usage(
-            "usage: %s export|import|import-sheet|palette|recolour|info arguments (see --help)\n");
+            "usage: %s export|import|import-sheet|palette|ramps|recolour|variants|check|info "
+            "arguments "
+            "(see --help)\n");
     for (const Command& command : COMMANDS) {
         if (std::strcmp(argv[1], command.name) != 0)
             continue;
@@ -598,5 +714,6 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "%s: unknown command %s\n", program_name, argv[1]);
     return usage(
-        "usage: %s export|import|import-sheet|palette|recolour|info arguments (see --help)\n");
+        "usage: %s export|import|import-sheet|palette|ramps|recolour|variants|check|info arguments "
+        "(see --help)\n");
 }

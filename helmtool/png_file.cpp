@@ -151,7 +151,8 @@ bool run_read(ReadJob& job)
 
     picture.width = png_get_image_width(job.png, job.info);
     picture.height = png_get_image_height(job.png, job.info);
-    if (picture.width != job.want_width || picture.height != job.want_height) {
+    const bool any_size = job.want_width == PNG_ANY_SIZE && job.want_height == PNG_ANY_SIZE;
+    if (!any_size && (picture.width != job.want_width || picture.height != job.want_height)) {
         job.result = PngReadResult::wrong_size;
         return true;
     }

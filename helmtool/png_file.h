@@ -45,9 +45,12 @@ enum class PngReadResult {
 // the PNG signature. Leaves the stream where it was.
 bool is_png_stream(std::FILE* stream);
 
+// Width and height for read_png that take a picture of any size.
+inline constexpr std::uint32_t PNG_ANY_SIZE = 0;
+
 // Reads a PNG from the stream's position. Only a picture of exactly width x
-// height is decoded. 16-bit samples keep their high byte; grey becomes equal
-// red, green and blue. The colour of a pixel is its stored colour whatever
+// height is decoded, or one of any size when both are PNG_ANY_SIZE. 16-bit samples keep their high
+// byte; grey becomes equal red, green and blue. The colour of a pixel is its stored colour whatever
 // its opacity; the opacity, from an alpha channel or a tRNS chunk, goes to
 // alpha, also at 16 bits by its high byte. Gamma and colour
 // profile chunks are not applied: the stored values count. Image data that

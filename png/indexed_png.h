@@ -1,5 +1,6 @@
 // Writing 8-bit palette PNG pictures through libpng: the one PNG writer of
-// the toolset (screen dumps, helmtool's pictures, the samples' preview).
+// the toolset (screen dumps, helmtool's pictures, the samples' preview),
+// and full-colour ones for what the game palette cannot show.
 // Beside it, libpng's error plumbing for the readers that drive libpng
 // themselves (libpng_errors.h). common/ knows nothing of PNG.
 #pragma once
@@ -36,3 +37,9 @@ PngWriteResult write_indexed_png(std::FILE* stream, std::uint32_t width, std::ui
                                  std::span<const std::uint8_t> pixels, const PngPalette& palette,
                                  PngDeflateMemory memory, std::string& message,
                                  std::optional<std::uint8_t> transparent_index = std::nullopt);
+
+// Writes a width x height full-colour picture (rgb: red, green, blue of each
+// pixel, row by row, 8 bits each), for pictures of more than the game's
+// colours, such as a photograph beside its helmets in the documentation.
+PngWriteResult write_rgb_png(std::FILE* stream, std::uint32_t width, std::uint32_t height,
+                             std::span<const std::uint8_t> rgb, std::string& message);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Redraws docs/editor.png, docs/editor-help.png and docs/viewer.png (what
-# `make screenshots` runs).
+# Redraws docs/editor.png, docs/editor-help.png, docs/viewer.png and
+# docs/ramps.png (what `make screenshots` runs).
 #
 #   scripts/make-screenshots.sh [BUILD-DIR]     (default: build)
 #
@@ -16,7 +16,7 @@ case $build in
     *) build="$PWD/$build" ;;
 esac
 bin="$build/bin"
-for program in helmed helmview pcxhelm; do
+for program in helmed helmview pcxhelm helmtool; do
     if [ ! -x "$bin/$program" ]; then
         echo "make-screenshots: $bin/$program is missing; build first with: make build" >&2
         exit 1
@@ -53,8 +53,12 @@ HELMET_SCRIPT=editor.script "$bin/helmed" HELMETS.DAT FROMPCX.DAT > /dev/null
 printf 'dump viewer\nkey Space\nkey Space\n' > viewer.script
 HELMET_SCRIPT=viewer.script "$bin/helmview" HELMETS.DAT
 
+# The shade ramps that helmtool and the editor derive from the palette.
+"$bin/helmtool" ramps ramps.png
+
 mkdir -p "$root/docs"
 cp editor.png "$root/docs/editor.png"
 cp editor-help.png "$root/docs/editor-help.png"
 cp viewer.png "$root/docs/viewer.png"
-echo "make-screenshots: wrote docs/editor.png, docs/editor-help.png and docs/viewer.png"
+cp ramps.png "$root/docs/ramps.png"
+echo "make-screenshots: wrote docs/editor.png, docs/editor-help.png, docs/viewer.png and docs/ramps.png"

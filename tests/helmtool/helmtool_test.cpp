@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "common/oklab.h"
 #include "common/palette.h"
 #include "converter/colour_map.h"
 #include "converter/pcx_reader.h"
 #include "pcx_builder.h"
 #include "test_support.h"
 #include "helmtool/png_file.h"
+#include "helmtool_fixture.h"
 #include "tool_helpers.h"
 
 namespace {
@@ -27,74 +29,51 @@ using test_support::RunResult;
 using test_support::ScratchDir;
 using namespace tool_test;
 
-constexpr const char* PROGRAM = "helmtool";
+constexpr const char* IMPORT_USAGE =
+    "usage: helmtool import dat-file n picture [--new] [--transparent index] "
+    "[--match perceptual|dos] [--dither floyd|ordered] [--fit]\n";
+constexpr const char* IMPORT_SHEET_USAGE =
+    "usage: helmtool import-sheet dat-file sheet.png [--new] [--transparent index] "
+    "[--match perceptual|dos] [--dither floyd|ordered]\n";
 
-std::string tool_fixture(const std::string& name)
-{
-    return test_support::fixtures_dir() + "/helmtool/" + name;
-}
-
-class HelmtoolTest : public ::testing::Test {
-protected:
-    ScratchDir dir;
-
-    // Runs helmtool in the scratch folder, so messages name relative paths.
-    RunResult helmtool(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> words{PROGRAM};
-        words.insert(words.end(), args.begin(), args.end());
-        test_support::RunOptions options;
-        options.cwd = dir.path();
-        return test_support::run_program(PROGRAM, words, options);
-    }
-
-    void put(const std::string& name, const Bytes& bytes)
-    {
-        test_support::write_file(dir.file(name), bytes);
-    }
-    void put_fixture(const std::string& name)
-    {
-        put(name, test_support::read_file(tool_fixture(name)));
-    }
-    Bytes get(const std::string& name) { return test_support::read_file(dir.file(name)); }
-
-    // The picture of a PNG in the scratch folder, which must be width x height.
-    PngPicture png(const std::string& name, std::uint32_t width = FRAME_SIDE,
-                   std::uint32_t height = FRAME_SIDE)
-    {
-        PngPicture picture;
-        std::string why;
-        std::FILE* file = std::fopen(dir.file(name).c_str(), "rb");
-        EXPECT_NE(file, nullptr) << name;
-        if (file == nullptr)
-            return picture;
-        EXPECT_EQ(read_png(file, width, height, picture, why), PngReadResult::ok)
-            << name << ": " << why;
-        std::fclose(file);
-        return picture;
-    }
-
-    Helmets helmets_of(const std::string& name)
-    {
-        Helmets set;
-        EXPECT_EQ(read_set(dir.file(name), set), LoadResult::ok) << name;
-        return set;
-    }
+// Pixels of one colour that an import maps to a game colour.
+struct Mapped {
+    int count;
+    std::uint8_t red, green, blue;
+    std::uint8_t index;  // the game colour they become
 };
 
-void expect_ok(const RunResult& run)
+// What the report says of the errors of the mapped pixels: the mean and the
+// largest OKLab distance between their colours and the game colours they
+// became, or nothing when none was mapped.
+std::string mapped_error(const std::vector<Mapped>& mapped)
 {
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    double sum = 0;
+    double largest = 0;
+    int count = 0;
+    for (const Mapped& m : mapped) {
+        // As the tool keeps them, in single precision.
+        const auto error = static_cast<float>(
+            oklab_distance(oklab_of_rgb(m.red, m.green, m.blue), game_colour_oklab(m.index)));
+        sum += m.count * static_cast<double>(error);
+        largest = std::max(largest, static_cast<double>(error));
+        count += m.count;
+    }
+    if (count == 0)
+        return "";
+    char text[64];
+    std::snprintf(text, sizeof text, " (OKLab error mean %.3f, largest %.3f)", sum / count,
+                  largest);
+    return text;
 }
 
 // The line of an import that worked: the helmets, then what became of
-// their pixels.
+// their pixels; error is mapped_error's part for the mapped ones.
 std::string import_report(const std::string& helmets, int pixels, int nearest, int transparent,
-                          const std::string& fate = "ignored")
+                          const std::string& fate = "ignored", const std::string& error = "")
 {
     return "helmtool: " + helmets + ": " + std::to_string(pixels) + " pixels, " +
-           std::to_string(nearest) + " mapped to the nearest game colour, " +
+           std::to_string(nearest) + " mapped to the nearest game colour" + error + ", " +
            std::to_string(transparent) + " transparent (" + fate + ")\n";
 }
 
@@ -346,10 +325,18 @@ TEST_P(ImportPictureByOtherTools, GivesTheHelmetBack)
     const PictureCase& c = GetParam();
     put_fixture(c.file);
     // Every colour of these pictures is a game colour, and alpha 128 is
-    // opaque enough: nothing is reported.
-    expect_imported(helmtool({"import", "new.dat", "2", c.file, "--new"}), exact_import(2));
+    // opaque enough: nothing is reported. Game colours stay as they are
+    // whatever the rule and the dithering.
     const FrameImage expected = with_duplicates(c.expected(), c.duplicates);
-    EXPECT_EQ(helmets_of("new.dat").images[1], expected);
+    for (const std::vector<std::string>& options : {std::vector<std::string>{},
+                                                    {"--match", "dos"},
+                                                    {"--dither", "floyd"},
+                                                    {"--dither", "ordered", "--match", "dos"}}) {
+        std::vector<std::string> args{"import", "new.dat", "2", c.file, "--new"};
+        args.insert(args.end(), options.begin(), options.end());
+        expect_imported(helmtool(args), exact_import(2));
+        EXPECT_EQ(helmets_of("new.dat").images[1], expected) << testing::PrintToString(options);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -379,7 +366,9 @@ struct ColourCase {
     std::uint8_t from_palette;   // what that entry maps to: its own index when among the nearest
 };
 
-// Worked out from the game palette with the distance |R/4 - r| + |G/4 - g| + |B/4 - b|.
+// Worked out from the game palette with the converter's distance |R/4 - r|
+// + |G/4 - g| + |B/4 - b| (--match dos). Nearest in OKLab, the default,
+// every one of these colours maps the same, but for the entry at 213.
 constexpr std::array<ColourCase, 10> COLOUR_CASES = {{
     {0, 0, 0, 0, 1, 1},            // black is 0 and 1; 1 keeps its own index
     {3, 3, 3, 0, 7, 0},            // low two bits dropped: black again
@@ -393,7 +382,7 @@ constexpr std::array<ColourCase, 10> COLOUR_CASES = {{
     {100, 150, 200, 178, 30, 178},  // (25,37,50): 178 (28,37,48) at 5
 }};
 
-TEST_F(HelmtoolTest, FullColourPixelsTakeTheNearestGameColour)
+TEST_F(HelmtoolTest, FullColourPixelsTakeTheNearestGameColourByTheConvertersRule)
 {
     // Row y holds case y % 10 across the row.
     const PngLayout rgb = png_of(PNG_COLOR_TYPE_RGB, 3, 48, 48, [](int, int y) {
@@ -403,13 +392,64 @@ TEST_F(HelmtoolTest, FullColourPixelsTakeTheNearestGameColour)
     ASSERT_TRUE(write_png(dir.file("rgb.png"), rgb));
     // Cases 6 to 9 are no game colour (distances 1, 1, 4, 5): rows 6-9,
     // 16-19, 26-29, 36-39, 46 and 47, 18 rows of 48 pixels.
-    expect_imported(helmtool({"import", "new.dat", "1", "rgb.png", "--new"}),
-                    import_report("helmet 1", 2304, 18 * 48, 0));
+    const std::string error = mapped_error(
+        {{10 * 48, 0, 0, 48, 103}, {4 * 48, 128, 128, 128, 128}, {4 * 48, 100, 150, 200, 178}});
+    expect_imported(helmtool({"import", "new.dat", "1", "rgb.png", "--new", "--match", "dos"}),
+                    import_report("helmet 1", 2304, 18 * 48, 0, "ignored", error));
     const FrameImage helmet = helmets_of("new.dat").images[0];
     for (int y = 0; y < FRAME_SIDE; ++y)
         for (int x = 0; x < FRAME_SIDE; ++x)
             ASSERT_EQ(helmet[48 * y + x], COLOUR_CASES[y % COLOUR_CASES.size()].full_colour)
                 << x << "," << y;
+}
+
+struct PerceptualCase {
+    std::uint8_t red, green, blue;
+    std::uint8_t perceptual;  // nearest in OKLab, worked out apart from the tool
+    std::uint8_t dos;         // by the converter's distance
+};
+
+// Rows 8k + i hold case i. The first four are no game colour; the last four
+// are, at six bits a component, and keep that colour by either rule.
+constexpr std::array<PerceptualCase, 8> PERCEPTUAL_CASES = {{
+    {0, 255, 112, 241, 26},   // bright green: 241 (29,63,0), not the navy 26 (0,10,28)
+    {200, 100, 50, 70, 101},  // orange: 70 (52,22,0), not 101 (51,29,12)
+    {60, 20, 90, 149, 55},    // violet: 149 (6,9,20), not the grey 55 (15,16,21)
+    {0, 0, 48, 103, 103},     // (0,0,12) at six bits: 103 (0,0,13) by both
+    {0, 0, 0, 0, 0},          // black is 0 and 1: the lowest
+    {255, 0, 255, 251, 251},  // magenta is 251..255: the lowest
+    // Black and white as a program that widens six bits by shifting shows
+    // them: OKLab alone would take 33 (1,1,2) and 105 (61,62,63).
+    {3, 3, 3, 0, 0},
+    {252, 252, 252, 211, 211},
+}};
+
+TEST_F(HelmtoolTest, FullColourPixelsTakeTheNearestGameColourInOklab)
+{
+    const PngLayout rgb = png_of(PNG_COLOR_TYPE_RGB, 3, 48, 48, [](int, int y) {
+        const PerceptualCase& c = PERCEPTUAL_CASES[y % PERCEPTUAL_CASES.size()];
+        return Bytes{c.red, c.green, c.blue};
+    });
+    ASSERT_TRUE(write_png(dir.file("rgb.png"), rgb));
+    for (const bool dos : {false, true}) {
+        std::vector<std::string> args{"import", "new.dat", "1", "rgb.png", "--new"};
+        if (dos)
+            args.insert(args.end(), {"--match", "dos"});
+        std::vector<Mapped> mapped;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const PerceptualCase& c = PERCEPTUAL_CASES[i];
+            mapped.push_back({6 * 48, c.red, c.green, c.blue, dos ? c.dos : c.perceptual});
+        }
+        expect_imported(helmtool(args), import_report("helmet 1", 2304, 24 * 48, 0, "ignored",
+                                                      mapped_error(mapped)));
+        const FrameImage helmet = helmets_of("new.dat").images[0];
+        for (int y = 0; y < FRAME_SIDE; ++y) {
+            const PerceptualCase& c = PERCEPTUAL_CASES[y % PERCEPTUAL_CASES.size()];
+            for (int x = 0; x < FRAME_SIDE; ++x)
+                ASSERT_EQ(helmet[48 * y + x], dos ? c.dos : c.perceptual)
+                    << x << "," << y << (dos ? " by the converter's rule" : "");
+        }
+    }
 }
 
 TEST_F(HelmtoolTest, PaletteEntriesKeepTheirIndexWhenAmongTheNearest)
@@ -421,12 +461,27 @@ TEST_F(HelmtoolTest, PaletteEntriesKeepTheirIndexWhenAmongTheNearest)
     for (const ColourCase& c : COLOUR_CASES)
         layout.palette[c.palette_entry] = png_color{c.red, c.green, c.blue};
     ASSERT_TRUE(write_png(dir.file("palette.png"), layout));
-    // Cases 6 to 9 again, in columns 6-9, 16-19, 26-29, 36-39, 46 and 47.
-    expect_imported(helmtool({"import", "new.dat", "1", "palette.png", "--new"}),
-                    import_report("helmet 1", 2304, 18 * 48, 0));
-    const FrameImage helmet = helmets_of("new.dat").images[0];
-    for (int x = 0; x < FRAME_SIDE; ++x)
-        EXPECT_EQ(helmet[48 * 5 + x], COLOUR_CASES[x % COLOUR_CASES.size()].from_palette) << x;
+    // Cases 6 to 9 again, in columns 6-9, 16-19, 26-29, 36-39, 46 and 47: by
+    // the converter's rule the entry at 213 keeps its index, 0.0088 away
+    // from (0,0,48) against 0.0087 for 103, which OKLab takes.
+    for (const bool dos : {true, false}) {
+        std::vector<std::string> args{"import", "new.dat", "1", "palette.png", "--new"};
+        if (dos)
+            args.insert(args.end(), {"--match", "dos"});
+        const std::string error =
+            mapped_error({{5 * 48, 0, 0, 48, static_cast<std::uint8_t>(dos ? 213 : 103)},
+                          {5 * 48, 0, 0, 48, 103},
+                          {4 * 48, 128, 128, 128, 128},
+                          {4 * 48, 100, 150, 200, 178}});
+        expect_imported(helmtool(args),
+                        import_report("helmet 1", 2304, 18 * 48, 0, "ignored", error));
+        const FrameImage helmet = helmets_of("new.dat").images[0];
+        for (int x = 0; x < FRAME_SIDE; ++x) {
+            const ColourCase& c = COLOUR_CASES[x % COLOUR_CASES.size()];
+            EXPECT_EQ(helmet[48 * 5 + x], !dos && c.palette_entry == 213 ? 103 : c.from_palette)
+                << x;
+        }
+    }
 }
 
 TEST_F(HelmtoolTest, PcxPictureIsReadAsTheConverterReadsIt)
@@ -449,7 +504,14 @@ TEST_F(HelmtoolTest, PcxPictureIsReadAsTheConverterReadsIt)
     EXPECT_EQ(helmets_of("new.dat").images[3], expected);
     // Worked out from the file's palette: none of the gradient's 256 colours
     // is a game colour at six bits a component.
-    EXPECT_EQ(run.err, import_report("helmet 4", 2304, 2304, 0));
+    std::vector<Mapped> mapped;
+    for (int row = 0; row < FRAME_SIDE; ++row)
+        for (int column = 0; column < FRAME_SIDE; ++column) {
+            const std::size_t entry = 3 * std::size_t{image.lines[0][row][column]};
+            mapped.push_back({1, palette[entry], palette[entry + 1], palette[entry + 2],
+                              expected[48 * row + column]});
+        }
+    EXPECT_EQ(run.err, import_report("helmet 4", 2304, 2304, 0, "ignored", mapped_error(mapped)));
 }
 
 // ---- What an import reports, and transparent pixels -------------------------
@@ -473,8 +535,9 @@ TEST_F(HelmtoolTest, PcxPictureReportsThePixelsOfColoursOutsideTheGamePalette)
     put("picture.pcx", pcx_in_game_colours_but_one());
     // Index 100: 5r + 3c = 100 at r = 2, 5, ..., 20 (7 pixels) and 5r + 3c =
     // 292 at r = 32, 35, ..., 47 (6 pixels).
-    expect_imported(helmtool({"import", "--new", "new.dat", "1", "picture.pcx"}),
-                    import_report("helmet 1", 2304, 13, 0));
+    expect_imported(
+        helmtool({"import", "--new", "new.dat", "1", "picture.pcx"}),
+        import_report("helmet 1", 2304, 13, 0, "ignored", mapped_error({{13, 0, 0, 48, 103}})));
     const FrameImage helmet = helmets_of("new.dat").images[0];
     EXPECT_EQ(helmet[48 * 2 + 30], 103);  // (0, 0, 12): 103 (0, 0, 13) at 1, the lowest
     EXPECT_EQ(helmet[48 * 0 + 1], 3);     // every other index kept
@@ -560,7 +623,8 @@ INSTANTIATE_TEST_SUITE_P(
         TransparencyCase{"rgba_ignored",
                          rgba_columns,
                          {},
-                         "1152 mapped to the nearest game colour, 1152 transparent (ignored)",
+                         "1152 mapped to the nearest game colour" +
+                             mapped_error({{1152, 0, 0, 48, 103}}) + ", 1152 transparent (ignored)",
                          [](int x, int) -> std::uint8_t { return x < 24 ? 103 : 220; }},
         TransparencyCase{"rgba_to_index",
                          rgba_columns,
@@ -571,7 +635,8 @@ INSTANTIATE_TEST_SUITE_P(
         TransparencyCase{"palette_ignored",
                          palette_with_alpha,
                          {},
-                         "768 mapped to the nearest game colour, 1536 transparent (ignored)",
+                         "768 mapped to the nearest game colour" +
+                             mapped_error({{768, 0, 0, 48, 103}}) + ", 1536 transparent (ignored)",
                          [](int x, int) -> std::uint8_t {
                              constexpr std::uint8_t mapped[] = {220, 211, 103};
                              return mapped[x % 3];
@@ -584,7 +649,9 @@ INSTANTIATE_TEST_SUITE_P(
         TransparencyCase{"grey_alpha_ignored",
                          grey_clear,
                          {},
-                         "2304 mapped to the nearest game colour, 2304 transparent (ignored)",
+                         "2304 mapped to the nearest game colour" +
+                             mapped_error({{2304, 64, 64, 64, 132}}) +
+                             ", 2304 transparent (ignored)",
                          [](int, int) -> std::uint8_t { return 132; }},
         TransparencyCase{"grey_alpha_to_zero",
                          grey_clear,
@@ -833,10 +900,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "helmtool: colour index -1 is not 0 to 255\n"},
         FailureCase{"transparent_without_index",
                     {"import", "helmets.dat", "1", "exported-all.png", "--transparent"},
-                    "usage: helmtool import dat-file n picture [--new] [--transparent index]\n"},
+                    IMPORT_USAGE},
         FailureCase{"new_twice",
                     {"import", "--new", "helmets.dat", "1", "exported-all.png", "--new"},
-                    "usage: helmtool import dat-file n picture [--new] [--transparent index]\n"},
+                    IMPORT_USAGE},
         FailureCase{"export_missing_file",
                     {"export", "missing.dat", "pictures"},
                     "helmtool: cannot open missing.dat for reading\n"
@@ -878,15 +945,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {"info", "missing.dat"},
                     "helmtool: cannot open missing.dat for reading\n"
                     "helmtool: missing.dat does not exist\n"},
-        FailureCase{"no_command",
-                    {},
-                    "usage: helmtool export|import|import-sheet|palette|recolour|info arguments "
-                    "(see --help)\n"},
-        FailureCase{"unknown_command",
-                    {"convert", "helmets.dat"},
-                    "helmtool: unknown command convert\n"
-                    "usage: helmtool export|import|import-sheet|palette|recolour|info arguments "
-                    "(see --help)\n"},
+        FailureCase{
+            "no_command",
+            {},
+            "usage: helmtool export|import|import-sheet|palette|ramps|recolour|variants|check|info "
+            "arguments (see --help)\n"},
+        FailureCase{
+            "unknown_command",
+            {"convert", "helmets.dat"},
+            "helmtool: unknown command convert\n"
+            "usage: helmtool export|import|import-sheet|palette|ramps|recolour|variants|check|info "
+            "arguments (see --help)\n"},
         FailureCase{"export_usage",
                     {"export", "helmets.dat"},
                     "usage: helmtool export dat-file dir [--sheet out.png]\n"},
@@ -896,23 +965,19 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"export_unknown_option",
                     {"export", "helmets.dat", "pictures", "--all"},
                     "usage: helmtool export dat-file dir [--sheet out.png]\n"},
-        FailureCase{"import_usage",
-                    {"import", "helmets.dat", "1"},
-                    "usage: helmtool import dat-file n picture [--new] [--transparent index]\n"},
+        FailureCase{"import_usage", {"import", "helmets.dat", "1"}, IMPORT_USAGE},
         FailureCase{"import_unknown_option",
                     {"import", "helmets.dat", "1", "exported-all.png", "--sheet", "s.png"},
-                    "usage: helmtool import dat-file n picture [--new] [--transparent index]\n"},
-        FailureCase{
-            "import_sheet_usage",
-            {"import-sheet", "helmets.dat"},
-            "usage: helmtool import-sheet dat-file sheet.png [--new] [--transparent index]\n"},
+                    IMPORT_USAGE},
+        FailureCase{"import_sheet_usage", {"import-sheet", "helmets.dat"}, IMPORT_SHEET_USAGE},
         FailureCase{"palette_usage",
                     {"palette"},
                     "usage: helmtool palette out.gpl|out.pal|out.act|out.png [--scale n]\n"},
         FailureCase{"info_usage", {"info", "a.dat", "b.dat"}, "usage: helmtool info dat-file\n"},
         FailureCase{"recolour_usage",
                     {"recolour", "helmets.dat", "1", "5"},
-                    "usage: helmtool recolour dat-file n|all from-row to-row\n"},
+                    "usage: helmtool recolour dat-file n|all --from colour --to colour | from-row "
+                    "to-row\n"},
         FailureCase{"recolour_number_41",
                     {"recolour", "helmets.dat", "41", "5", "4"},
                     "helmtool: helmet number 41 is not 1 to 40 or all\n"},
@@ -975,20 +1040,22 @@ TEST_F(HelmtoolTest, AFileTheUserMayNotWriteSaysSo)
 
 TEST_F(HelmtoolTest, HelpListsEveryCommandAndEachCommandItsUsage)
 {
-    const RunResult help = helmtool({"--help"});
+    RunResult help = helmtool({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* line : {"helmtool export dat-file dir [--sheet out.png]\n",
-                             "helmtool import dat-file n picture [--new] [--transparent index]\n",
-                             "helmtool import-sheet dat-file sheet.png [--new] [--transparent "
-                             "index]\n",
-                             "helmtool palette out.gpl|out.pal|out.act|out.png [--scale n]\n",
-                             "helmtool recolour dat-file n|all from-row to-row\n",
-                             "helmtool info dat-file\n", "391 x 244"})
+    // A long usage wraps onto a line of its own, indented.
+    for (std::size_t at = 0; (at = help.out.find("\n        [", at)) != std::string::npos;)
+        help.out.replace(at, 9, " ");
+    for (const char* line :
+         {"helmtool export dat-file dir [--sheet out.png]\n", IMPORT_USAGE + 7,
+          IMPORT_SHEET_USAGE + 7, "helmtool palette out.gpl|out.pal|out.act|out.png [--scale n]\n",
+          "helmtool ramps out.png|out.gpl [--scale n]\n",
+          "helmtool recolour dat-file n|all --from colour --to colour | from-row to-row\n",
+          "helmtool variants dat-file n out.png [--from colour]\n", "helmtool check dat-file\n",
+          "helmtool info dat-file\n", "391 x 244"})
         EXPECT_NE(help.out.find(line), std::string::npos) << line;
     const RunResult import_help = helmtool({"import", "--help"});
     EXPECT_EQ(import_help.status, 0);
-    EXPECT_EQ(import_help.out,
-              "usage: helmtool import dat-file n picture [--new] [--transparent index]\n");
+    EXPECT_EQ(import_help.out, IMPORT_USAGE);
 }
 
 // ---- Recolouring -------------------------------------------------------------

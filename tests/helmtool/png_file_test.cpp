@@ -136,10 +136,13 @@ TEST_P(PngKinds, MapToTheExpectedGameColours)
     ASSERT_EQ(picture.pixels.size(), c.kind == PngKind::indexed ? 2304u : 6912u);
     EXPECT_EQ(picture.kind, c.kind);
 
+    // By the converter's rule, which the expectations are worked out with.
     FrameImage helmet{};
-    NearestColours nearest;
     std::array<std::uint8_t, FRAME_BYTES> notes{};
-    map_to_game_colours(picture, nearest, std::nullopt, helmet, notes);
+    std::array<float, FRAME_BYTES> errors{};
+    MatchOptions options;
+    options.rule = MatchRule::dos;
+    map_to_game_colours(picture, options, helmet, notes, errors);
     for (int y = 0; y < FRAME_SIDE; ++y)
         for (int x = 0; x < FRAME_SIDE; ++x)
             ASSERT_EQ(helmet[48 * y + x], c.expected(x, y)) << x << "," << y;

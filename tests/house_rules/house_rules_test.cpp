@@ -156,7 +156,9 @@ struct HeaderRule {
 };
 
 const std::vector<HeaderRule> HEADER_RULES = {
-    {"SDL", {"SDL.h", "SDL_*", "SDL2/*"}, {"display/window_*.cpp", "bench/minimal_window.cpp"}},
+    {"SDL",
+     {"SDL.h", "SDL_*", "SDL2/*"},
+     {"display/window_*.cpp", "display/window.h", "bench/minimal_window.cpp"}},
     {"a Windows header",
      {"windows.h", "io.h", "fcntl.h", "direct.h", "shellapi.h", "shlobj.h", "winbase.h",
       "winuser.h"},
@@ -380,7 +382,9 @@ TEST_P(OneLine, GivesItsProblemOrNone)
 INSTANTIATE_TEST_SUITE_P(
     Cases, OneLine,
     ::testing::Values(
-        LineCase{"SdlInTheWindowDriver", "display/window_driver.cpp", "#include <SDL.h>", ""},
+        LineCase{"SdlInTheWindowDriver", "display/window_input.cpp", "#include <SDL.h>", ""},
+        LineCase{"SdlInTheWindowDriversHeader", "display/window.h", "#include <SDL.h>", ""},
+        LineCase{"SdlInAnotherDisplayHeader", "display/machine.h", "#include <SDL.h>", "is SDL"},
         LineCase{"SdlInTheEditor", "editor/screen.cpp", "#include <SDL.h>",
                  "<SDL.h> is SDL, which only these files may include: display/window_*.cpp"},
         LineCase{"SdlQuoted", "viewer/main.cpp", "#include \"SDL_events.h\"", "is SDL"},

@@ -59,10 +59,11 @@ ReadBack read_back(std::FILE* stream)
     int trans_count = 0;
     if (png_get_tRNS(png, info, &trans, &trans_count, nullptr) != 0)
         result.trans.assign(trans, trans + trans_count);
-    result.pixels.assign(static_cast<std::size_t>(result.width) * result.height, 0);
+    const std::size_t row_bytes = png_get_rowbytes(png, info);
+    result.pixels.assign(row_bytes * result.height, 0);
     rows.resize(result.height);
     for (png_uint_32 y = 0; y < result.height; ++y)
-        rows[y] = result.pixels.data() + static_cast<std::size_t>(result.width) * y;
+        rows[y] = result.pixels.data() + row_bytes * y;
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
@@ -173,6 +174,35 @@ TEST(PngWriterTransparency, MakesOneEntryClearAndChangesNothingElse)
         std::fclose(plain);
         std::fclose(clear);
     }
+}
+
+TEST(PngWriterFullColour, KeepsEveryComponentOfEveryPixel)
+{
+    // Pixel p of PIXELS is distinct_palette's entry PIXELS[p], as red, green, blue.
+    const PngPalette palette = distinct_palette();
+    std::vector<std::uint8_t> rgb;
+    for (const std::uint8_t index : PIXELS)
+        rgb.insert(rgb.end(), &palette[3 * index], &palette[3 * index + 3]);
+    std::FILE* file = test_support::scratch_file();
+    std::string why;
+    ASSERT_EQ(write_rgb_png(file, 5, 3, rgb, why), PngWriteResult::ok) << why;
+    const ReadBack back = read_back(file);
+    std::fclose(file);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.width, 5u);
+    EXPECT_EQ(back.height, 3u);
+    EXPECT_EQ(back.bit_depth, 8);
+    EXPECT_EQ(back.colour_type, PNG_COLOR_TYPE_RGB);
+    EXPECT_TRUE(back.palette.empty());
+    EXPECT_EQ(back.pixels, rgb);
+
+    // Three bytes a pixel or nothing.
+    file = test_support::scratch_file();
+    rgb.pop_back();
+    EXPECT_EQ(write_rgb_png(file, 5, 3, rgb, why), PngWriteResult::failed);
+    EXPECT_EQ(why, "picture size and pixel count differ");
+    EXPECT_EQ(std::ftell(file), 0);
+    std::fclose(file);
 }
 
 TEST(PngWriterRefuses, APixelCountThatIsNotTheSizeWritesNothing)

@@ -156,7 +156,8 @@ protected:
             GTEST_SKIP() << NODE_SKIP;
     }
 
-    void start_probe(const std::string& aspect = "")
+    void start_probe(const std::string& aspect = "",
+                     const std::map<std::string, std::string>& more_env = {})
     {
         ASSERT_FALSE(x.display.empty()) << "Xvfb did not start (is it installed?)";
         ASSERT_FALSE(xdotool_path.empty()) << "xdotool is not installed";
@@ -166,6 +167,8 @@ protected:
         launch.unset_env = {"HELMET_SCRIPT", "WAYLAND_DISPLAY", "HELMET_ASPECT"};
         if (!aspect.empty())
             launch.env["HELMET_ASPECT"] = aspect;
+        for (const auto& [name, value] : more_env)
+            launch.env[name] = value;
         // Commands go in through a pipe, what the probe saw comes out through
         // another; its messages go to the test's own standard error.
         launch.input.kind = ChildStream::Kind::pipe;
@@ -463,6 +466,26 @@ TEST_F(WindowDriver, KeysArriveWithTheirCodes)
             want += std::to_string(code) + " ";
         EXPECT_EQ(got, want);
     }
+}
+
+// The programs read keys, not composed text, and the driver opens its
+// window without X's compose table: keys that a compose table would join
+// into one character still arrive one by one, whatever XCOMPOSEFILE names.
+TEST_F(WindowDriver, KeysArriveOneByOneWhereAComposeTableWouldJoinThem)
+{
+    const ScratchDir dir;
+    test_support::write_text(dir.file("Compose"), "<c> <p> : \"x\"\n");
+    start_probe("", {{"XCOMPOSEFILE", dir.file("Compose")}, {"LC_ALL", "C.UTF-8"}});
+    move_to(300, 300);
+    expect_line("mouse 0 200 83");
+    ASSERT_EQ(xdotool({"key", "c", "p", "z"}).status, 0);
+    std::string got;
+    std::string line;
+    while (next_line(line) && line != "key 122") {
+        if (line.rfind("key ", 0) == 0)
+            got += line.substr(4) + " ";
+    }
+    EXPECT_EQ(got, "99 112 ");
 }
 
 TEST_F(WindowDriver, HeldKeyRepeats)
