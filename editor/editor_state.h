@@ -21,6 +21,14 @@
 
 inline constexpr std::uint16_t START_COLOUR = 220;  // painting colour and clipboard fill
 
+// A helmet file the editor has open, and the names it goes by.
+struct HelmetFile {
+    FileHandle handle;     // empty: no such file (no second one given), or not open
+    std::string argument;  // the name as typed, to open it by
+    std::string path;      // the argument in upper case, for messages
+    std::string name;      // the last part of path, shown on screen
+};
+
 struct EditorState {
     std::string program_name;  // argv[0], first word of every message
 
@@ -40,14 +48,8 @@ struct EditorState {
     bool modified = false;
     std::int16_t pending_button = -1;  // button whose press is still shown
 
-    FileHandle current_file;
-    FileHandle other_file;         // empty when only one file was given
-    std::string current_argument;  // the file name as typed, to open it by
-    std::string other_argument;
-    std::string current_path;  // the argument in upper case, for messages
-    std::string other_path;
-    std::string current_name;  // last component of current_path, shown on screen
-    std::string other_name;
+    HelmetFile current_file;
+    HelmetFile other_file;  // Altfile's; without a handle when only one file was given
 
     std::uint8_t saved_video_mode = 3;
     bool mouse_present = false;
@@ -75,6 +77,15 @@ struct EditorState {
 // in its messages and on the screen; every other byte as it was.
 std::string upper_case(const std::string& text);
 
+// The one opener of a helmet file: opens the file named `argument` for
+// update (a named pipe is refused rather than waited on) into `file`, with
+// its names. False when it cannot be opened, with the message in
+// `message`: its line and the line that says why when there is one, each
+// beginning with the program's name, without the newline behind the last;
+// `file` is then left as it was.
+bool open_helmet_file(const EditorState& state, const std::string& argument, HelmetFile& file,
+                      std::string& message);
+
 // Start-up: checks the command line, allocates, opens the files, reads the
 // driver names and sets the initial state. Ends the program with its
 // message and status 1 on every failure; nothing touches the screen.
@@ -84,8 +95,8 @@ void start_up(EditorState& state, int argc, char** argv);
 // fresh undo history. Prints nothing and does not end the program.
 LoadResult load_helmets(EditorState& state);
 
-// Restores the saved video mode, prints the failure's message naming
-// current_path and ends the program with status 1.
+// Restores the saved video mode, prints the failure's message naming the
+// current file's path and ends the program with status 1.
 [[noreturn]] void fail_load(const EditorState& state, LoadResult result);
 
 // Save: writes the 40 helmets as the current file and gives true, with
@@ -97,16 +108,12 @@ bool save_helmets(EditorState& state, std::string& message);
 
 // A file dropped on the window: opens it for update and reads it through as
 // a helmet file, changing nothing of the state. On success `file` holds it,
-// rewound; otherwise `message` says why, as lines that each begin with the
-// program's name, without the newline behind the last.
-bool open_dropped_file(EditorState& state, const std::string& path, FileHandle& file,
+// rewound; otherwise `message` says why, as open_helmet_file's does.
+bool open_dropped_file(EditorState& state, const std::string& path, HelmetFile& file,
                        std::string& message);
 
-// Makes the file opened from path the other file, the one Altfile switches
-// to; the other file before it, if any, is closed.
-void make_other_file(EditorState& state, FileHandle file, const std::string& path);
-
 // Altfile: exchanges the current and the other file, hides the pointer,
-// loads the new current file and shows its name. A load failure ends the
-// program. Called only when there is another file.
+// opens the new current file again by its name, loads it and shows its
+// name. A failure to open or load it ends the program. Called only when
+// there is another file.
 void switch_file(EditorState& state);

@@ -27,8 +27,8 @@
 
 namespace {
 
-// Back to text mode, the message naming subject and the line that says
-// why when there is one, status 1.
+// Back to text mode, the message naming the subject and the line that
+// says why when there is one, status 1.
 [[noreturn]] void fail_with(const EditorState& state, const char* format,
                             const std::string& subject, const std::string& reason = "")
 {
@@ -51,6 +51,13 @@ std::string message_line(const EditorState& state, const char* format, const std
     return line;
 }
 
+// The message's lines without the newline behind the last.
+void drop_last_newline(std::string& message)
+{
+    while (!message.empty() && message.back() == '\n')
+        message.pop_back();
+}
+
 // What a save came to.
 enum class SaveOutcome {
     saved,
@@ -68,21 +75,14 @@ std::string save_failure_message(const EditorState& state, SaveOutcome outcome,
     const char* format = outcome == SaveOutcome::cannot_write ? "%s: can't write to %s\n"
                          : outcome == SaveOutcome::no_memory  ? "%s: not enough near memory\n"
                                                               : "%s: error writing %s\n";
-    std::string message = message_line(state, format, state.current_path) + "\n";
+    std::string message = message_line(state, format, state.current_file.path) + "\n";
     if (outcome == SaveOutcome::cannot_write)
-        message += open_failure_reason(state.program_name.c_str(), state.current_path,
-                                       state.current_argument, FileUse::write);
+        message += open_failure_reason(state.program_name.c_str(), state.current_file.path,
+                                       state.current_file.argument, FileUse::write);
     if (!replacement.kept_copy.empty())
         message +=
             message_line(state, "%s: the old file is kept in %s\n", replacement.kept_copy) + "\n";
     return message;
-}
-
-// The message's lines without the newline behind the last.
-void drop_last_newline(std::string& message)
-{
-    while (!message.empty() && message.back() == '\n')
-        message.pop_back();
 }
 
 SaveOutcome outcome_of(SaveResult result, const ReplaceFile& replacement)
@@ -93,12 +93,14 @@ SaveOutcome outcome_of(SaveResult result, const ReplaceFile& replacement)
                                                : SaveOutcome::write_failed;
 }
 
-// The file of the argument, open for update; nullptr when it cannot be
-// opened (it is then opened again, with its message, at the next switch).
-std::FILE* reopen(const std::string& argument)
+// The file opened again by its name; without a handle when it cannot be
+// (it is then opened again, with its message, at the next switch).
+void reopen(const EditorState& state, HelmetFile& file)
 {
-    OpenFailure failure = OpenFailure::none;
-    return open_existing(argument.c_str(), "rb+", failure);
+    HelmetFile again;
+    std::string message;
+    open_helmet_file(state, file.argument, again, message);
+    file.handle = std::move(again.handle);
 }
 
 // Writes the 40 helmets as the current file. On success the current file
@@ -113,7 +115,7 @@ SaveOutcome write_current_file(EditorState& state, ReplaceFile& replacement)
     build_save_records(*state.helmets, *state.encode_buffer, *state.frame_table);
     state.header.frame_count = HELMET_COUNT;
 
-    switch (begin_replace(state.current_argument, replacement)) {
+    switch (begin_replace(state.current_file.argument, replacement)) {
     case ReplaceResult::ok:
         break;
     case ReplaceResult::not_regular_file:  // a pipe, a device or a folder under the name
@@ -135,18 +137,22 @@ SaveOutcome write_current_file(EditorState& state, ReplaceFile& replacement)
     // stream is open on: the editor's own streams on it close first (the
     // other file's too when both name this one), and are opened again by
     // their names when the file stays as it was.
+    HelmetFile& current = state.current_file;
+    HelmetFile& other = state.other_file;
     const bool other_is_current =
-        state.other_file && same_file(state.other_file.get(), state.current_file.get());
-    state.current_file.reset();
+        other.handle && same_file(other.handle.get(), current.handle.get());
+    current.handle.reset();
     if (other_is_current)
-        state.other_file.reset();
+        other.handle.reset();
     const bool committed = commit_replace(replacement) == ReplaceResult::ok;
     // The current file is now the one just written, at its end, or again
     // the old one.
-    state.current_file.reset(committed ? replacement.take_stream()
-                                       : reopen(state.current_argument));
+    if (committed)
+        current.handle.reset(replacement.take_stream());
+    else
+        reopen(state, current);
     if (other_is_current)
-        state.other_file.reset(reopen(state.other_argument));
+        reopen(state, other);
     if (!committed)
         return SaveOutcome::write_failed;
     state.modified = false;
@@ -159,8 +165,8 @@ SaveOutcome write_current_file(EditorState& state, ReplaceFile& replacement)
 LoadResult load_helmets(EditorState& state)
 {
     const LoadResult result =
-        read_helmet_set(state.current_file.get(), state.header, *state.frame_table, *state.helmets,
-                        *state.coded_buffer);
+        read_helmet_set(state.current_file.handle.get(), state.header, *state.frame_table,
+                        *state.helmets, *state.coded_buffer);
     if (result == LoadResult::ok)
         state.modified = false;
     // Steps of the file that was there before must not reach these helmets.
@@ -170,9 +176,10 @@ LoadResult load_helmets(EditorState& state)
 
 void fail_load(const EditorState& state, LoadResult result)
 {
-    fail_with(state, load_message(result), state.current_path,
-              helmet_file_reason(state.program_name.c_str(), state.current_path,
-                                 state.current_argument, state.current_file.get(), result));
+    fail_with(
+        state, load_message(result), state.current_file.path,
+        helmet_file_reason(state.program_name.c_str(), state.current_file.path,
+                           state.current_file.argument, state.current_file.handle.get(), result));
 }
 
 bool save_helmets(EditorState& state, std::string& message)
@@ -213,27 +220,39 @@ LoadResult check_helmet_file(EditorState& state, std::FILE* stream)
 
 }  // namespace
 
-bool open_dropped_file(EditorState& state, const std::string& path, FileHandle& file,
-                       std::string& message)
+bool open_helmet_file(const EditorState& state, const std::string& argument, HelmetFile& file,
+                      std::string& message)
 {
-    // A named pipe is refused rather than waited on, as at start-up.
     OpenFailure failure = OpenFailure::none;
-    FileHandle opened(open_existing(path.c_str(), "rb+", failure));
+    FileHandle handle(open_existing(argument.c_str(), "rb+", failure));
     if (failure == OpenFailure::no_memory) {
-        message = message_line(state, "%s: not enough near memory\n", path);
+        message = message_line(state, "%s: not enough near memory\n", argument);
         return false;
     }
-    if (!opened) {
-        message = message_line(state, "%s: cannot open %s for update\n", path) + "\n" +
-                  open_failure_reason(state.program_name.c_str(), path, path, FileUse::update);
+    if (!handle) {
+        message =
+            message_line(state, "%s: cannot open %s for update\n", argument) + "\n" +
+            open_failure_reason(state.program_name.c_str(), argument, argument, FileUse::update);
         drop_last_newline(message);
         return false;
     }
-    const LoadResult result = check_helmet_file(state, opened.get());
+    HelmetFile opened{std::move(handle), argument, upper_case(argument), ""};
+    opened.name = name_of(opened.path);
+    file = std::move(opened);
+    return true;
+}
+
+bool open_dropped_file(EditorState& state, const std::string& path, HelmetFile& file,
+                       std::string& message)
+{
+    HelmetFile opened;
+    if (!open_helmet_file(state, path, opened, message))
+        return false;
+    const LoadResult result = check_helmet_file(state, opened.handle.get());
     if (result != LoadResult::ok) {
-        const std::string shown = upper_case(path);
-        message = message_line(state, load_message(result), shown) + "\n" +
-                  helmet_file_reason(state.program_name.c_str(), shown, path, opened.get(), result);
+        message = message_line(state, load_message(result), opened.path) + "\n" +
+                  helmet_file_reason(state.program_name.c_str(), opened.path, path,
+                                     opened.handle.get(), result);
         drop_last_newline(message);
         return false;
     }
@@ -241,35 +260,23 @@ bool open_dropped_file(EditorState& state, const std::string& path, FileHandle& 
     return true;
 }
 
-void make_other_file(EditorState& state, FileHandle file, const std::string& path)
-{
-    state.other_file = std::move(file);  // the one before, if any, is closed
-    state.other_argument = path;
-    state.other_path = upper_case(path);
-    state.other_name = name_of(state.other_path);
-}
-
 void switch_file(EditorState& state)
 {
-    assert(state.other_file && !state.other_argument.empty());
+    assert(state.other_file.handle && !state.other_file.argument.empty());
     std::swap(state.current_file, state.other_file);
-    std::swap(state.current_argument, state.other_argument);
-    std::swap(state.current_path, state.other_path);
-    std::swap(state.current_name, state.other_name);
     if (state.mouse_present)
         mouse_hide();
 
     // The stream kept since start-up may refer to a file that a save has
     // since replaced (both arguments may even name the same file): open the
     // file again by its name, so what is loaded is what is on disk now.
-    OpenFailure failure = OpenFailure::none;
-    FileHandle reopened(open_existing(state.current_argument.c_str(), "rb+", failure));
-    if (failure == OpenFailure::no_memory)
-        fail_with(state, "%s: not enough near memory\n", state.current_argument);
-    if (!reopened)
-        fail_with(state, "%s: cannot open %s for update\n", state.current_argument,
-                  open_failure_reason(state.program_name.c_str(), state.current_argument,
-                                      state.current_argument, FileUse::update));
+    HelmetFile reopened;
+    std::string message;
+    if (!open_helmet_file(state, state.current_file.argument, reopened, message)) {
+        set_video_mode(state.saved_video_mode);
+        std::fprintf(stderr, "%s\n", message.c_str());
+        std::exit(1);
+    }
     state.current_file = std::move(reopened);
 
     const LoadResult result = load_helmets(state);

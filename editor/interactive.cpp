@@ -250,7 +250,7 @@ Next drop_file(EditorState& state, const std::string& path)
 {
     state.stroke_open = false;
     state.tool = Tool::none;
-    FileHandle file;
+    HelmetFile file;
     std::string message;
     if (!open_dropped_file(state, path, file, message)) {
         std::fprintf(stderr, "%s\n", message.c_str());
@@ -258,13 +258,13 @@ Next drop_file(EditorState& state, const std::string& path)
     }
     if (state.modified && !confirm_discard(state))
         return redraw(state);
-    if (!state.other_file) {
+    if (!state.other_file.handle) {
         hide_pointer(state);
         draw_altfile_button();
         show_pointer(state);
     }
-    make_other_file(state, std::move(file), path);
-    switch_file(state);  // hides the pointer, loads, shows the new name
+    state.other_file = std::move(file);  // the one before, if any, is closed
+    switch_file(state);                  // hides the pointer, loads, shows the new name
     state.saved_shown = false;
     return Next::redraw;
 }
@@ -318,7 +318,7 @@ Next run_command(EditorState& state, Command command)
         ++state.current_helmet;
         return redraw(state);
     case Command::altfile:
-        if (!state.other_file)
+        if (!state.other_file.handle)
             return Next::pass;
         press_feedback(state, command);
         if (state.modified && !confirm_discard(state))
@@ -447,7 +447,7 @@ std::optional<Command> button_at(const EditorState& state, int h, int v)
     for (const Button& button : BUTTONS) {
         if (button.row != row || x > button.x_right)
             continue;
-        if (button.command == Command::altfile && !state.other_file)
+        if (button.command == Command::altfile && !state.other_file.handle)
             return std::nullopt;
         return button.command;
     }
@@ -542,7 +542,7 @@ void run_interactive_phase(EditorState& state)
         std::exit(1);
     }
     load_palette(GamePalette);
-    draw_editor_screen(state.other_file != nullptr);
+    draw_editor_screen(state.other_file.handle != nullptr);
     state.mouse_present = mouse_reset();
     draw_palette_cursor(state.current_colour, COLOUR_SELECTION);
     draw_clipboard_preview(state);

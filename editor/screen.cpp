@@ -240,7 +240,7 @@ void draw_file_name(const EditorState& state)
 {
     // One cell a character: a name in UTF-8 shows each character that code
     // page 437 has as its glyph.
-    const std::string name = in_code_page_437(state.current_name);
+    const std::string name = in_code_page_437(state.current_file.name);
     set_text_cursor(FILE_NAME_COLUMN, 0);
     // The name has the 12 cells to the end of row 0. A longer one would run
     // on into row 1 and over the palette grid, which is never drawn again,

@@ -32,30 +32,15 @@ std::unique_ptr<T> allocate(const char* message, const EditorState& state)
     return buffer;
 }
 
-struct OpenedFile {
-    FileHandle stream;
-    std::string argument;
-    std::string path;
-    std::string name;
-};
-
 constexpr const char* NEAR_MESSAGE = "%s: not enough near memory\n";
 
-OpenedFile open_helmet_file(const EditorState& state, const char* argument)
+void open_or_fail(const EditorState& state, const char* argument, HelmetFile& file)
 {
-    OpenedFile file;
-    // A named pipe is refused rather than waited on.
-    OpenFailure failure = OpenFailure::none;
-    file.stream.reset(open_existing(argument, "rb+", failure));
-    if (failure == OpenFailure::no_memory)
-        fail(NEAR_MESSAGE, state, "");
-    if (!file.stream)
-        fail("%s: cannot open %s for update\n", state, argument,
-             open_failure_reason(state.program_name.c_str(), argument, argument, FileUse::update));
-    file.argument = argument;
-    file.path = upper_case(file.argument);
-    file.name = name_of(file.path);
-    return file;
+    std::string message;
+    if (open_helmet_file(state, argument, file, message))
+        return;
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::exit(1);
 }
 
 // Fills driver_names from the names file that the preferences file in the
@@ -110,18 +95,9 @@ void start_up_steps(EditorState& state, int argc, char** argv, const char* progr
     if (!allocate_history(state.history))
         fail(NEAR_MESSAGE, state, "");
 
-    OpenedFile current = open_helmet_file(state, argv[1]);
-    state.current_file = std::move(current.stream);
-    state.current_argument = std::move(current.argument);
-    state.current_path = std::move(current.path);
-    state.current_name = std::move(current.name);
-    if (argc == 3) {
-        OpenedFile other = open_helmet_file(state, argv[2]);
-        state.other_file = std::move(other.stream);
-        state.other_argument = std::move(other.argument);
-        state.other_path = std::move(other.path);
-        state.other_name = std::move(other.name);
-    }
+    open_or_fail(state, argv[1], state.current_file);
+    if (argc == 3)
+        open_or_fail(state, argv[2], state.other_file);
 
     load_driver_names(state);
 

@@ -31,7 +31,7 @@ void build_window_title(const EditorState& state, std::string& title)
     title.clear();
     if (state.modified)
         title += '*';
-    title += name_of(state.current_argument);  // its own case, never cut
+    title += name_of(state.current_file.argument);  // its own case, never cut
     if (state.saved_shown) {
         title += " - saved";
     } else {

@@ -60,6 +60,12 @@ bool ends_with(const std::string& text, const char* ending)
 
 bool load_set(const char* path, MissingFile missing, HelmetSet& set)
 {
+    AnimHeader header;
+    return load_set(path, missing, set, header);
+}
+
+bool load_set(const char* path, MissingFile missing, HelmetSet& set, AnimHeader& header)
+{
     switch (look_at(path, FollowLinks::yes).kind) {
     case PathKind::missing:
         if (missing == MissingFile::made_new) {
@@ -88,7 +94,6 @@ bool load_set(const char* path, MissingFile missing, HelmetSet& set)
         fail("%s: cannot open %s for reading\n", path, open_reason(path, FileUse::read));
         return false;
     }
-    AnimHeader header;
     FrameTable table{};
     CheckedFrame coded{};
     const LoadResult result = read_helmet_set(file.get(), header, table, set, coded);
@@ -162,11 +167,12 @@ bool save_set(const std::string& path, const HelmetSet& set)
 }
 
 bool write_png_output(ReplaceFile& file, const std::string& path, std::uint32_t width,
-                      std::uint32_t height, std::span<const std::uint8_t> pixels)
+                      std::uint32_t height, std::span<const std::uint8_t> pixels,
+                      std::optional<std::uint8_t> transparent_index)
 {
     std::string why;
     if (write_indexed_png(file.stream, width, height, pixels, game_palette_8bit(),
-                          PngDeflateMemory::small, why) != PngWriteResult::ok) {
+                          PngDeflateMemory::small, why, transparent_index) != PngWriteResult::ok) {
         fail("%s: error writing %s\n", path.c_str());
         return false;
     }

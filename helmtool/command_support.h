@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ enum class MissingFile {
 
 // Reads the helmet file as the editor loads it; prints the message.
 bool load_set(const char* path, MissingFile missing, HelmetSet& set);
+// The same, with the file's header: its frame count is header.frame_count
+// (0 for a file made new).
+bool load_set(const char* path, MissingFile missing, HelmetSet& set, AnimHeader& header);
 
 // Opens the temporary file that will replace path; prints the message,
 // with why the file may not be written as use tells.
@@ -69,9 +73,11 @@ bool write_set(ReplaceFile& file, const std::string& path, const HelmetSet& set)
 bool save_set(const std::string& path, const HelmetSet& set);
 
 // Writes a width x height picture of game palette indices as a palette PNG
-// into file; prints the message. The file is not committed.
+// into file, the one index given transparent; prints the message. The file
+// is not committed.
 bool write_png_output(ReplaceFile& file, const std::string& path, std::uint32_t width,
-                      std::uint32_t height, std::span<const std::uint8_t> pixels);
+                      std::uint32_t height, std::span<const std::uint8_t> pixels,
+                      std::optional<std::uint8_t> transparent_index = std::nullopt);
 
 // One option of a command: --name alone, or followed by a value.
 struct Option {

@@ -9,6 +9,7 @@
 //   variants      a helmet recoloured onto every shade ramp, in one sheet
 //   check         the pixels a trip through another paint program changes
 //   info          what the readers make of a helmet file
+//   diff, copy, swap, names, thumbnail: commands.h
 //
 // Every command reads and checks all its input before it writes anything,
 // and every file is replaced whole through a temporary file, so a failure
@@ -41,6 +42,7 @@
 #include "converter/pcx_reader.h"
 #include "helmtool/colour_commands.h"
 #include "helmtool/command_support.h"
+#include "helmtool/commands.h"
 #include "helmtool/file_report.h"
 #include "helmtool/game_colours.h"
 #include "helmtool/palette_files.h"
@@ -137,6 +139,39 @@ constexpr const char* HELP_TEXT =
     "      whether the editor, the viewer and the game accept the file (the game\n"
     "      is taken to read files as the viewer does). The status is 0 whenever\n"
     "      the report is printed, whatever the readers make of the file.\n"
+    "  helmtool diff a.dat b.dat [--sheet out.png] [--names names-file]\n"
+    "      compares the 40 helmets of two files as the editor loads them: for each\n"
+    "      helmet the number of cells (pixels) that differ, with the driver's name\n"
+    "      when RIDEZIR.DAT in the current folder names a names file, or from the\n"
+    "      names file given; the frame counts too when they differ. --sheet draws\n"
+    "      each differing helmet of a.dat beside that of b.dat, six times its\n"
+    "      size, every area of differing cells outlined. The exit status is that\n"
+    "      of cmp and diff, not the 1 of every other failure: 0 when the files\n"
+    "      hold the same helmets and frame count, 1 when they differ, 2 on trouble.\n"
+    "      Example: helmtool diff HELMETS.DAT ORIGINAL.DAT --sheet changes.png\n"
+    "  helmtool copy from.dat n[-m] to.dat k [--names]\n"
+    "      copies helmets n to m (1..40) of from.dat over helmets k, k + 1, ... of\n"
+    "      to.dat; the last must not pass helmet 40. Within one file the helmets\n"
+    "      are taken as they were before the copy, so the ranges may overlap.\n"
+    "      Example: helmtool copy PACK.DAT 3-5 HELMETS.DAT 12 --names\n"
+    "  helmtool swap dat-file n k [--names]\n"
+    "      helmets n and k of the file trade places.\n"
+    "      Example: helmtool swap HELMETS.DAT 1 40 --names\n"
+    "      With --names, copy and swap move the drivers' names with the helmets in\n"
+    "      the names file that RIDEZIR.DAT in the current folder names; the names\n"
+    "      file and the helmet file are both replaced or neither is.\n"
+    "  helmtool names [RIDEZIR.DAT]\n"
+    "      lists the 40 driver names as the editor shows them, from the names file\n"
+    "      that the preferences file names (RIDEZIR.DAT in the current folder by\n"
+    "      default, a relative path in it taken from its folder), or says why\n"
+    "      there are none.\n"
+    "      Example: helmtool names game/RIDEZIR.DAT\n"
+    "  helmtool thumbnail dat-file out.png [--size n]\n"
+    "      writes the picture a file manager shows for the file: helmets 1 to 4,\n"
+    "      two by two (one helmet alone for a one-frame file), centred on a clear\n"
+    "      n x n square (1..4096, 128 without --size), each helmet pixel a block\n"
+    "      of a whole number of pixels, the largest that fits.\n"
+    "      Example: helmtool thumbnail HELMETS.DAT first.png --size 256\n"
     "\n"
     "Helmet files are written as the editor's Save writes them: 40 frames.\n"
     "Every file is replaced whole or not at all: on a failure nothing changes.\n";
@@ -636,6 +671,11 @@ enum class CommandId {
     variants,
     check,
     info,
+    diff,
+    copy,
+    swap,
+    names,
+    thumbnail,
 };
 
 struct Command {
@@ -644,7 +684,7 @@ struct Command {
     CommandId id;
 };
 
-constexpr std::array<Command, 9> COMMANDS = {{
+constexpr std::array<Command, 14> COMMANDS = {{
     {"export", EXPORT_USAGE, CommandId::export_pictures},
     {"import", IMPORT_USAGE, CommandId::import_picture},
     {"import-sheet", IMPORT_SHEET_USAGE, CommandId::import_sheet},
@@ -654,7 +694,23 @@ constexpr std::array<Command, 9> COMMANDS = {{
     {"variants", VARIANTS_USAGE, CommandId::variants},
     {"check", CHECK_USAGE, CommandId::check},
     {"info", INFO_USAGE, CommandId::info},
+    {"diff", DIFF_USAGE, CommandId::diff},
+    {"copy", COPY_USAGE, CommandId::copy},
+    {"swap", SWAP_USAGE, CommandId::swap},
+    {"names", NAMES_USAGE, CommandId::names},
+    {"thumbnail", THUMBNAIL_USAGE, CommandId::thumbnail},
 }};
+
+// The usage line without a command: every command's name, as the table
+// has them.
+int commands_usage()
+{
+    std::fprintf(stderr, "usage: %s ", program_name);
+    for (const Command& command : COMMANDS)
+        std::fprintf(stderr, "%s%s", command.name, &command == &COMMANDS.back() ? "" : "|");
+    std::fprintf(stderr, " arguments (see --help)\n");
+    return 1;
+}
 
 int run_command(CommandId id, int argc, char** argv)
 {
@@ -677,6 +733,16 @@ int run_command(CommandId id, int argc, char** argv)
         return run_check(argc, argv);
     case CommandId::info:
         return run_info(argc, argv);
+    case CommandId::diff:
+        return run_diff(argc, argv);
+    case CommandId::copy:
+        return run_copy(argc, argv);
+    case CommandId::swap:
+        return run_swap(argc, argv);
+    case CommandId::names:
+        return run_names(argc, argv);
+    case CommandId::thumbnail:
+        return run_thumbnail(argc, argv);
     }
     return 1;
 }
@@ -691,10 +757,7 @@ int main(int argc, char** argv)
     if (answer_info_option(argc, argv, HELP_TEXT))
         return 0;
     if (argc < 2)
-        return usage(
-            "usage: %s export|import|import-sheet|palette|ramps|recolour|variants|check|info "
-            "arguments "
-            "(see --help)\n");
+        return commands_usage();
     for (const Command& command : COMMANDS) {
         if (std::strcmp(argv[1], command.name) != 0)
             continue;
@@ -713,7 +776,5 @@ int main(int argc, char** argv)
         }
     }
     std::fprintf(stderr, "%s: unknown command %s\n", program_name, argv[1]);
-    return usage(
-        "usage: %s export|import|import-sheet|palette|ramps|recolour|variants|check|info arguments "
-        "(see --help)\n");
+    return commands_usage();
 }

@@ -260,7 +260,7 @@ TEST_F(EditorFiles, SaveReplacesTheFileAndLeavesNothingElse)
     EXPECT_NE(new_inode, old_inode);  // a new file took the old one's place
     EXPECT_EQ(entries(), std::set<std::string>{FILE_NAME});
     // The stream now refers to the new file.
-    EXPECT_EQ(test_support::file_identity(state.current_file.get()), new_inode);
+    EXPECT_EQ(test_support::file_identity(state.current_file.handle.get()), new_inode);
 }
 
 TEST_F(EditorFiles, SaveKeepsThePermissionBits)
@@ -400,6 +400,35 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFailureCase{"InALaterFrame", 6000, "error writing"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- opening ----
+
+// The one opener: a file it opens comes with its names; one it cannot open
+// leaves the file it was given as it was, so a refused drop changes nothing.
+TEST_F(EditorFiles, OpeningGivesTheNamesOrTheMessageAndLeavesTheFileAlone)
+{
+    std::filesystem::create_directory("sub");
+    write_file("sub/Mixed.dat", helmet_file({picture(0)}));
+    write_file(FILE_NAME, helmet_file({picture(1)}));
+    start({FILE_NAME});
+    HelmetFile file;
+    std::string message;
+    ASSERT_TRUE(open_helmet_file(state, "sub/Mixed.dat", file, message)) << message;
+    EXPECT_TRUE(file.handle);
+    EXPECT_EQ(file.argument, "sub/Mixed.dat");
+    EXPECT_EQ(file.path, "SUB/MIXED.DAT");
+    EXPECT_EQ(file.name, "MIXED.DAT");
+    EXPECT_EQ(message, "");
+
+    std::FILE* const kept = file.handle.get();
+    EXPECT_FALSE(open_helmet_file(state, "sub/none.dat", file, message));
+    EXPECT_EQ(message,
+              "helmed: cannot open sub/none.dat for update\n"
+              "helmed: sub/none.dat does not exist");
+    EXPECT_EQ(file.handle.get(), kept);
+    EXPECT_EQ(file.argument, "sub/Mixed.dat");
+    EXPECT_EQ(file.name, "MIXED.DAT");
+}
+
 // ---- switching ----
 
 TEST_F(EditorFiles, AltfileSwapsTheFilesAndLoadsWhatASaveLeftOnDisk)
@@ -416,12 +445,12 @@ TEST_F(EditorFiles, AltfileSwapsTheFilesAndLoadsWhatASaveLeftOnDisk)
     const std::vector<FrameImage> saved = helmets();
 
     switch_file(state);
-    EXPECT_EQ(state.current_argument, "sub/Second.dat");
-    EXPECT_EQ(state.current_path, "SUB/SECOND.DAT");
-    EXPECT_EQ(state.current_name, "SECOND.DAT");
-    EXPECT_EQ(state.other_argument, "first.dat");
-    EXPECT_EQ(state.other_path, "FIRST.DAT");
-    EXPECT_EQ(state.other_name, "FIRST.DAT");
+    EXPECT_EQ(state.current_file.argument, "sub/Second.dat");
+    EXPECT_EQ(state.current_file.path, "SUB/SECOND.DAT");
+    EXPECT_EQ(state.current_file.name, "SECOND.DAT");
+    EXPECT_EQ(state.other_file.argument, "first.dat");
+    EXPECT_EQ(state.other_file.path, "FIRST.DAT");
+    EXPECT_EQ(state.other_file.name, "FIRST.DAT");
     EXPECT_EQ((*state.helmets)[0], picture(30));
     EXPECT_EQ((*state.helmets)[39], plain(picture(30)[0]));
     EXPECT_EQ(state.current_helmet, 7);
@@ -431,7 +460,7 @@ TEST_F(EditorFiles, AltfileSwapsTheFilesAndLoadsWhatASaveLeftOnDisk)
     (*state.helmets)[0] = plain(1);
     state.modified = true;
     switch_file(state);
-    EXPECT_EQ(state.current_path, "FIRST.DAT");
+    EXPECT_EQ(state.current_file.path, "FIRST.DAT");
     EXPECT_EQ(helmets(), saved);
     EXPECT_FALSE(state.modified);
     switch_file(state);

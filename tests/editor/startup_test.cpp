@@ -26,15 +26,16 @@ TEST_F(StartUp, SetsTheInitialStateAndKeepsTheArgumentsAsWritten)
     start({"sub/Mixed.dat", "dir\\Two.Dat"});
 
     EXPECT_EQ(state.program_name, "helmed");
-    EXPECT_EQ(state.current_argument, "sub/Mixed.dat");
-    EXPECT_EQ(state.current_path, "SUB/MIXED.DAT");
-    EXPECT_EQ(state.current_name, "MIXED.DAT");
-    EXPECT_EQ(state.other_argument, "dir\\Two.Dat");
-    EXPECT_EQ(state.other_path, "DIR\\TWO.DAT");
+    EXPECT_EQ(state.current_file.argument, "sub/Mixed.dat");
+    EXPECT_EQ(state.current_file.path, "SUB/MIXED.DAT");
+    EXPECT_EQ(state.current_file.name, "MIXED.DAT");
+    EXPECT_EQ(state.other_file.argument, "dir\\Two.Dat");
+    EXPECT_EQ(state.other_file.path, "DIR\\TWO.DAT");
     // A backslash parts folders on Windows; elsewhere it is part of the name.
-    EXPECT_EQ(state.other_name, test_support::built_for_windows() ? "TWO.DAT" : "DIR\\TWO.DAT");
-    EXPECT_TRUE(state.current_file);
-    EXPECT_TRUE(state.other_file);
+    EXPECT_EQ(state.other_file.name,
+              test_support::built_for_windows() ? "TWO.DAT" : "DIR\\TWO.DAT");
+    EXPECT_TRUE(state.current_file.handle);
+    EXPECT_TRUE(state.other_file.handle);
 
     EXPECT_EQ(state.current_helmet, 0);
     EXPECT_EQ(state.current_colour, 220);
@@ -52,10 +53,10 @@ TEST_F(StartUp, OneFileLeavesNoOtherFile)
 {
     write_file("only.dat", helmet_file({picture(0)}));
     start({"only.dat"});
-    EXPECT_FALSE(state.other_file);
-    EXPECT_TRUE(state.other_argument.empty());
-    EXPECT_TRUE(state.other_path.empty());
-    EXPECT_TRUE(state.other_name.empty());
+    EXPECT_FALSE(state.other_file.handle);
+    EXPECT_TRUE(state.other_file.argument.empty());
+    EXPECT_TRUE(state.other_file.path.empty());
+    EXPECT_TRUE(state.other_file.name.empty());
 }
 
 TEST_F(StartUp, OpensTheFilesForUpdate)
@@ -63,8 +64,8 @@ TEST_F(StartUp, OpensTheFilesForUpdate)
     Bytes contents = helmet_file({picture(0)});
     write_file("only.dat", contents);
     start({"only.dat"});
-    EXPECT_EQ(std::fputc('x', state.current_file.get()), 'x');
-    EXPECT_EQ(std::fflush(state.current_file.get()), 0);
+    EXPECT_EQ(std::fputc('x', state.current_file.handle.get()), 'x');
+    EXPECT_EQ(std::fflush(state.current_file.handle.get()), 0);
     contents[0] = 'x';
     EXPECT_EQ(test_support::read_file("only.dat"), contents);  // written, not cut
 }

@@ -30,7 +30,7 @@ TEST_P(WindowTitle, TellsTheState)
 {
     const TitleCase& c = GetParam();
     EditorState state;
-    state.current_argument = c.argument;
+    state.current_file.argument = c.argument;
     state.current_helmet = static_cast<std::int16_t>(c.helmet - 1);
     state.modified = c.modified;
     state.saved_shown = c.saved;
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WindowTitle, NamesTheFileWithoutTheFoldersTheSystemSees)
 {
     EditorState state;
-    state.current_argument = "C:\\GAME\\h\xC3\xA9lmets.dat";
+    state.current_file.argument = "C:\\GAME\\h\xC3\xA9lmets.dat";
     state.current_helmet = 1;
     std::string title;
     build_window_title(state, title);

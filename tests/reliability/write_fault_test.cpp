@@ -273,6 +273,114 @@ TEST_P(ImportLimit, FailsWithTheMessageOfItsStageAndKeepsTheOldFile)
 INSTANTIATE_TEST_SUITE_P(Faults, ImportLimit, LIMIT_CASES,
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- two files at once: copy --names ----
+
+// The game's folder for copy --names: a.dat whose helmets 1 and 2 go to
+// helmets 39 and 40 of b.dat, RIDEZIR.DAT naming DRIVERS.DAT, 40 names and
+// 10 bytes behind them. b.dat (and its second name, when there is one) and
+// DRIVERS.DAT are the files written.
+struct NamesCopy {
+    ScratchDir folder;
+    Bytes old_helmets = hostile::helmet_file(hostile::pictures(HELMET_COUNT));
+    Bytes old_names;
+    Bytes new_helmets;
+    Bytes new_names;
+
+    explicit NamesCopy(const std::string& second_name = "")
+    {
+        Bytes preferences(1131, 0);
+        const std::string path = "DRIVERS.DAT";
+        std::copy(path.begin(), path.end(), preferences.begin() + 1034);
+        preferences[1130] = 1;
+        test_support::write_file(folder.file("RIDEZIR.DAT"), preferences);
+        for (int k = 0; k < HELMET_COUNT; ++k)
+            old_names.insert(old_names.end(), 24, static_cast<std::uint8_t>('A' + k % 26));
+        old_names.insert(old_names.end(), 10, 'z');
+        std::vector<FrameImage> from = hostile::pictures(HELMET_COUNT + 2);
+        from.erase(from.begin(), from.begin() + 2);  // frames 2.., unlike b.dat's
+        test_support::write_file(folder.file("a.dat"), hostile::helmet_file(from));
+        std::vector<FrameImage> to = hostile::pictures(HELMET_COUNT);
+        to[38] = from[0];
+        to[39] = from[1];
+        new_helmets = hostile::helmet_file(to);
+        new_names = old_names;
+        std::copy_n(old_names.begin(), 48, new_names.begin() + 24 * 38);
+        reset();
+        if (!second_name.empty())
+            link(folder.file("b.dat").c_str(), folder.file(second_name).c_str());
+    }
+    void reset() const
+    {
+        test_support::write_file(folder.file("b.dat"), old_helmets);
+        test_support::write_file(folder.file("DRIVERS.DAT"), old_names);
+    }
+    RunResult run(std::size_t file_size_limit) const
+    {
+        RunOptions options;
+        options.cwd = folder.path();
+        return run_limited({"--file-size", std::to_string(file_size_limit)}, "helmtool",
+                           {"copy", "a.dat", "1-2", "b.dat", "39", "--names"}, options);
+    }
+};
+
+// A file size limit stops the names file's write (970 bytes) or the helmet
+// file's: either way both stay as they were and nothing is left beside
+// them. Only a limit that both fit under writes both.
+TEST(NamesCopyLimit, LeavesBothFilesAsTheyWereOrWritesBoth)
+{
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "Windows has no file size limits";
+    const NamesCopy copy;
+    const std::set<std::string> files = {"RIDEZIR.DAT", "a.dat", "b.dat", "DRIVERS.DAT"};
+    struct Stage {
+        std::size_t limit;
+        std::string message;
+    };
+    const std::size_t whole = copy.new_helmets.size();
+    for (const Stage& stage :
+         {Stage{0, "helmtool: error writing DRIVERS.DAT\n"},
+          Stage{969, "helmtool: error writing DRIVERS.DAT\n"},
+          Stage{970, "helmtool: error writing b.dat\n"},
+          Stage{whole / 2, "helmtool: error writing b.dat\n"},
+          Stage{whole - 1, "helmtool: error writing b.dat\n"}, Stage{whole, ""}}) {
+        SCOPED_TRACE("limit " + std::to_string(stage.limit));
+        copy.reset();
+        const RunResult result = copy.run(stage.limit);
+        EXPECT_EQ(hostile::trouble(result), "");
+        EXPECT_EQ(result.err, stage.message);
+        EXPECT_EQ(entries_of(copy.folder.path()), files);
+        const bool written = stage.message.empty();
+        EXPECT_EQ(result.status, written ? 0 : 1);
+        EXPECT_EQ(test_support::read_file(copy.folder.file("b.dat")),
+                  written ? copy.new_helmets : copy.old_helmets);
+        EXPECT_EQ(test_support::read_file(copy.folder.file("DRIVERS.DAT")),
+                  written ? copy.new_names : copy.old_names);
+    }
+}
+
+// The helmet file has a second name, so it is rewritten in place, after the
+// names file took its new contents; a limit under its size stops the copy
+// of the old helmet file that the rewrite keeps first. The names file is
+// then put back as it was.
+TEST(NamesCopyLimit, PutsTheNamesBackWhenTheHelmetFileFailsLast)
+{
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "Windows has no file size limits";
+    const NamesCopy copy("link.dat");
+    const RunResult result = copy.run(copy.old_helmets.size() - 1);
+    EXPECT_EQ(hostile::trouble(result), "");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(
+        result.err,
+        "helmtool: error writing b.dat\nhelmtool: the names in DRIVERS.DAT are as they were\n");
+    const std::set<std::string> files = {"RIDEZIR.DAT", "a.dat", "b.dat", "link.dat",
+                                         "DRIVERS.DAT"};
+    EXPECT_EQ(entries_of(copy.folder.path()), files);
+    EXPECT_EQ(test_support::read_file(copy.folder.file("b.dat")), copy.old_helmets);
+    EXPECT_EQ(test_support::read_file(copy.folder.file("link.dat")), copy.old_helmets);
+    EXPECT_EQ(test_support::read_file(copy.folder.file("DRIVERS.DAT")), copy.old_names);
+}
+
 // A device that fills up during the save: a 128 KiB memory file system of
 // its own, in a mount namespace of its own, holding the old file of about
 // 73 KB. There is no room for a second copy, so the new file cannot be
