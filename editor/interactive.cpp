@@ -18,7 +18,7 @@
 
 #include "commands.h"
 #include "common/palette.h"
-#include "common/palette_ramp.h"
+#include "common/shade_ramps.h"
 #include "display/display.h"
 #include "screen.h"
 #include "screen_layout.h"
@@ -148,6 +148,14 @@ int read_command_key()
     return key;
 }
 
+// Ends the paint stroke under way: the next change starts a new undo step,
+// and the shading ink may step every cell once more.
+void end_stroke(EditorState& state)
+{
+    state.stroke_open = false;
+    state.shaded_in_stroke.fill(false);
+}
+
 // Keeps the helmet as it is now as the step that undoes the change about to
 // be made to it.
 void record_change(EditorState& state)
@@ -242,17 +250,30 @@ Next show_failure(EditorState& state, std::string_view heading, std::string_view
     return close_box_on_input(state);
 }
 
+// After a file is loaded: a copy of it that a save which did not finish
+// left beside it, named on standard error and in a box over the helmet
+// view until a key or a click. The pointer is hidden, as after a switch.
+Next tell_kept_copies(EditorState& state)
+{
+    if (state.kept_copies.empty())
+        return Next::redraw;
+    std::fputs(state.kept_copies.c_str(), stderr);
+    draw_helmet_view(state);
+    show_pointer(state);
+    return show_failure(state, "Unfinished save:", state.kept_copies);
+}
+
 // A file dropped on the window becomes the other file, and the editor
 // switches to it as Altfile does: asking first when there are unsaved
 // changes, keeping the helmet number, the colour and the clipboard. A file
 // that cannot be opened or is no helmet file changes nothing.
 Next drop_file(EditorState& state, const std::string& path)
 {
-    state.stroke_open = false;
+    end_stroke(state);
     state.tool = Tool::none;
-    HelmetFile file;
+    DroppedFile dropped;
     std::string message;
-    if (!open_dropped_file(state, path, file, message)) {
+    if (!open_dropped_file(state, path, dropped, message)) {
         std::fprintf(stderr, "%s\n", message.c_str());
         return show_failure(state, "Dropped file:", message);
     }
@@ -263,16 +284,17 @@ Next drop_file(EditorState& state, const std::string& path)
         draw_altfile_button();
         show_pointer(state);
     }
-    state.other_file = std::move(file);  // the one before, if any, is closed
-    switch_file(state);                  // hides the pointer, loads, shows the new name
+    // The helmets read above, not the file read again: it may have changed
+    // while the question stood.
+    switch_to_dropped(state, std::move(dropped));  // hides the pointer, shows the new name
     state.saved_shown = false;
-    return Next::redraw;
+    return tell_kept_copies(state);
 }
 
 Next run_command(EditorState& state, Command command)
 {
-    state.stroke_open = false;  // a command ends the paint stroke
-    state.tool = Tool::none;    // and the wait of a tool for its click
+    end_stroke(state);        // a command ends the paint stroke
+    state.tool = Tool::none;  // and the wait of a tool for its click
     switch (command) {
     case Command::copy:
         press_feedback(state, command);
@@ -325,7 +347,7 @@ Next run_command(EditorState& state, Command command)
             return redraw(state);
         switch_file(state);  // hides the pointer, loads, shows the new name
         state.saved_shown = false;
-        return Next::redraw;
+        return tell_kept_copies(state);
     case Command::rotate_up:
     case Command::rotate_down:
         record_change(state);
@@ -340,6 +362,9 @@ Next run_command(EditorState& state, Command command)
         return show_help(state);
     case Command::mirror:
         state.mirror = !state.mirror;
+        return Next::pass;
+    case Command::shade:
+        state.shading = !state.shading;
         return Next::pass;
     case Command::fill:
     case Command::replace:
@@ -387,7 +412,8 @@ Next use_tool(EditorState& state, int row, int column)
         changed = replace_colour(helmet, clicked, colour);
         break;
     case Tool::recolour:
-        changed = recolour_ramp(helmet, palette_grid_row(clicked), palette_grid_row(colour)) > 0;
+        changed = recolour_by_ramps(helmet, shade_ramps().ramp_of[clicked],
+                                    shade_ramps().ramp_of[colour]) > 0;
         break;
     }
     if (!changed)
@@ -415,6 +441,43 @@ void paint_cell(EditorState& state, int row, int column, std::uint8_t colour)
     show_pointer(state);
     pixel = colour;
     state.modified = true;
+}
+
+// What a stroke does to each cell it passes.
+enum class Stroke {
+    paint,    // the current colour
+    restore,  // the clipboard's colour of the cell
+    lighten,  // the shading ink: one step along the cell's shade ramp
+    darken,
+};
+
+// A stroke's work on the cell (row, column), and with mirror painting on the
+// cell across the centre line: the one path of painting, restoring and
+// shading. The shading ink steps each cell once a stroke, however often the
+// stroke passes it; at the end of its ramp a cell stays as it is.
+void stroke_cell(EditorState& state, int row, int column, Stroke stroke)
+{
+    const auto work = [&](int c) {
+        const auto index = static_cast<std::size_t>(FRAME_SIDE * row + c);
+        std::uint8_t colour = static_cast<std::uint8_t>(state.current_colour);
+        switch (stroke) {
+        case Stroke::paint:
+            break;
+        case Stroke::restore:
+            colour = (*state.clipboard)[index];
+            break;
+        case Stroke::lighten:
+        case Stroke::darken:
+            if (std::exchange(state.shaded_in_stroke[index], true))
+                return;
+            colour = shade_colour(current_helmet(state)[index], stroke == Stroke::lighten ? 1 : -1);
+            break;
+        }
+        paint_cell(state, row, c, colour);
+    };
+    work(column);
+    if (state.mirror)
+        work(mirrored_column(column));
 }
 
 void pick_colour(EditorState& state, std::uint16_t colour)
@@ -470,7 +533,7 @@ Next handle_mouse(EditorState& state)
     std::uint16_t buttons = status.buttons & (MOUSE_LEFT | MOUSE_RIGHT | MOUSE_MIDDLE);
     if (buttons == 0) {
         // Every button is up: the stroke is over.
-        state.stroke_open = false;
+        end_stroke(state);
         state.hold_until_release = false;
         return Next::pass;
     }
@@ -480,24 +543,25 @@ Next handle_mouse(EditorState& state)
         buttons = MOUSE_MIDDLE;
 
     if (in_view) {
-        if (buttons & MOUSE_RIGHT && !(buttons & MOUSE_MIDDLE)) {
+        const bool right = (buttons & MOUSE_RIGHT) != 0 && (buttons & MOUSE_MIDDLE) == 0;
+        // The right button darkens with the shading ink, and picks the
+        // cell's colour without it.
+        if (right && state.shading) {
+            stroke_cell(state, row, column, Stroke::darken);
+            return Next::pass;
+        }
+        if (right) {
             pick_colour(state, current_helmet(state)[index]);
             return Next::pass;
         }
         if (!(buttons & MOUSE_MIDDLE) && state.tool != Tool::none)
             return use_tool(state, row, column);
-        // Middle restores from the clipboard, left paints; with mirror
-        // painting the cell across the centre line goes with it.
-        const bool restore = (buttons & MOUSE_MIDDLE) != 0;
-        const auto paint = [&](int c) {
-            const std::uint8_t colour =
-                restore ? (*state.clipboard)[static_cast<std::size_t>(FRAME_SIDE * row + c)]
-                        : static_cast<std::uint8_t>(state.current_colour);
-            paint_cell(state, row, c, colour);
-        };
-        paint(column);
-        if (state.mirror)
-            paint(mirrored_column(column));
+        // Middle restores from the clipboard, left paints, or lightens with
+        // the shading ink.
+        Stroke stroke = state.shading ? Stroke::lighten : Stroke::paint;
+        if (buttons & MOUSE_MIDDLE)
+            stroke = Stroke::restore;
+        stroke_cell(state, row, column, stroke);
         return Next::pass;
     }
     if (h < MOUSE_VIEW_H && v >= MOUSE_GRID_V_FIRST && v <= MOUSE_GRID_V_LAST) {
@@ -552,7 +616,8 @@ void run_interactive_phase(EditorState& state)
     draw_file_name(state);
 
     // The pointer is hidden here: not yet shown after the reset.
-    Next next = Next::redraw;
+    update_window_title(state);
+    Next next = tell_kept_copies(state);
     std::string dropped;  // the path of a file dropped on the window
     for (;;) {
         if (next == Next::redraw) {

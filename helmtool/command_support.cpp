@@ -94,6 +94,9 @@ bool load_set(const char* path, MissingFile missing, HelmetSet& set, AnimHeader&
         fail("%s: cannot open %s for reading\n", path, open_reason(path, FileUse::read));
         return false;
     }
+    // No rewrite in place while it is read, nor a copy of one under way.
+    wait_for_lock(file.get(), LockKind::shared);
+    std::fputs(kept_copies_notice(program_name, path, path).c_str(), stderr);
     FrameTable table{};
     CheckedFrame coded{};
     const LoadResult result = read_helmet_set(file.get(), header, table, set, coded);
@@ -130,6 +133,23 @@ bool commit_output(ReplaceFile& file, const std::string& path, ReplaceSync sync)
         return false;
     }
     std::fclose(file.take_stream());
+    return true;
+}
+
+bool finish_output(ReplaceFile& file, const std::string& path)
+{
+    if (finish_writing(file, ReplaceSync::durable) == ReplaceResult::ok)
+        return true;
+    fail("%s: error writing %s\n", path.c_str());
+    return false;
+}
+
+bool is_the_input(const std::string& output, const char* input)
+{
+    if (!same_file_at(output, input))
+        return false;
+    std::fprintf(stderr, "%s: the output %s is the input %s\n", program_name, output.c_str(),
+                 input);
     return true;
 }
 

@@ -59,11 +59,18 @@ bool begin_output(const std::string& path, ReplaceFile& file,
                   ReplaceName name = ReplaceName::user_named, FileUse use = FileUse::write);
 
 // Helmet files and palettes are synced to the disk before they replace the
-// old file, as the editor's Save does. Exported pictures are renamed into
-// place without a sync each: they are made again from the helmet file at
-// any time, and 41 syncs would make an export several times slower.
+// old file, as the editor's Save does; so are exported pictures, all before
+// the first is renamed (finish_output).
 bool commit_output(ReplaceFile& file, const std::string& path,
                    ReplaceSync sync = ReplaceSync::durable);
+
+// Flushes and syncs what was written to path, so that a write that fails
+// shows before anything is renamed; prints the message.
+bool finish_output(ReplaceFile& file, const std::string& path);
+
+// True, with the message printed, when output is the input file itself
+// under any of its names: writing it would replace what is being read.
+bool is_the_input(const std::string& output, const char* input);
 
 // Writes the 40 helmets into file as the editor's Save does; prints the
 // message. The file is not committed.

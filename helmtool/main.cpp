@@ -112,14 +112,15 @@ constexpr const char* HELP_TEXT =
     "      comment line per ramp, so that other paint programs shade with them.\n"
     "  helmtool recolour dat-file n|all --from colour --to colour | from-row to-row\n"
     "      recolours helmet n (1..40), or all 40, for another team. With --from\n"
-    "      and --to (colour indices 0..255): each colour of the shade ramp that\n"
-    "      holds --from becomes the colour of the ramp that holds --to nearest to\n"
-    "      it in lightness, ties to the lower index. With two rows, as in 1.0.0:\n"
-    "      each pixel whose colour lies in row from-row of the palette grid (1..16\n"
-    "      from the top, as the editor and palette out.png show it) takes the\n"
-    "      colour in the same column of to-row; rows 1 to 3 are whole shade ramps\n"
-    "      (greys, greens, oranges), row 4 starts with 10 blues, row 5 with 9\n"
-    "      reds, the others mix hues.\n"
+    "      and --to (colour indices 0..255), as the editor's recolour tool (t)\n"
+    "      does: each colour of the shade ramp that holds --from becomes the\n"
+    "      colour of the ramp that holds --to nearest to it in lightness, ties\n"
+    "      to the lower index. With two rows, as in 1.0.0: each pixel whose\n"
+    "      colour lies in row from-row of the palette grid (1..16 from the top,\n"
+    "      as the editor and palette out.png show it) takes the colour in the\n"
+    "      same column of to-row; rows 1 to 3 are whole shade ramps (greys,\n"
+    "      greens, oranges), row 4 starts with 10 blues, row 5 with 9 reds, the\n"
+    "      others mix hues.\n"
     "  helmtool variants dat-file n out.png [--from colour]\n"
     "      writes helmet n recoloured onto every shade ramp as one sheet in the\n"
     "      game palette, 48 x 48 cells 8 to a row with 1-pixel gaps of colour 0:\n"
@@ -462,6 +463,19 @@ int run_export(int argc, char** argv)
     if (!load_set(dat_path, MissingFile::unreadable, *set))
         return 1;
 
+    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    std::array<std::string, HELMET_COUNT> paths;
+    for (int k = 0; k < HELMET_COUNT; ++k) {
+        std::array<char, 16> name{};
+        std::snprintf(name.data(), name.size(), "helmet-%02d.png", k + 1);
+        paths[k] = prefix + name.data();
+    }
+    for (const std::string& path : paths)
+        if (is_the_input(path, dat_path))
+            return 1;
+    if (sheet_path != nullptr && is_the_input(sheet_path, dat_path))
+        return 1;
+
     bool made_folder = false;
     switch (look_at(folder, FollowLinks::yes).kind) {
     case PathKind::folder:
@@ -482,40 +496,46 @@ int run_export(int argc, char** argv)
     }
 
     // All pictures go to temporary files first and are renamed into place
-    // only when every one was written.
-    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    // only when every one was written and synced: a full disk shows before
+    // anything is replaced.
     std::array<ReplaceFile, HELMET_COUNT> outputs;
-    std::array<std::string, HELMET_COUNT> paths;
     ReplaceFile sheet_output;
     bool written = true;
     for (int k = 0; k < HELMET_COUNT && written; ++k) {
-        std::array<char, 16> name{};
-        std::snprintf(name.data(), name.size(), "helmet-%02d.png", k + 1);
-        paths[k] = prefix + name.data();
         // Names the program makes up: whatever stands there is replaced,
         // never written through.
         written = begin_output(paths[k], outputs[k], ReplaceName::made_up) &&
-                  write_png_output(outputs[k], paths[k], FRAME_SIDE, FRAME_SIDE, (*set)[k]);
+                  write_png_output(outputs[k], paths[k], FRAME_SIDE, FRAME_SIDE, (*set)[k]) &&
+                  finish_output(outputs[k], paths[k]);
     }
     if (written && sheet_path != nullptr) {
         std::vector<std::uint8_t> sheet(SHEET_PIXELS, 0);
         compose_sheet(*set, std::span<std::uint8_t, SHEET_PIXELS>(sheet.data(), SHEET_PIXELS));
         written = begin_output(sheet_path, sheet_output) &&
-                  write_png_output(sheet_output, sheet_path, SHEET_WIDTH, SHEET_HEIGHT, sheet);
+                  write_png_output(sheet_output, sheet_path, SHEET_WIDTH, SHEET_HEIGHT, sheet) &&
+                  finish_output(sheet_output, sheet_path);
     }
+    // What the export made goes again when it cannot be finished: the
+    // temporary files, the pictures that had no file of their name before,
+    // and the folder. (A picture that replaced an older one stays.)
+    int committed = 0;
+    while (written && committed < HELMET_COUNT &&
+           commit_output(outputs[committed], paths[committed], ReplaceSync::atomic_only))
+        ++committed;
+    written = written && committed == HELMET_COUNT &&
+              (sheet_path == nullptr || commit_output(sheet_output, sheet_path));
     if (!written) {
         for (ReplaceFile& output : outputs)
             abandon_replace(output);
         abandon_replace(sheet_output);
+        for (int k = 0; k < committed; ++k)
+            if (!outputs[k].target_existed)
+                remove_file(paths[k]);
         if (made_folder)
             remove_folder(folder);
         return 1;
     }
-    for (int k = 0; k < HELMET_COUNT; ++k)
-        if (!commit_output(outputs[k], paths[k], ReplaceSync::atomic_only))
-            return 1;
-    if (sheet_path != nullptr && !commit_output(sheet_output, sheet_path, ReplaceSync::atomic_only))
-        return 1;
+    sync_folder(folder);  // the pictures' new names
     return 0;
 }
 
@@ -653,6 +673,9 @@ int run_info(int argc, char** argv)
     const FileHandle file(std::fopen(path, "rb"));
     if (!file)
         return fail("%s: cannot open %s for reading\n", path, open_reason(path, FileUse::read));
+    // No rewrite in place while it is read, nor a copy of one under way.
+    wait_for_lock(file.get(), LockKind::shared);
+    std::fputs(kept_copies_notice(program_name, path, path).c_str(), stderr);
     FileReport report;
     report.writable = facts.writable;
     if (!analyse_helmet_file(file.get(), report))
