@@ -307,16 +307,15 @@ void draw_help_box()
 
 void draw_message_box(std::string_view heading, std::string_view utf8_message)
 {
-    // Line by line: a line break is a control character, which code page
-    // 437's conversion would show as the fallback glyph.
+    // In code page 437 line by line: the conversion gives a control
+    // character such as a line break its fallback byte.
     std::string message;
-    for (std::string_view rest = utf8_message;;) {
-        const std::size_t end = rest.find('\n');
-        message += in_code_page_437(rest.substr(0, end));
-        if (end == std::string_view::npos)
-            break;
-        message += '\n';
-        rest.remove_prefix(end + 1);
+    for (std::size_t start = 0; start <= utf8_message.size();) {
+        const std::size_t end = std::min(utf8_message.find('\n', start), utf8_message.size());
+        if (start > 0)
+            message += '\n';
+        message += in_code_page_437(utf8_message.substr(start, end - start));
+        start = end + 1;
     }
     // The message wrapped at blanks into lines of MESSAGE_TEXT_WIDTH, a word
     // longer than a line cut across lines, a new line at each line break;

@@ -408,6 +408,30 @@ struct ImportOptions {
     bool colour_options() const { return options[2].given || options[3].given || options[4].given; }
 };
 
+// One of the words an option takes, and what it means.
+template <typename Value>
+struct Choice {
+    const char* word;
+    Value value;
+};
+
+// The meaning of the option's word, when the option is given; prints the
+// message (with the word) when it is none of the choices.
+template <typename Value>
+bool choose(const Option& option, std::span<const Choice<Value>> choices, const char* message,
+            Value& value)
+{
+    if (!option.given)
+        return true;
+    for (const Choice<Value>& choice : choices)
+        if (std::strcmp(option.value, choice.word) == 0) {
+            value = choice.value;
+            return true;
+        }
+    fail(message, option.value);
+    return false;
+}
+
 // The colours of an import from its options; prints the message when one
 // is not what it takes.
 bool match_options(const ImportOptions& import, PictureReading& reading)
@@ -421,30 +445,15 @@ bool match_options(const ImportOptions& import, PictureReading& reading)
         }
         reading.match.transparent_index = static_cast<std::uint8_t>(value);
     }
-    const Option& match = import.options[2];
-    if (match.given) {
-        if (std::strcmp(match.value, "perceptual") == 0)
-            reading.match.rule = MatchRule::perceptual;
-        else if (std::strcmp(match.value, "dos") == 0)
-            reading.match.rule = MatchRule::dos;
-        else {
-            fail("%s: --match takes perceptual or dos, not %s\n", match.value);
-            return false;
-        }
-    }
-    const Option& dither = import.options[3];
-    if (dither.given) {
-        if (std::strcmp(dither.value, "floyd") == 0)
-            reading.match.dither = Dither::floyd;
-        else if (std::strcmp(dither.value, "ordered") == 0)
-            reading.match.dither = Dither::ordered;
-        else if (std::strcmp(dither.value, "none") == 0)
-            reading.match.dither = Dither::none;
-        else {
-            fail("%s: --dither takes floyd, ordered or none, not %s\n", dither.value);
-            return false;
-        }
-    }
+    constexpr std::array<Choice<MatchRule>, 2> RULES = {
+        {{"perceptual", MatchRule::perceptual}, {"dos", MatchRule::dos}}};
+    constexpr std::array<Choice<Dither>, 3> DITHERS = {
+        {{"floyd", Dither::floyd}, {"ordered", Dither::ordered}, {"none", Dither::none}}};
+    if (!choose(import.options[2], std::span<const Choice<MatchRule>>(RULES),
+                "%s: --match takes perceptual or dos, not %s\n", reading.match.rule) ||
+        !choose(import.options[3], std::span<const Choice<Dither>>(DITHERS),
+                "%s: --dither takes floyd, ordered or none, not %s\n", reading.match.dither))
+        return false;
     reading.fit = import.fit();
     return true;
 }
