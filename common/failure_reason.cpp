@@ -153,10 +153,12 @@ std::string helmet_file_reason(const char* program, const std::string& shown,
         // comes to that end.
         if (result != LoadResult::header_unreadable || std::fseek(stream, 0, SEEK_SET) != 0)
             return "";
+        std::array<std::uint8_t, ANIM_HEADER_BYTES + FRAME_RECORD_BYTES * HELMET_COUNT> start{};
+        const std::size_t got = std::fread(start.data(), 1, start.size(), stream);
         AnimHeader header;
         FrameTable table{};
-        if (read_anim_header(stream, header, table) == HeaderResult::short_read &&
-            std::feof(stream) && !std::ferror(stream))
+        if (!std::ferror(stream) && read_anim_header(std::span(start.data(), got), header, table) ==
+                                        HeaderResult::short_read)
             return line(program, "%s is cut short inside its header", name);
         return "";
     }
