@@ -22,7 +22,6 @@
 #include "common/replace_file.h"
 #include "display/display.h"
 #include "editor_state.h"
-#include "screen.h"
 
 namespace {
 
@@ -241,8 +240,6 @@ void switch_file(EditorState& state)
 {
     assert(state.other_file.handle && !state.other_file.argument.empty());
     std::swap(state.current_file, state.other_file);
-    if (state.mouse_present)
-        mouse_hide();
 
     // The stream kept since start-up may refer to a file that a save has
     // since replaced (both arguments may even name the same file): open the
@@ -259,5 +256,4 @@ void switch_file(EditorState& state)
     const LoadResult result = load_helmets(state);
     if (result != LoadResult::ok)
         fail_load(state, result);
-    draw_file_name(state);
 }
