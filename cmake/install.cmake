@@ -10,9 +10,9 @@
 # install made, folders once they are empty (uninstall.cmake).
 include(GNUInstallDirs)
 
-# The desktop entry, the MIME type and the icons are for freedesktop.org
-# desktops, and the icons are drawn by a program of this build, which must
-# run where it is built.
+# The desktop entry, the MIME type, the thumbnailer and the icons are for
+# freedesktop.org desktops, and the icons are drawn by a program of this
+# build, which must run where it is built.
 if(UNIX AND NOT APPLE AND NOT CMAKE_CROSSCOMPILING)
   set(HELMET_DESKTOP ON)
 else()
@@ -30,6 +30,7 @@ if(HELMET_DESKTOP)
        ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps
        ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
        ${CMAKE_INSTALL_DATADIR}/mime/packages
+       ${CMAKE_INSTALL_DATADIR}/thumbnailers
        ${CMAKE_INSTALL_DATADIR}/mime/mime.cache
        ${CMAKE_INSTALL_DATADIR}/mime/application)
 endif()

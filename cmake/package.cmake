@@ -91,7 +91,9 @@ old DOS racing game, rebuilt for today's machines:
  - pcxhelm turns a 48 x 48 PCX picture into a one-frame helmet file;
  - helmview shows every frame of a helmet file;
  - helmtool moves helmets to and from PNG and PCX pictures that paint
-   programs read, and writes the game palette for them.
+   programs read, and writes the game palette for them; it compares helmet
+   files, copies and swaps helmets with their drivers' names, and draws the
+   thumbnails that file managers show for helmet files.
 The files they write load in the game exactly as the game's own. Sample
 helmets are in /usr/share/doc/helmet-toolset/samples.")
 # The control files with the permissions Debian's tools give them

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What stands at a path.
 enum class PathKind {
@@ -90,11 +91,43 @@ enum class RenameFailure {
     none,
     refused,  // the target may not be replaced by a rename (a sticky folder, a
               // file mounted there, another file system), though it may be written
+    taken,    // rename_to_new only: something stands at the new name already
     other,
 };
 
 // Renames from over to, which it replaces.
 RenameFailure rename_over(const std::string& from, const std::string& to);
+
+// Gives the file from the name to, which must be free: whatever stands
+// there (a file, a link or a folder that someone else put there) stays as
+// it is, and taken is given. The file appears under to only whole.
+RenameFailure rename_to_new(const std::string& from, const std::string& to);
+
+enum class LockKind {
+    shared,     // readers: any number at once, while no writer holds it
+    exclusive,  // a writer: alone
+};
+
+enum class LockResult {
+    locked,
+    busy,         // another program holds a lock that this one must wait for
+    unsupported,  // the file system keeps no locks: nothing is held
+};
+
+// Takes a lock on the open file without waiting, held until unlock_file or
+// until the stream is closed. The locks are advisory: they keep out only the
+// programs that ask for them, as the toolset's readers and writers in place
+// do (replace_file.h).
+LockResult try_lock_file(std::FILE* file, LockKind kind);
+void unlock_file(std::FILE* file);
+
+// True when both paths lead to one existing file, links followed: the same
+// file whatever its names.
+bool same_file_at(const std::string& one, const std::string& other);
+
+// The names in the folder, "." and ".." left out; empty when the folder
+// cannot be read.
+std::vector<std::string> names_in_folder(const std::string& folder);
 
 // Cuts the open file to length bytes.
 bool cut_file(std::FILE* file, std::uint64_t length);

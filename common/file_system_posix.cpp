@@ -1,5 +1,7 @@
 // file_system.h on POSIX systems.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,6 +167,62 @@ RenameFailure rename_over(const std::string& from, const std::string& to)
     default:
         return RenameFailure::other;
     }
+}
+
+RenameFailure rename_to_new(const std::string& from, const std::string& to)
+{
+    // A second name that link makes only where none stands, then the first
+    // removed. A file system without hard links (FAT, node's for the web
+    // build) gets a look at the name and a rename, which is the same but
+    // for a name taken in the moment between.
+    if (link(from.c_str(), to.c_str()) == 0) {
+        unlink(from.c_str());
+        return RenameFailure::none;
+    }
+    if (errno == EEXIST)
+        return RenameFailure::taken;
+    struct stat info {};
+    if (lstat(to.c_str(), &info) == 0)
+        return RenameFailure::taken;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? RenameFailure::none : RenameFailure::other;
+}
+
+LockResult try_lock_file(std::FILE* file, LockKind kind)
+{
+    // flock's locks belong to the open file, not to the process as fcntl's
+    // do, so that closing another stream on the same file keeps them.
+    const int operation = (kind == LockKind::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    if (flock(fileno(file), operation) == 0)
+        return LockResult::locked;
+    return errno == EWOULDBLOCK ? LockResult::busy : LockResult::unsupported;
+}
+
+void unlock_file(std::FILE* file)
+{
+    flock(fileno(file), LOCK_UN);
+}
+
+bool same_file_at(const std::string& one, const std::string& other)
+{
+    struct stat first {};
+    struct stat second {};
+    return stat(one.c_str(), &first) == 0 && stat(other.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+std::vector<std::string> names_in_folder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr)
+        return names;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(listing);
+    return names;
 }
 
 bool cut_file(std::FILE* file, std::uint64_t length)

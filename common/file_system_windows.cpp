@@ -276,6 +276,85 @@ RenameFailure rename_over(const std::string& from, const std::string& to)
     }
 }
 
+RenameFailure rename_to_new(const std::string& from, const std::string& to)
+{
+    // Without MOVEFILE_REPLACE_EXISTING, a name that is taken stays.
+    if (MoveFileExW(widened(from).c_str(), widened(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0)
+        return RenameFailure::none;
+    const DWORD error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? RenameFailure::taken
+                                                                       : RenameFailure::other;
+}
+
+namespace {
+
+// A lock covers one byte far beyond the end of any file. Windows bars other
+// handles from reading and writing the bytes a lock covers; this one must
+// only keep out the other programs that ask for it, as the advisory locks
+// of POSIX systems do.
+OVERLAPPED lock_place()
+{
+    OVERLAPPED place{};
+    place.Offset = 0xFFFFFFFE;
+    place.OffsetHigh = 0x7FFFFFFF;
+    return place;
+}
+
+}  // namespace
+
+LockResult try_lock_file(std::FILE* file, LockKind kind)
+{
+    OVERLAPPED place = lock_place();
+    const DWORD flags =
+        LOCKFILE_FAIL_IMMEDIATELY | (kind == LockKind::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (LockFileEx(handle_of(file), flags, 0, 1, 0, &place) != 0)
+        return LockResult::locked;
+    const DWORD error = GetLastError();
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? LockResult::busy
+                                                                      : LockResult::unsupported;
+}
+
+void unlock_file(std::FILE* file)
+{
+    OVERLAPPED place = lock_place();
+    UnlockFileEx(handle_of(file), 0, 1, 0, &place);
+}
+
+bool same_file_at(const std::string& one, const std::string& other)
+{
+    BY_HANDLE_FILE_INFORMATION first{};
+    BY_HANDLE_FILE_INFORMATION second{};
+    const auto facts_of = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+        const HANDLE handle = open_to_look(path, FollowLinks::yes);
+        if (handle == INVALID_HANDLE_VALUE)
+            return false;
+        const bool known = GetFileInformationByHandle(handle, &info) != 0;
+        CloseHandle(handle);
+        return known;
+    };
+    return facts_of(one, first) && facts_of(other, second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+}
+
+std::vector<std::string> names_in_folder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileExW(widened(path_in(folder, "*")).c_str(), FindExInfoBasic,
+                                           &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::string name = narrowed(found.cFileName);
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (FindNextFileW(search, &found) != 0);
+    FindClose(search);
+    return names;
+}
+
 bool cut_file(std::FILE* file, std::uint64_t length)
 {
     return std::fflush(file) == 0 && _chsize_s(_fileno(file), static_cast<long long>(length)) == 0;

@@ -14,7 +14,9 @@ enum class ProgramKind {
 
 // Called first in each program's main, before anything is printed.
 //
-// POSIX: changes nothing; a program names itself by argv[0] as typed.
+// POSIX: a program names itself by argv[0] as typed. SIGXFSZ is ignored,
+// so that a write beyond the file size limit (ulimit -f) fails as any
+// failed write does, with its message, instead of ending the program.
 //
 // Windows: argv[0] becomes the program file's base name without ".exe"
 // ("helmed" for C:\Tools\helmed.exe), the name the programs print in
@@ -34,3 +36,19 @@ std::int64_t microseconds_since_midnight();
 // Sleeps for about this many milliseconds (0 or more); a signal may end the
 // sleep early.
 void sleep_milliseconds(int milliseconds);
+
+// A file that is removed when the program is interrupted and ends: by
+// SIGINT, SIGTERM or SIGHUP on POSIX systems (those that would end it: one
+// that the program or SDL handles, or that is ignored, is left to them), by
+// Ctrl+C, Ctrl+Break or the closing of its console on Windows. A write's
+// temporary file is named here from its making until it is renamed or
+// removed (replace_file.cpp); path must stay as it is until it is
+// forgotten. Up to 64 files at once; any more are not removed.
+void remove_on_interrupt(const char* path);
+void forget_on_interrupt(const char* path);
+
+// Between these, an interruption waits: it takes effect (removing the files
+// above, and ending the program) once release_interrupts is called, so that
+// a rewrite in place is never left half done. Calls nest.
+void hold_interrupts();
+void release_interrupts();

@@ -6,6 +6,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -125,6 +127,29 @@ bool leave_console()
     return true;
 }
 
+// The files to remove when the program is interrupted (platform.h), and
+// the lock that the program and the interruption's thread take them under.
+std::array<const char*, 64> to_remove{};
+SRWLOCK to_remove_lock = SRWLOCK_INIT;
+bool handler_set = false;
+std::atomic<int> holds{0};
+
+// Windows calls this on a thread of its own at Ctrl+C, Ctrl+Break and the
+// console's closing, and ends the program once it returns FALSE. A rewrite
+// in place under way is waited for (Windows gives a closing console 5
+// seconds in all); then the files are removed, and the lock stays taken,
+// so that the program names or forgets no file until it has ended.
+BOOL WINAPI end_on_interrupt(DWORD)
+{
+    for (int waited = 0; holds.load() > 0 && waited < 4000; waited += 10)
+        Sleep(10);
+    AcquireSRWLockExclusive(&to_remove_lock);
+    for (const char* path : to_remove)
+        if (path != nullptr)
+            DeleteFileW(widened(path).c_str());
+    return FALSE;
+}
+
 }  // namespace
 
 void start_program(int argc, char** argv, ProgramKind kind)
@@ -162,4 +187,39 @@ std::int64_t microseconds_since_midnight()
 void sleep_milliseconds(int milliseconds)
 {
     Sleep(static_cast<DWORD>(milliseconds));
+}
+
+void remove_on_interrupt(const char* path)
+{
+    AcquireSRWLockExclusive(&to_remove_lock);
+    if (!handler_set)
+        handler_set = SetConsoleCtrlHandler(end_on_interrupt, TRUE) != 0;
+    for (const char*& slot : to_remove)
+        if (slot == nullptr) {
+            slot = path;
+            break;
+        }
+    ReleaseSRWLockExclusive(&to_remove_lock);
+}
+
+void forget_on_interrupt(const char* path)
+{
+    AcquireSRWLockExclusive(&to_remove_lock);
+    for (const char*& slot : to_remove)
+        if (slot == path) {
+            slot = nullptr;
+            break;
+        }
+    ReleaseSRWLockExclusive(&to_remove_lock);
+}
+
+void hold_interrupts()
+{
+    ++holds;
+}
+
+void release_interrupts()
+{
+    if (holds.load() > 0)
+        --holds;
 }

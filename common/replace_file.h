@@ -13,6 +13,15 @@
 // rewritten and synced, and the copy is removed. A failure or a crash in
 // the middle leaves that copy behind.
 //
+// A rewrite in place holds the file's exclusive lock from the copy to the
+// end, and the readers of helmet files take its shared lock while they
+// read (wait_for_lock), so that two writers never mix their contents and
+// no reader sees a file half rewritten. The new length is reached first,
+// the part beyond the old file's end written and synced before any old
+// byte is overwritten, so that a full disk or a file size limit shows while
+// the old file is still whole. Interruptions (platform.h) wait until the
+// rewrite is done; a temporary file of the rename is removed by them.
+//
 // Allocation failures throw std::bad_alloc before anything is changed or
 // while the temporary file is in the ReplaceFile, whose destructor removes
 // it.
@@ -20,6 +29,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/file_system.h"
 
@@ -43,9 +53,11 @@ enum class ReplaceName {
 };
 
 struct ReplaceFile {
-    std::string target;     // the file that is replaced
-    std::string temp_path;  // the temporary file; empty once renamed or removed, or in place
-    std::string kept_copy;  // after a failed rewrite in place: the copy of the old file
+    std::string target;           // the file that is replaced
+    std::string temp_path;        // the temporary file; empty once renamed or removed, or in place
+    std::string kept_copy;        // after a failed rewrite in place: the copy of the old file
+    bool locked_out = false;      // after a failed commit: another program held the file all along
+    bool target_existed = false;  // a file stood at the target when the replacement began
     bool user_named = true;
     bool in_place = false;        // the new contents are written over the target at commit
     std::FILE* stream = nullptr;  // where the caller writes the new contents
@@ -77,6 +89,13 @@ enum class ReplaceSync {
                   // loss soon after may lose the new file; for files made again easily
 };
 
+// Flushes the contents written so far to the temporary file, and syncs
+// them when durable, without renaming it yet: a write that fails shows
+// here, so that a caller replacing several files can find out before the
+// first of them is replaced. Nothing to do for a rewrite in place, whose
+// contents are in memory until the commit.
+ReplaceResult finish_writing(ReplaceFile& file, ReplaceSync sync);
+
 // Makes the contents written the target: flushes and syncs the temporary
 // file and renames it over the target, or rewrites the target in place
 // (also when the rename is refused). The stream stays open and now belongs
@@ -94,6 +113,30 @@ void abandon_replace(ReplaceFile& file);
 bool replace_out_of_memory(const ReplaceFile& file);
 
 // After a failed commit: prints the second line of the failure's message,
-// "<program>: the old file is kept in <copy>", when a copy was kept;
-// nothing otherwise.
+// "<program>: the old file is kept in <copy>" when a copy was kept, or
+// "<program>: another program is writing the file; it was left as it was"
+// when the lock was not had in time; nothing otherwise.
 void report_kept_copy(const char* program, const ReplaceFile& file);
+// That line, without its newline; empty when there is none.
+std::string kept_copy_line(const char* program, const ReplaceFile& file);
+
+// Waits until the lock is had, up to 10 seconds, and takes it. busy after
+// that time, with nothing held; unsupported where the file system keeps no
+// locks. A reader of a helmet file takes the shared lock while it reads, so
+// that a rewrite in place does not change the file under it; a writer in
+// place takes the exclusive one.
+LockResult wait_for_lock(std::FILE* file, LockKind kind);
+
+// The copies that rewrites in place which did not finish left beside the
+// file that path leads to, NAME.old-XXXXXX, named as the message of a
+// failed rewrite names them ("./a.dat.old-Xb3kQ9"), in name order.
+std::vector<std::string> kept_copies_of(const std::string& path);
+
+// For a file being opened: one line for each such copy, "<program>:
+// <copy> holds <shown> as it was before a save that did not finish", each
+// ending in a newline; empty when there is none. Both files are left as
+// they are: only the user can tell which one to keep. Asked while the
+// file's shared lock is held, it names no copy of a rewrite still under
+// way, which holds the exclusive lock until its copy is gone.
+std::string kept_copies_notice(const char* program, const std::string& path,
+                               const std::string& shown);

@@ -18,6 +18,7 @@
 
 #include "common/file_handle.h"
 #include "common/anim_file.h"
+#include "common/file_system.h"
 #include "common/frame_codec.h"
 #include "common/memory_reserve.h"
 #include "common/platform.h"
@@ -116,6 +117,12 @@ int convert(const char* program, const char* pcx_name, const char* output_name)
         if (errno == ENOMEM)
             return fail_for_memory(program);
         std::fprintf(stderr, "%s: cannot open %s for reading\n", program, pcx_name);
+        return 1;
+    }
+    // The picture under another name (or the same) would be replaced by
+    // the helmet file made of it.
+    if (same_file_at(output_name, pcx_name)) {
+        std::fprintf(stderr, "%s: the output %s is the input %s\n", program, output_name, pcx_name);
         return 1;
     }
 

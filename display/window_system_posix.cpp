@@ -4,11 +4,12 @@
 //
 // The programs read key codes and plain characters, never composed text:
 // X's input method and Wayland's keymap library would parse the locale's
-// compose table (some 6,000 lines, most of what an SDL program's start
-// costs) for nothing. XCOMPOSEFILE naming an empty file leaves the table
-// out. What that costs: a character typed through a dead key or the
-// Compose key does not arrive, and no key of the editor or the viewer is
-// one (their keys are letters, + and -, arrows and F1).
+// compose table (some 5,700 lines, more than half of the instructions an
+// SDL program runs before its first picture) for nothing. XCOMPOSEFILE
+// naming an empty file leaves the table out. What that costs: a character
+// typed through a dead key or the Compose key does not arrive, and no key
+// of the editor or the viewer is one (their keys are letters, + and -,
+// arrows, F1 and Ctrl with a letter).
 #include <cstdio>
 #include <cstdlib>
 

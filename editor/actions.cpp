@@ -60,16 +60,18 @@ Redraw switch_to_other_file(EditorState& state)
 {
     switch_file(state);
     state.saved_shown = false;
-    return {.file_name = true, .view = true};
+    return tell_kept_copies(state, {.file_name = true, .view = true});
 }
 
-Redraw take_dropped_file(EditorState& state, HelmetFile file)
+// The helmets read when the file was checked, not the file read again: it
+// may have changed while the question stood.
+Redraw take_dropped_file(EditorState& state, DroppedFile dropped)
 {
     const bool first_other = !state.other_file.handle;
-    state.other_file = std::move(file);  // the one before, if any, is closed
-    Redraw redraw = switch_to_other_file(state);
-    redraw.altfile_button = first_other;
-    return redraw;
+    switch_to_dropped(state, std::move(dropped));
+    state.saved_shown = false;
+    return tell_kept_copies(state,
+                            {.altfile_button = first_other, .file_name = true, .view = true});
 }
 
 // A failed save keeps every edit, and the editor goes on: the user can make
@@ -128,6 +130,9 @@ Redraw run_command(EditorState& state, Command command)
     case Command::mirror:
         state.mirror = !state.mirror;
         return {};
+    case Command::shade:
+        state.shading = !state.shading;
+        return {};
     case Command::fill:
     case Command::replace:
     case Command::recolour:
@@ -152,17 +157,17 @@ Redraw answer_yes(EditorState& state)
 
 Redraw drop_file(EditorState& state, const std::string& path)
 {
-    state.stroke_open = false;
+    end_stroke(state);
     state.tool = Tool::none;
-    HelmetFile file;
+    DroppedFile dropped;
     std::string message;
-    if (!open_dropped_file(state, path, file, message)) {
+    if (!open_dropped_file(state, path, dropped, message)) {
         std::fprintf(stderr, "%s\n", message.c_str());
         return open_message_box(state, "Dropped file:", message);
     }
     if (!state.modified)
-        return take_dropped_file(state, std::move(file));
-    state.loop.dropped = std::move(file);
+        return take_dropped_file(state, std::move(dropped));
+    state.loop.dropped = std::move(dropped);
     return ask(state, Asking::dropped_file);
 }
 
@@ -185,6 +190,14 @@ Redraw open_message_box(EditorState& state, std::string_view heading, std::strin
     state.loop.heading = heading;
     state.loop.message = std::move(text);
     return {.box = true};
+}
+
+Redraw tell_kept_copies(EditorState& state, const Redraw& redraw)
+{
+    if (state.kept_copies.empty())
+        return redraw;
+    std::fputs(state.kept_copies.c_str(), stderr);
+    return redraw | open_message_box(state, "Unfinished save:", state.kept_copies);
 }
 
 void quit_program(const EditorState& state)

@@ -28,6 +28,11 @@ Redraw drop_file(EditorState& state, const std::string& path);
 // got them) without the program's name in front.
 Redraw open_message_box(EditorState& state, std::string_view heading, std::string_view message);
 
+// After a file is loaded: a copy of it that a save which did not finish
+// left beside it, named on standard error and in a box over the helmet
+// view until a key or a click; with what the load leaves to draw.
+Redraw tell_kept_copies(EditorState& state, const Redraw& redraw);
+
 // Ends the program with status 0, or 1 when the last save failed and
 // nothing was saved since, so that a script still sees the failure.
 [[noreturn]] void quit_program(const EditorState& state);

@@ -27,6 +27,7 @@ enum class Command {
     redo,
     help,
     mirror,
+    shade,
     fill,
     replace,
     recolour,
@@ -99,7 +100,7 @@ struct CommandRow {
 };
 
 // clang-format off
-inline constexpr std::array<CommandRow, 16> COMMANDS = {{
+inline constexpr std::array<CommandRow, 17> COMMANDS = {{
     {Command::copy, "copy", "Copy", {{{'C'}}}, "copy",
      "copies the current helmet to the clipboard"},
     {Command::paste, "paste", "Paste", {{{'P'}}}, "paste",
@@ -130,6 +131,11 @@ inline constexpr std::array<CommandRow, 16> COMMANDS = {{
     {Command::mirror, "mirror", "Mirror painting", {{{'M'}}}, "mirror painting",
      "mirror painting on or off: every cell painted or restored also paints its mirror across "
      "the helmet's vertical centre line (column c and 47 - c)", "mirror"},
+    {Command::shade, "shade", "Shading ink", {{{'H'}}}, "shade",
+     "shading ink on or off: a left stroke makes each cell it passes one step lighter along its "
+     "colour's shade ramp, a right stroke one step darker (the right button picks no colour "
+     "while it is on); each cell steps once a stroke, the ends of a ramp stay, and with mirror "
+     "painting its mirror goes with it", "shade"},
     {Command::fill, "fill", "Fill", {{{'F'}}}, "fill",
      "fill: the next left click in the helmet fills the area of the clicked colour (cells joined "
      "side by side) with the current colour; with mirror painting, its mirror image too",
@@ -137,10 +143,12 @@ inline constexpr std::array<CommandRow, 16> COMMANDS = {{
     {Command::replace, "replace", "Replace", {{{'R'}}}, "replace",
      "replace: the next left click in the helmet gives every cell of the clicked colour the "
      "current colour", "replace", Tool::replace},
-    {Command::recolour, "recolour", "Recolour", {{{'T'}}}, "recolour the shades",
-     "recolour: the next left click in the helmet maps the palette grid row of the clicked "
-     "colour onto the row of the current colour, shade for shade (`recolour: row 5 -> row 4` in "
-     "the title)", "recolour", Tool::recolour},
+    {Command::recolour, "recolour", "Recolour", {{{'T'}}}, "recolour",
+     "recolour: the next left click in the helmet maps the shade ramp of the clicked colour onto "
+     "the ramp of the current colour, each colour to the colour there nearest to it in "
+     "lightness (`recolour: ramp 10 -> ramp 22` in the title, numbered as `helmtool ramps` "
+     "draws them)",
+     "recolour", Tool::recolour},
 }};
 // clang-format on
 
@@ -156,7 +164,7 @@ struct PointerAction {
     std::array<const char*, 2> box{};
 };
 // clang-format off
-inline constexpr std::array<PointerAction, 6> POINTER_ACTIONS = {{
+inline constexpr std::array<PointerAction, 7> POINTER_ACTIONS = {{
     {"Paint", "left button", "in the magnified helmet",
      "paints the cell with the current colour; hold and move to paint a stroke",
      {"left     paint"}},
@@ -165,6 +173,9 @@ inline constexpr std::array<PointerAction, 6> POINTER_ACTIONS = {{
     {"Restore", "middle button (or any with Shift)", "in the magnified helmet",
      "restores the cell from the clipboard",
      {"middle   restore from", "or Shift  clipboard"}},
+    {"Shade", "left or right button (shading ink on)", "in the magnified helmet",
+     "makes each cell of the stroke one step lighter (left) or darker (right) along its colour's "
+     "shade ramp"},
     {"Pick from the palette", "any button", "in the palette grid",
      "makes that colour the current one",
      {"Palette: any button", "         picks colour"}},

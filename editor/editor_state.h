@@ -29,6 +29,15 @@ struct HelmetFile {
     std::string name;      // the last part of path, shown on screen
 };
 
+// A helmet file dropped on the window, open, and its helmets as they were
+// read when it was checked.
+struct DroppedFile {
+    HelmetFile file;
+    std::unique_ptr<HelmetSet> helmets;
+    AnimHeader header;
+    std::string kept_copies;
+};
+
 // What a command or a mouse action leaves for the loop to draw again, in
 // the order the loop draws it.
 struct Redraw {
@@ -64,7 +73,7 @@ struct LoopState {
     Phase phase = Phase::editing;
     Command pressed = Command::copy;  // pressing: the command whose press is to show
     Asking asking = Asking::quit;
-    HelmetFile dropped;    // asking for a dropped file: the file that a yes switches to
+    DroppedFile dropped;   // asking for a dropped file: what a yes switches to
     bool box_new = false;  // help, message: the presses made before the box still count
     std::string heading;   // message: the box's heading and its text, UTF-8
     std::string message;
@@ -92,6 +101,9 @@ struct EditorState {
 
     HelmetFile current_file;
     HelmetFile other_file;  // Altfile's; without a handle when only one file was given
+    // The notice of copies that saves which did not finish left beside the
+    // current file, found when it was loaded (kept_copies_notice).
+    std::string kept_copies;
 
     std::uint8_t saved_video_mode = 3;
     bool mouse_present = false;
@@ -102,7 +114,11 @@ struct EditorState {
     bool stroke_open = false;         // the paint stroke under way has recorded its step
     bool hold_until_release = false;  // the mouse does nothing until every button is up
 
-    bool mirror = false;      // painting also paints the mirrored column
+    bool mirror = false;   // painting also paints the mirrored column
+    bool shading = false;  // the shading ink: left strokes lighten, right ones darken
+    // The cells that the shading stroke under way has stepped already, each
+    // once a stroke.
+    std::array<bool, FRAME_BYTES> shaded_in_stroke{};
     Tool tool = Tool::none;   // the tool waiting for its click
     int pointed_colour = -1;  // colour of the view cell under the pointer, or -1
 
@@ -134,6 +150,14 @@ inline void record_change(EditorState& state)
     record_step(state.history, state.current_helmet, current_helmet(state));
 }
 
+// Ends the paint stroke under way: the next change starts a new undo step,
+// and the shading ink may step every cell once more.
+inline void end_stroke(EditorState& state)
+{
+    state.stroke_open = false;
+    state.shaded_in_stroke.fill(false);
+}
+
 // The text with every letter a..z in upper case, as the editor names files
 // in its messages and on the screen; every other byte as it was.
 std::string upper_case(const std::string& text);
@@ -152,7 +176,8 @@ bool open_helmet_file(const EditorState& state, const std::string& argument, Hel
 void start_up(EditorState& state, int argc, char** argv);
 
 // Reads the current file into the 40 helmets, clears modified and starts a
-// fresh undo history. Prints nothing and does not end the program.
+// fresh undo history; notes in kept_copies the copies that saves which did
+// not finish left beside it. Prints nothing and does not end the program.
 LoadResult load_helmets(EditorState& state);
 
 // Restores the saved video mode, prints the failure's message naming the
@@ -166,11 +191,17 @@ LoadResult load_helmets(EditorState& state);
 // `message`, and false is given.
 bool save_helmets(EditorState& state, std::string& message);
 
-// A file dropped on the window: opens it for update and reads it through as
-// a helmet file, changing nothing of the state. On success `file` holds it,
-// rewound; otherwise `message` says why, as open_helmet_file's does.
-bool open_dropped_file(EditorState& state, const std::string& path, HelmetFile& file,
+// A file dropped on the window: opens it for update and reads it whole as
+// load_helmets would, into `dropped`, changing nothing of the state;
+// otherwise `message` says why, as open_helmet_file's does.
+bool open_dropped_file(EditorState& state, const std::string& path, DroppedFile& dropped,
                        std::string& message);
+
+// Makes the dropped file the current one with the helmets read when it was
+// checked, whatever became of it on the disk since; the current file
+// becomes the other one, as Altfile would make it. The caller shows its
+// name and its helmet.
+void switch_to_dropped(EditorState& state, DroppedFile dropped);
 
 // Altfile: exchanges the current and the other file, opens the new current
 // file again by its name and loads it; the caller shows its name and its

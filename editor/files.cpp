@@ -65,9 +65,9 @@ std::string save_failure_message(const EditorState& state, SaveOutcome outcome,
                          : outcome == SaveOutcome::no_memory  ? "%s: not enough near memory\n"
                                                               : "%s: error writing %s\n";
     std::string message = message_line(state, format, state.current_file.path) + "\n";
-    if (!replacement.kept_copy.empty())
-        message +=
-            message_line(state, "%s: the old file is kept in %s\n", replacement.kept_copy) + "\n";
+    const std::string second_line = kept_copy_line(state.program_name.c_str(), replacement);
+    if (!second_line.empty())
+        message += second_line + "\n";
     return message;
 }
 
@@ -149,9 +149,14 @@ SaveOutcome write_current_file(EditorState& state, ReplaceFile& replacement)
 
 LoadResult load_helmets(EditorState& state)
 {
-    const LoadResult result =
-        read_helmet_set(state.current_file.handle.get(), state.header, *state.frame_table,
-                        *state.helmets, *state.coded_buffer);
+    // No rewrite in place may change the file while it is read.
+    std::FILE* stream = state.current_file.handle.get();
+    wait_for_lock(stream, LockKind::shared);
+    const LoadResult result = read_helmet_set(stream, state.header, *state.frame_table,
+                                              *state.helmets, *state.coded_buffer);
+    state.kept_copies = kept_copies_notice(state.program_name.c_str(), state.current_file.argument,
+                                           state.current_file.path);
+    unlock_file(stream);
     if (result == LoadResult::ok)
         state.modified = false;
     // Steps of the file that was there before must not reach these helmets.
@@ -181,27 +186,6 @@ bool save_helmets(EditorState& state, std::string& message)
     return false;
 }
 
-namespace {
-
-// Reads the file through as load_helmets reads it, header, table and every
-// frame, into scratch room only (one picture on the stack); the helmets and
-// the header stay as they are. The stream stands at the start again after ok.
-LoadResult check_helmet_file(EditorState& state, std::FILE* stream)
-{
-    AnimHeader header;
-    FrameTable table{};
-    FrameImage picture{};
-    FrameReader reader;
-    LoadResult result = start_frames(reader, stream, header, table);
-    while (result == LoadResult::ok && frames_left(reader))
-        result = read_next_frame(reader, *state.coded_buffer, picture);
-    if (result == LoadResult::ok)
-        std::rewind(stream);
-    return result;
-}
-
-}  // namespace
-
 bool open_helmet_file(const EditorState& state, const std::string& argument, HelmetFile& file,
                       std::string& message)
 {
@@ -221,19 +205,45 @@ bool open_helmet_file(const EditorState& state, const std::string& argument, Hel
     return true;
 }
 
-bool open_dropped_file(EditorState& state, const std::string& path, HelmetFile& file,
+bool open_dropped_file(EditorState& state, const std::string& path, DroppedFile& dropped,
                        std::string& message)
 {
     HelmetFile opened;
     if (!open_helmet_file(state, path, opened, message))
         return false;
-    const LoadResult result = check_helmet_file(state, opened.handle.get());
+    // Read whole now, as load_helmets reads a file: what is checked is what
+    // the editor switches to, whatever becomes of the file while the user
+    // is asked about unsaved changes.
+    std::unique_ptr<HelmetSet> helmets(new (std::nothrow) HelmetSet{});
+    if (!helmets) {
+        message = message_line(state, "%s: not enough far memory\n", path);
+        return false;
+    }
+    FrameTable table{};
+    std::FILE* stream = opened.handle.get();
+    wait_for_lock(stream, LockKind::shared);
+    const LoadResult result =
+        read_helmet_set(stream, dropped.header, table, *helmets, *state.coded_buffer);
+    dropped.kept_copies = kept_copies_notice(state.program_name.c_str(), path, opened.path);
+    unlock_file(stream);
     if (result != LoadResult::ok) {
         message = message_line(state, load_message(result), opened.path);
         return false;
     }
-    file = std::move(opened);
+    dropped.file = std::move(opened);
+    dropped.helmets = std::move(helmets);
     return true;
+}
+
+void switch_to_dropped(EditorState& state, DroppedFile dropped)
+{
+    state.other_file = std::move(dropped.file);  // the one before, if any, is closed
+    std::swap(state.current_file, state.other_file);
+    std::swap(state.helmets, dropped.helmets);
+    state.header = dropped.header;
+    state.kept_copies = std::move(dropped.kept_copies);
+    state.modified = false;
+    clear_history(state.history);
 }
 
 void switch_file(EditorState& state)

@@ -85,8 +85,8 @@ int read_command_key()
 // second file does nothing at all.
 void give_command(EditorState& state, Command command)
 {
-    state.stroke_open = false;  // a command ends the paint stroke
-    state.tool = Tool::none;    // and the wait of a tool for its click
+    end_stroke(state);        // a command ends the paint stroke
+    state.tool = Tool::none;  // and the wait of a tool for its click
     if (command == Command::altfile && !state.other_file.handle)
         return;
     const int button = button_number(command);
@@ -231,8 +231,8 @@ void answer(EditorState& state)
         add(state, answer_yes(state));
         return;
     }
-    state.loop.dropped = HelmetFile{};  // a dropped file that waited for a yes is closed
-    state.loop.redraw.view = true;      // which covers the question's box
+    state.loop.dropped = DroppedFile{};  // a dropped file that waited for a yes is closed
+    state.loop.redraw.view = true;       // which covers the question's box
 }
 
 // The help and message phases: a key or a click takes the box away and
@@ -300,10 +300,12 @@ void run_interactive_phase(EditorState& state)
     if (loaded != LoadResult::ok)
         fail_load(state, loaded);
     draw_file_name(state);
+    update_window_title(state);
     // The pointer is hidden here, not yet shown after the reset: the first
     // view shows it.
     draw_helmet_view(state);
     show_pointer(state);
+    add(state, tell_kept_copies(state, {}));
     for (;;)
         run_pass(state);
 }

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "common/palette.h"
-#include "common/palette_ramp.h"
+#include "common/shade_ramps.h"
 #include "display/display.h"
 #include "screen.h"
 #include "screen_layout.h"
@@ -37,7 +37,8 @@ Redraw use_tool(EditorState& state, int row, int column)
         changed = replace_colour(helmet, clicked, colour);
         break;
     case Tool::recolour:
-        changed = recolour_ramp(helmet, palette_grid_row(clicked), palette_grid_row(colour)) > 0;
+        changed = recolour_by_ramps(helmet, shade_ramps().ramp_of[clicked],
+                                    shade_ramps().ramp_of[colour]) > 0;
         break;
     }
     if (!changed)
@@ -67,6 +68,43 @@ void paint_cell(EditorState& state, int row, int column, std::uint8_t colour)
     state.modified = true;
 }
 
+// What a stroke does to each cell it passes.
+enum class Stroke {
+    paint,    // the current colour
+    restore,  // the clipboard's colour of the cell
+    lighten,  // the shading ink: one step along the cell's shade ramp
+    darken,
+};
+
+// A stroke's work on the cell (row, column), and with mirror painting on the
+// cell across the centre line: the one path of painting, restoring and
+// shading. The shading ink steps each cell once a stroke, however often the
+// stroke passes it; at the end of its ramp a cell stays as it is.
+void stroke_cell(EditorState& state, int row, int column, Stroke stroke)
+{
+    const auto work = [&](int c) {
+        const auto index = static_cast<std::size_t>(FRAME_SIDE * row + c);
+        std::uint8_t colour = static_cast<std::uint8_t>(state.current_colour);
+        switch (stroke) {
+        case Stroke::paint:
+            break;
+        case Stroke::restore:
+            colour = (*state.clipboard)[index];
+            break;
+        case Stroke::lighten:
+        case Stroke::darken:
+            if (std::exchange(state.shaded_in_stroke[index], true))
+                return;
+            colour = shade_colour(current_helmet(state)[index], stroke == Stroke::lighten ? 1 : -1);
+            break;
+        }
+        paint_cell(state, row, c, colour);
+    };
+    work(column);
+    if (state.mirror)
+        work(mirrored_column(column));
+}
+
 void pick_colour(EditorState& state, std::uint16_t colour)
 {
     if (colour == state.current_colour)
@@ -79,28 +117,27 @@ void pick_colour(EditorState& state, std::uint16_t colour)
 }
 
 // The buttons held down over cell (row, column) of the magnified view:
-// right picks its colour, a waiting tool takes a left click, middle (or
-// any button with Shift) restores the cell from the clipboard, left
-// paints; with mirror painting the cell across the centre line goes with
-// it.
+// right picks its colour (or darkens with the shading ink), a waiting tool
+// takes a left click, middle (or any button with Shift) restores the cell
+// from the clipboard, left paints (or lightens with the shading ink).
 Redraw mouse_in_view(EditorState& state, std::uint16_t buttons, int row, int column)
 {
-    const auto cell = [&](int c) { return static_cast<std::size_t>(FRAME_SIDE * row + c); };
-    if (buttons & MOUSE_RIGHT && !(buttons & MOUSE_MIDDLE)) {
-        pick_colour(state, current_helmet(state)[cell(column)]);
+    const bool right = (buttons & MOUSE_RIGHT) != 0 && (buttons & MOUSE_MIDDLE) == 0;
+    if (right && state.shading) {
+        stroke_cell(state, row, column, Stroke::darken);
+        return {};
+    }
+    if (right) {
+        pick_colour(state,
+                    current_helmet(state)[static_cast<std::size_t>(FRAME_SIDE * row + column)]);
         return {};
     }
     if (!(buttons & MOUSE_MIDDLE) && state.tool != Tool::none)
         return use_tool(state, row, column);
-    const bool restore = (buttons & MOUSE_MIDDLE) != 0;
-    const auto paint = [&](int c) {
-        const std::uint8_t colour =
-            restore ? (*state.clipboard)[cell(c)] : static_cast<std::uint8_t>(state.current_colour);
-        paint_cell(state, row, c, colour);
-    };
-    paint(column);
-    if (state.mirror)
-        paint(mirrored_column(column));
+    Stroke stroke = state.shading ? Stroke::lighten : Stroke::paint;
+    if (buttons & MOUSE_MIDDLE)
+        stroke = Stroke::restore;
+    stroke_cell(state, row, column, stroke);
     return {};
 }
 
@@ -171,7 +208,7 @@ Redraw handle_mouse(EditorState& state, std::optional<Command>& command)
     std::uint16_t buttons = status.buttons & (MOUSE_LEFT | MOUSE_RIGHT | MOUSE_MIDDLE);
     if (buttons == 0) {
         // Every button is up: the stroke is over.
-        state.stroke_open = false;
+        end_stroke(state);
         state.hold_until_release = false;
         return {};
     }

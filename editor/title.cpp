@@ -2,17 +2,19 @@
 #include "title.h"
 
 #include "common/file_system.h"
-#include "common/palette_ramp.h"
+#include "common/shade_ramps.h"
 
 namespace {
 
-void append_row(std::string& title, int colour)
+// The shade ramp of the colour, numbered from 1 as helmtool ramps draws
+// them; "?" for none.
+void append_ramp(std::string& title, int colour)
 {
     if (colour < 0) {
         title += '?';
         return;
     }
-    title += std::to_string(palette_grid_row(static_cast<std::uint8_t>(colour)) + 1);
+    title += std::to_string(shade_ramps().ramp_of[static_cast<std::size_t>(colour)] + 1);
 }
 
 // Whether the row's command is on: a painting mode switched on, or the
@@ -21,7 +23,8 @@ bool command_on(const EditorState& state, const CommandRow& row)
 {
     if (row.tool != Tool::none)
         return state.tool == row.tool;
-    return row.command == Command::mirror && state.mirror;
+    return (row.command == Command::mirror && state.mirror) ||
+           (row.command == Command::shade && state.shading);
 }
 
 }  // namespace
@@ -45,10 +48,10 @@ void build_window_title(const EditorState& state, std::string& title)
         title += " - ";
         title += row.title;
         if (row.tool == Tool::recolour) {
-            title += ": row ";
-            append_row(title, state.pointed_colour);
-            title += " -> row ";
-            append_row(title, state.current_colour);
+            title += ": ramp ";
+            append_ramp(title, state.pointed_colour);
+            title += " -> ramp ";
+            append_ramp(title, state.current_colour);
         }
     }
     title += " - helmed";

@@ -53,6 +53,12 @@ bool ends_with(const std::string& text, const char* ending)
 
 bool load_set(const char* path, MissingFile missing, HelmetSet& set)
 {
+    AnimHeader header;
+    return load_set(path, missing, set, header);
+}
+
+bool load_set(const char* path, MissingFile missing, HelmetSet& set, AnimHeader& header)
+{
     switch (look_at(path, FollowLinks::yes).kind) {
     case PathKind::missing:
         if (missing == MissingFile::made_new) {
@@ -81,7 +87,9 @@ bool load_set(const char* path, MissingFile missing, HelmetSet& set)
         fail("%s: cannot open %s for reading\n", path);
         return false;
     }
-    AnimHeader header;
+    // No rewrite in place while it is read, nor a copy of one under way.
+    wait_for_lock(file.get(), LockKind::shared);
+    std::fputs(kept_copies_notice(program_name, path, path).c_str(), stderr);
     FrameTable table{};
     CheckedFrame coded{};
     const LoadResult result = read_helmet_set(file.get(), header, table, set, coded);
@@ -120,6 +128,23 @@ bool commit_output(ReplaceFile& file, const std::string& path, ReplaceSync sync)
     return true;
 }
 
+bool finish_output(ReplaceFile& file, const std::string& path)
+{
+    if (finish_writing(file, ReplaceSync::durable) == ReplaceResult::ok)
+        return true;
+    fail("%s: error writing %s\n", path.c_str());
+    return false;
+}
+
+bool is_the_input(const std::string& output, const char* input)
+{
+    if (!same_file_at(output, input))
+        return false;
+    std::fprintf(stderr, "%s: the output %s is the input %s\n", program_name, output.c_str(),
+                 input);
+    return true;
+}
+
 bool write_set(ReplaceFile& file, const std::string& path, const HelmetSet& set)
 {
     CodedBuffer scratch{};
@@ -150,11 +175,12 @@ bool save_set(const std::string& path, const HelmetSet& set)
 }
 
 bool write_png_output(ReplaceFile& file, const std::string& path, std::uint32_t width,
-                      std::uint32_t height, std::span<const std::uint8_t> pixels)
+                      std::uint32_t height, std::span<const std::uint8_t> pixels,
+                      std::optional<std::uint8_t> transparent_index)
 {
     std::string why;
     if (write_indexed_png(file.stream, width, height, pixels, game_palette_8bit(),
-                          PngDeflateMemory::small, why) != PngWriteResult::ok) {
+                          PngDeflateMemory::small, why, transparent_index) != PngWriteResult::ok) {
         fail("%s: error writing %s\n", path.c_str());
         return false;
     }

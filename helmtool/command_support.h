@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -41,17 +42,27 @@ enum class MissingFile {
 
 // Reads the helmet file as the editor loads it; prints the message.
 bool load_set(const char* path, MissingFile missing, HelmetSet& set);
+// The same, with the file's header: its frame count is header.frame_count
+// (0 for a file made new).
+bool load_set(const char* path, MissingFile missing, HelmetSet& set, AnimHeader& header);
 
 // Opens the temporary file that will replace path; prints the message.
 bool begin_output(const std::string& path, ReplaceFile& file,
                   ReplaceName name = ReplaceName::user_named);
 
 // Helmet files and palettes are synced to the disk before they replace the
-// old file, as the editor's Save does. Exported pictures are renamed into
-// place without a sync each: they are made again from the helmet file at
-// any time, and 41 syncs would make an export several times slower.
+// old file, as the editor's Save does; so are exported pictures, all before
+// the first is renamed (finish_output).
 bool commit_output(ReplaceFile& file, const std::string& path,
                    ReplaceSync sync = ReplaceSync::durable);
+
+// Flushes and syncs what was written to path, so that a write that fails
+// shows before anything is renamed; prints the message.
+bool finish_output(ReplaceFile& file, const std::string& path);
+
+// True, with the message printed, when output is the input file itself
+// under any of its names: writing it would replace what is being read.
+bool is_the_input(const std::string& output, const char* input);
 
 // Writes the 40 helmets into file as the editor's Save does; prints the
 // message. The file is not committed.
@@ -61,9 +72,11 @@ bool write_set(ReplaceFile& file, const std::string& path, const HelmetSet& set)
 bool save_set(const std::string& path, const HelmetSet& set);
 
 // Writes a width x height picture of game palette indices as a palette PNG
-// into file; prints the message. The file is not committed.
+// into file, the one index given transparent; prints the message. The file
+// is not committed.
 bool write_png_output(ReplaceFile& file, const std::string& path, std::uint32_t width,
-                      std::uint32_t height, std::span<const std::uint8_t> pixels);
+                      std::uint32_t height, std::span<const std::uint8_t> pixels,
+                      std::optional<std::uint8_t> transparent_index = std::nullopt);
 
 // One option of a command: --name alone, or followed by a value.
 struct Option {

@@ -9,6 +9,7 @@
 //   variants      a helmet recoloured onto every shade ramp, in one sheet
 //   check         the pixels a trip through another paint program changes
 //   info          what the readers make of a helmet file
+//   diff, copy, swap, names, thumbnail: commands.h
 //
 // Every command reads and checks all its input before it writes anything,
 // and every file is replaced whole through a temporary file, so a failure
@@ -40,6 +41,7 @@
 #include "converter/pcx_reader.h"
 #include "helmtool/colour_commands.h"
 #include "helmtool/command_support.h"
+#include "helmtool/commands.h"
 #include "helmtool/file_report.h"
 #include "helmtool/game_colours.h"
 #include "helmtool/palette_files.h"
@@ -109,14 +111,15 @@ constexpr const char* HELP_TEXT =
     "      comment line per ramp, so that other paint programs shade with them.\n"
     "  helmtool recolour dat-file n|all --from colour --to colour | from-row to-row\n"
     "      recolours helmet n (1..40), or all 40, for another team. With --from\n"
-    "      and --to (colour indices 0..255): each colour of the shade ramp that\n"
-    "      holds --from becomes the colour of the ramp that holds --to nearest to\n"
-    "      it in lightness, ties to the lower index. With two rows, as in 1.0.0:\n"
-    "      each pixel whose colour lies in row from-row of the palette grid (1..16\n"
-    "      from the top, as the editor and palette out.png show it) takes the\n"
-    "      colour in the same column of to-row; rows 1 to 3 are whole shade ramps\n"
-    "      (greys, greens, oranges), row 4 starts with 10 blues, row 5 with 9\n"
-    "      reds, the others mix hues.\n"
+    "      and --to (colour indices 0..255), as the editor's recolour tool (t)\n"
+    "      does: each colour of the shade ramp that holds --from becomes the\n"
+    "      colour of the ramp that holds --to nearest to it in lightness, ties\n"
+    "      to the lower index. With two rows, as in 1.0.0: each pixel whose\n"
+    "      colour lies in row from-row of the palette grid (1..16 from the top,\n"
+    "      as the editor and palette out.png show it) takes the colour in the\n"
+    "      same column of to-row; rows 1 to 3 are whole shade ramps (greys,\n"
+    "      greens, oranges), row 4 starts with 10 blues, row 5 with 9 reds, the\n"
+    "      others mix hues.\n"
     "  helmtool variants dat-file n out.png [--from colour]\n"
     "      writes helmet n recoloured onto every shade ramp as one sheet in the\n"
     "      game palette, 48 x 48 cells 8 to a row with 1-pixel gaps of colour 0:\n"
@@ -136,6 +139,39 @@ constexpr const char* HELP_TEXT =
     "      whether the editor, the viewer and the game accept the file (the game\n"
     "      is taken to read files as the viewer does). The status is 0 whenever\n"
     "      the report is printed, whatever the readers make of the file.\n"
+    "  helmtool diff a.dat b.dat [--sheet out.png] [--names names-file]\n"
+    "      compares the 40 helmets of two files as the editor loads them: for each\n"
+    "      helmet the number of cells (pixels) that differ, with the driver's name\n"
+    "      when RIDEZIR.DAT in the current folder names a names file, or from the\n"
+    "      names file given; the frame counts too when they differ. --sheet draws\n"
+    "      each differing helmet of a.dat beside that of b.dat, six times its\n"
+    "      size, every area of differing cells outlined. The exit status is that\n"
+    "      of cmp and diff, not the 1 of every other failure: 0 when the files\n"
+    "      hold the same helmets and frame count, 1 when they differ, 2 on trouble.\n"
+    "      Example: helmtool diff HELMETS.DAT ORIGINAL.DAT --sheet changes.png\n"
+    "  helmtool copy from.dat n[-m] to.dat k [--names]\n"
+    "      copies helmets n to m (1..40) of from.dat over helmets k, k + 1, ... of\n"
+    "      to.dat; the last must not pass helmet 40. Within one file the helmets\n"
+    "      are taken as they were before the copy, so the ranges may overlap.\n"
+    "      Example: helmtool copy PACK.DAT 3-5 HELMETS.DAT 12 --names\n"
+    "  helmtool swap dat-file n k [--names]\n"
+    "      helmets n and k of the file trade places.\n"
+    "      Example: helmtool swap HELMETS.DAT 1 40 --names\n"
+    "      With --names, copy and swap move the drivers' names with the helmets in\n"
+    "      the names file that RIDEZIR.DAT in the current folder names; the names\n"
+    "      file and the helmet file are both replaced or neither is.\n"
+    "  helmtool names [RIDEZIR.DAT]\n"
+    "      lists the 40 driver names as the editor shows them, from the names file\n"
+    "      that the preferences file names (RIDEZIR.DAT in the current folder by\n"
+    "      default, a relative path in it taken from its folder), or says why\n"
+    "      there are none.\n"
+    "      Example: helmtool names game/RIDEZIR.DAT\n"
+    "  helmtool thumbnail dat-file out.png [--size n]\n"
+    "      writes the picture a file manager shows for the file: helmets 1 to 4,\n"
+    "      two by two (one helmet alone for a one-frame file), centred on a clear\n"
+    "      n x n square (1..4096, 128 without --size), each helmet pixel a block\n"
+    "      of a whole number of pixels, the largest that fits.\n"
+    "      Example: helmtool thumbnail HELMETS.DAT first.png --size 256\n"
     "\n"
     "Helmet files are written as the editor's Save writes them: 40 frames.\n"
     "Every file is replaced whole or not at all: on a failure nothing changes.\n";
@@ -341,6 +377,30 @@ struct ImportOptions {
     bool colour_options() const { return options[2].given || options[3].given || options[4].given; }
 };
 
+// One of the words an option takes, and what it means.
+template <typename Value>
+struct Choice {
+    const char* word;
+    Value value;
+};
+
+// The meaning of the option's word, when the option is given; prints the
+// message (with the word) when it is none of the choices.
+template <typename Value>
+bool choose(const Option& option, std::span<const Choice<Value>> choices, const char* message,
+            Value& value)
+{
+    if (!option.given)
+        return true;
+    for (const Choice<Value>& choice : choices)
+        if (std::strcmp(option.value, choice.word) == 0) {
+            value = choice.value;
+            return true;
+        }
+    fail(message, option.value);
+    return false;
+}
+
 // The colours of an import from its options; prints the message when one
 // is not what it takes.
 bool match_options(const ImportOptions& import, PictureReading& reading)
@@ -354,30 +414,15 @@ bool match_options(const ImportOptions& import, PictureReading& reading)
         }
         reading.match.transparent_index = static_cast<std::uint8_t>(value);
     }
-    const Option& match = import.options[2];
-    if (match.given) {
-        if (std::strcmp(match.value, "perceptual") == 0)
-            reading.match.rule = MatchRule::perceptual;
-        else if (std::strcmp(match.value, "dos") == 0)
-            reading.match.rule = MatchRule::dos;
-        else {
-            fail("%s: --match takes perceptual or dos, not %s\n", match.value);
-            return false;
-        }
-    }
-    const Option& dither = import.options[3];
-    if (dither.given) {
-        if (std::strcmp(dither.value, "floyd") == 0)
-            reading.match.dither = Dither::floyd;
-        else if (std::strcmp(dither.value, "ordered") == 0)
-            reading.match.dither = Dither::ordered;
-        else if (std::strcmp(dither.value, "none") == 0)
-            reading.match.dither = Dither::none;
-        else {
-            fail("%s: --dither takes floyd, ordered or none, not %s\n", dither.value);
-            return false;
-        }
-    }
+    constexpr std::array<Choice<MatchRule>, 2> RULES = {
+        {{"perceptual", MatchRule::perceptual}, {"dos", MatchRule::dos}}};
+    constexpr std::array<Choice<Dither>, 3> DITHERS = {
+        {{"floyd", Dither::floyd}, {"ordered", Dither::ordered}, {"none", Dither::none}}};
+    if (!choose(import.options[2], std::span<const Choice<MatchRule>>(RULES),
+                "%s: --match takes perceptual or dos, not %s\n", reading.match.rule) ||
+        !choose(import.options[3], std::span<const Choice<Dither>>(DITHERS),
+                "%s: --dither takes floyd, ordered or none, not %s\n", reading.match.dither))
+        return false;
     reading.fit = import.fit();
     return true;
 }
@@ -394,6 +439,19 @@ int run_export(int argc, char** argv)
 
     auto set = std::make_unique<HelmetSet>();
     if (!load_set(dat_path, MissingFile::unreadable, *set))
+        return 1;
+
+    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    std::array<std::string, HELMET_COUNT> paths;
+    for (int k = 0; k < HELMET_COUNT; ++k) {
+        std::array<char, 16> name{};
+        std::snprintf(name.data(), name.size(), "helmet-%02d.png", k + 1);
+        paths[k] = prefix + name.data();
+    }
+    for (const std::string& path : paths)
+        if (is_the_input(path, dat_path))
+            return 1;
+    if (sheet_path != nullptr && is_the_input(sheet_path, dat_path))
         return 1;
 
     bool made_folder = false;
@@ -414,40 +472,46 @@ int run_export(int argc, char** argv)
     }
 
     // All pictures go to temporary files first and are renamed into place
-    // only when every one was written.
-    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    // only when every one was written and synced: a full disk shows before
+    // anything is replaced.
     std::array<ReplaceFile, HELMET_COUNT> outputs;
-    std::array<std::string, HELMET_COUNT> paths;
     ReplaceFile sheet_output;
     bool written = true;
     for (int k = 0; k < HELMET_COUNT && written; ++k) {
-        std::array<char, 16> name{};
-        std::snprintf(name.data(), name.size(), "helmet-%02d.png", k + 1);
-        paths[k] = prefix + name.data();
         // Names the program makes up: whatever stands there is replaced,
         // never written through.
         written = begin_output(paths[k], outputs[k], ReplaceName::made_up) &&
-                  write_png_output(outputs[k], paths[k], FRAME_SIDE, FRAME_SIDE, (*set)[k]);
+                  write_png_output(outputs[k], paths[k], FRAME_SIDE, FRAME_SIDE, (*set)[k]) &&
+                  finish_output(outputs[k], paths[k]);
     }
     if (written && sheet_path != nullptr) {
         std::vector<std::uint8_t> sheet(SHEET_PIXELS, 0);
         compose_sheet(*set, std::span<std::uint8_t, SHEET_PIXELS>(sheet.data(), SHEET_PIXELS));
         written = begin_output(sheet_path, sheet_output) &&
-                  write_png_output(sheet_output, sheet_path, SHEET_WIDTH, SHEET_HEIGHT, sheet);
+                  write_png_output(sheet_output, sheet_path, SHEET_WIDTH, SHEET_HEIGHT, sheet) &&
+                  finish_output(sheet_output, sheet_path);
     }
+    // What the export made goes again when it cannot be finished: the
+    // temporary files, the pictures that had no file of their name before,
+    // and the folder. (A picture that replaced an older one stays.)
+    int committed = 0;
+    while (written && committed < HELMET_COUNT &&
+           commit_output(outputs[committed], paths[committed], ReplaceSync::atomic_only))
+        ++committed;
+    written = written && committed == HELMET_COUNT &&
+              (sheet_path == nullptr || commit_output(sheet_output, sheet_path));
     if (!written) {
         for (ReplaceFile& output : outputs)
             abandon_replace(output);
         abandon_replace(sheet_output);
+        for (int k = 0; k < committed; ++k)
+            if (!outputs[k].target_existed)
+                remove_file(paths[k]);
         if (made_folder)
             remove_folder(folder);
         return 1;
     }
-    for (int k = 0; k < HELMET_COUNT; ++k)
-        if (!commit_output(outputs[k], paths[k], ReplaceSync::atomic_only))
-            return 1;
-    if (sheet_path != nullptr && !commit_output(sheet_output, sheet_path, ReplaceSync::atomic_only))
-        return 1;
+    sync_folder(folder);  // the pictures' new names
     return 0;
 }
 
@@ -585,6 +649,9 @@ int run_info(int argc, char** argv)
     const FileHandle file(std::fopen(path, "rb"));
     if (!file)
         return fail("%s: cannot open %s for reading\n", path);
+    // No rewrite in place while it is read, nor a copy of one under way.
+    wait_for_lock(file.get(), LockKind::shared);
+    std::fputs(kept_copies_notice(program_name, path, path).c_str(), stderr);
     FileReport report;
     report.writable = facts.writable;
     if (!analyse_helmet_file(file.get(), report))
@@ -603,6 +670,11 @@ enum class CommandId {
     variants,
     check,
     info,
+    diff,
+    copy,
+    swap,
+    names,
+    thumbnail,
 };
 
 struct Command {
@@ -611,7 +683,7 @@ struct Command {
     CommandId id;
 };
 
-constexpr std::array<Command, 9> COMMANDS = {{
+constexpr std::array<Command, 14> COMMANDS = {{
     {"export", EXPORT_USAGE, CommandId::export_pictures},
     {"import", IMPORT_USAGE, CommandId::import_picture},
     {"import-sheet", IMPORT_SHEET_USAGE, CommandId::import_sheet},
@@ -621,7 +693,23 @@ constexpr std::array<Command, 9> COMMANDS = {{
     {"variants", VARIANTS_USAGE, CommandId::variants},
     {"check", CHECK_USAGE, CommandId::check},
     {"info", INFO_USAGE, CommandId::info},
+    {"diff", DIFF_USAGE, CommandId::diff},
+    {"copy", COPY_USAGE, CommandId::copy},
+    {"swap", SWAP_USAGE, CommandId::swap},
+    {"names", NAMES_USAGE, CommandId::names},
+    {"thumbnail", THUMBNAIL_USAGE, CommandId::thumbnail},
 }};
+
+// The usage line without a command: every command's name, as the table
+// has them.
+int commands_usage()
+{
+    std::fprintf(stderr, "usage: %s ", program_name);
+    for (const Command& command : COMMANDS)
+        std::fprintf(stderr, "%s%s", command.name, &command == &COMMANDS.back() ? "" : "|");
+    std::fprintf(stderr, " arguments (see --help)\n");
+    return 1;
+}
 
 int run_command(CommandId id, int argc, char** argv)
 {
@@ -644,6 +732,16 @@ int run_command(CommandId id, int argc, char** argv)
         return run_check(argc, argv);
     case CommandId::info:
         return run_info(argc, argv);
+    case CommandId::diff:
+        return run_diff(argc, argv);
+    case CommandId::copy:
+        return run_copy(argc, argv);
+    case CommandId::swap:
+        return run_swap(argc, argv);
+    case CommandId::names:
+        return run_names(argc, argv);
+    case CommandId::thumbnail:
+        return run_thumbnail(argc, argv);
     }
     return 1;
 }
@@ -658,10 +756,7 @@ int main(int argc, char** argv)
     if (answer_info_option(argc, argv, HELP_TEXT))
         return 0;
     if (argc < 2)
-        return usage(
-            "usage: %s export|import|import-sheet|palette|ramps|recolour|variants|check|info "
-            "arguments "
-            "(see --help)\n");
+        return commands_usage();
     for (const Command& command : COMMANDS) {
         if (std::strcmp(argv[1], command.name) != 0)
             continue;
@@ -680,7 +775,5 @@ int main(int argc, char** argv)
         }
     }
     std::fprintf(stderr, "%s: unknown command %s\n", program_name, argv[1]);
-    return usage(
-        "usage: %s export|import|import-sheet|palette|ramps|recolour|variants|check|info arguments "
-        "(see --help)\n");
+    return commands_usage();
 }

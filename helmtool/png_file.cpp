@@ -28,6 +28,17 @@ constexpr png_uint_32 PNG_KEPT_CHUNKS_MAX = 1000;
 // gigabytes there).
 constexpr std::size_t TRAILING_BYTES_MAX = 64 * 1024;
 
+// The ancillary chunks that libpng reads but the reader does not use,
+// five bytes each (the name and a zero): they are skipped, their bytes read
+// past and their checksums checked, never inflated or kept. Text and
+// colour profiles are compressed, and a file of a thousand text chunks of
+// 8 MiB each when inflated costs half a minute to inflate. Only tRNS, the
+// transparency, is read.
+constexpr png_byte SKIPPED_CHUNKS[] =
+    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0"
+    "pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
+constexpr int SKIPPED_CHUNK_COUNT = sizeof SKIPPED_CHUNKS / 5;
+
 struct ReadJob {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -146,6 +157,8 @@ bool run_read(ReadJob& job)
     png_set_chunk_malloc_max(job.png, PNG_CHUNK_BYTES_MAX);
     png_set_user_limits(job.png, PNG_SIDE_MAX, PNG_SIDE_MAX);
     png_set_chunk_cache_max(job.png, PNG_KEPT_CHUNKS_MAX);
+    png_set_keep_unknown_chunks(job.png, PNG_HANDLE_CHUNK_NEVER, SKIPPED_CHUNKS,
+                                SKIPPED_CHUNK_COUNT);
     job.rows_to_come = 1;  // reading goes on until the rows are counted
     png_read_info(job.png, job.info);
 

@@ -14,7 +14,9 @@
 #      /usr/bin) and BUILD's own do the same work on the samples that the
 #      package installed: a conversion with pcxhelm, the viewer's screen
 #      dumps and an editor save through the script driver (HELMET_SCRIPT),
-#      a helmtool export; the folders must then be the same byte for byte;
+#      a helmtool export, and a thumbnail drawn by the command line of the
+#      installed thumbnailer as a file manager runs it, with %i, %o and %s
+#      filled in; the folders must then be the same byte for byte;
 #   4. lintian reports no error (its warnings and notes are printed);
 #   5. apt-get remove: every file and folder that the package brought is
 #      gone, the folders that were there before are still there, and the
@@ -108,6 +110,7 @@ for path in /usr/bin/helmed /usr/bin/pcxhelm /usr/bin/helmview /usr/bin/helmtool
     /usr/share/man/man1/helmed.1.gz /usr/share/man/man1/pcxhelm.1.gz \
     /usr/share/man/man1/helmview.1.gz /usr/share/man/man1/helmtool.1.gz \
     /usr/share/applications/helmed.desktop /usr/share/mime/packages/helmet-toolset.xml \
+    /usr/share/thumbnailers/helmet-toolset.thumbnailer \
     /usr/share/icons/hicolor/48x48/apps/helmed.png /usr/share/icons/hicolor/256x256/apps/helmed.png \
     /usr/share/doc/$name/copyright /usr/share/doc/$name/changelog.gz \
     /usr/share/doc/$name/samples/HELMETS.DAT /usr/share/doc/$name/samples/HELMET.PCX \
@@ -194,6 +197,25 @@ key s
 dump saved
 key q
 EOF
+# The thumbnailer's command line, as a file manager reads it: the words of
+# its Exec line, in which %i, %o and %s stand for the helmet file, the PNG
+# to write and its size.
+thumbnailer=/usr/share/thumbnailers/helmet-toolset.thumbnailer
+read -r -a thumbnail_words <<<"$(sed -n 's/^Exec=//p' $thumbnailer)"
+[ "${thumbnail_words[0]}" = "$(sed -n 's/^TryExec=//p' $thumbnailer)" ] ||
+    fail "$thumbnailer runs ${thumbnail_words[0]}, not the program its TryExec names"
+thumbnail() { # HELMET-FILE PNG SIZE
+    local word command=()
+    for word in "${thumbnail_words[@]}"; do
+        case $word in
+        %i) command+=("$1") ;;
+        %o) command+=("$2") ;;
+        %s) command+=("$3") ;;
+        *) command+=("$word") ;;
+        esac
+    done
+    "${command[@]}"
+}
 work() { # FOLDER PATH
     local folder=$1
     mkdir -p "$folder"
@@ -213,6 +235,8 @@ work() { # FOLDER PATH
             echo "helmtool export: $?"
             helmtool palette game.gpl
             echo "helmtool palette: $?"
+            thumbnail "$PWD/HELMETS.DAT" "$PWD/thumbnail.png" 256
+            echo "helmtool thumbnail: $?"
         } >status.txt 2>messages.txt
     )
     # Where the programs came from differs, of course.
@@ -228,11 +252,12 @@ for program in helmed pcxhelm helmview helmtool; do
     grep -qx "$build/bin/$program" "$scratch/built.programs" || fail "$program is not $build's"
 done
 cat "$scratch/installed/status.txt"
-for status in pcxhelm helmview helmed "helmtool export" "helmtool palette"; do
+for status in pcxhelm helmview helmed "helmtool export" "helmtool palette" "helmtool thumbnail"; do
     grep -qx "$status: 0" "$scratch/installed/status.txt" || fail "the installed $status failed:
 $(cat "$scratch/installed/messages.txt")"
 done
-for file in FROMPCX.DAT sheet-1.png sheet-2.txt saved.png saved.title export/helmet-40.png sheet.png game.gpl; do
+for file in FROMPCX.DAT sheet-1.png sheet-2.txt saved.png saved.title export/helmet-40.png sheet.png \
+    game.gpl thumbnail.png; do
     [ -s "$scratch/installed/$file" ] || fail "the installed programs wrote no $file"
 done
 if cmp -s "$scratch/installed/HELMETS.DAT" samples/HELMETS.DAT; then

@@ -19,6 +19,7 @@
 #include "common/palette.h"
 #include "common/platform.h"
 #include "common/program_info.h"
+#include "common/replace_file.h"
 #include "display/display.h"
 
 namespace {
@@ -125,6 +126,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: cannot open %s for reading\n", program, file_name);
         return 1;
     }
+    // Under the shared lock, no copy of a rewrite still under way is named.
+    wait_for_lock(file.get(), LockKind::shared);
+    std::fputs(kept_copies_notice(program, file_name, file_name).c_str(), stderr);
+    unlock_file(file.get());
 
     const std::uint8_t saved_mode = get_video_mode();
     if (set_video_mode(VGA_MODE) != VGA_MODE) {

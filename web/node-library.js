@@ -7,7 +7,8 @@ mergeInto(LibraryManager.library, {
   // it reads and writes every file at an offset, which a pipe or a
   // terminal refuses (a picture read from /dev/stdin, a file written to
   // /dev/stdout). Only regular files and block devices are read and
-  // written at the stream's offset, and only they can be seeked.
+  // written at the stream's offset, and only they and folders can be
+  // seeked: reading a folder's names (readdir) keeps its place by seeking.
   //
   // emscripten's open also cuts every part of the path to 255 characters,
   // so that a name too long for the file system opens or makes another
@@ -32,7 +33,7 @@ mergeInto(LibraryManager.library, {
       var stream = open.apply(this, arguments);
       if (stream.nfd !== undefined && !stream.stream_ops) {
         var stat = fs.fstatSync(stream.nfd);
-        stream.seekable = stat.isFile() || stat.isBlockDevice();
+        stream.seekable = stat.isFile() || stat.isBlockDevice() || stat.isDirectory();
       }
       return stream;
     };

@@ -89,6 +89,7 @@ const std::vector<std::string> INSTALLED = {
     "share/icons/hicolor/48x48/apps/helmed.png",
     "share/icons/hicolor/256x256/apps/helmed.png",
     "share/mime/packages/helmet-toolset.xml",
+    "share/thumbnailers/helmet-toolset.thumbnailer",
     // the indexes made from them
     "share/mime/mime.cache",
     "share/mime/application/x-helmet-animation.xml",
@@ -262,6 +263,85 @@ void expect_pixel(const RgbaPicture& icon, std::uint32_t x, std::uint32_t y, int
     for (int c = 0; c < 3; ++c)
         ASSERT_EQ(pixel[c] >> 2, GamePalette[3 * static_cast<std::size_t>(index) + c])
             << x << "," << y;
+}
+
+// The value of key in a desktop file's text, or "" when it has none.
+std::string value_of(const std::string& text, const std::string& key)
+{
+    const std::size_t at = text.find("\n" + key + "=");
+    if (at == std::string::npos)
+        return "";
+    const std::size_t start = at + key.size() + 2;
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+// The installed thumbnailer's command line run as a file manager runs it:
+// its Exec words, %i the helmet file, %o the PNG to write and %s the size,
+// each one word whatever spaces its path holds, the program from the PATH
+// that TryExec looked in. It writes the first four sample helmets, two by
+// two, at the largest whole scale, on a clear square.
+TEST(Install, ThumbnailerDrawsTheFirstHelmetsAsAFileManagerRunsIt)
+{
+    if (test_support::target_is_windows())
+        GTEST_SKIP() << "the desktop files and make install are the Linux build's";
+    ScratchDir scratch;
+    const std::string prefix = scratch.file("prefix");
+    const RunResult installed = install_into(prefix);
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+    const std::string text = read_text(prefix + "/share/thumbnailers/helmet-toolset.thumbnailer");
+    EXPECT_NE(text.find("\n[Thumbnailer Entry]\n"), std::string::npos) << text;
+    EXPECT_EQ(value_of(text, "MimeType"), "application/x-helmet-animation;");
+    const std::string program = value_of(text, "TryExec");
+    ASSERT_EQ(program, "helmtool");
+
+    fs::create_directories(scratch.file("home/Pictures"));
+    fs::create_directories(scratch.file("cache dir"));
+    const std::string input = scratch.file("home/Pictures/team helmets.dat");
+    const std::string output = scratch.file("cache dir/thumb 1.png");
+    test_support::write_file(input,
+                             test_support::read_file(std::string(HELMET_SAMPLES) + "/HELMETS.DAT"));
+    std::vector<std::string> command;
+    // The Exec line has no quoting: its words are separated by spaces.
+    for (const std::string& word : test_support::words_of(value_of(text, "Exec")))
+        command.push_back(word == "%i"   ? input
+                          : word == "%o" ? output
+                          : word == "%s" ? "256"
+                                         : word);
+    ASSERT_FALSE(command.empty());
+    ASSERT_EQ(command[0], program);
+    test_support::RunOptions options;
+    options.cwd = scratch.file("home");
+    const RunResult run = test_support::run_program(prefix + "/bin/" + program, command, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+
+    HelmetSet helmets{};
+    {
+        const FileHandle file(std::fopen(input.c_str(), "rb"));
+        AnimHeader header;
+        FrameTable table{};
+        CheckedFrame coded{};
+        ASSERT_TRUE(file);
+        ASSERT_EQ(read_helmet_set(file.get(), header, table, helmets, coded), LoadResult::ok);
+    }
+    const RgbaPicture thumbnail = read_rgba(output);
+    ASSERT_TRUE(thumbnail.ok);
+    ASSERT_EQ(thumbnail.width, 256u);
+    ASSERT_EQ(thumbnail.height, 256u);
+    // 97 x 97 at twice the size: 194 pixels from (31, 31), a clear gap of
+    // two pixels between the helmets, clear all round.
+    for (int k = 0; k < 4; ++k)
+        for (std::uint32_t y = 0; y < 96; ++y)
+            for (std::uint32_t x = 0; x < 96; ++x)
+                ASSERT_NO_FATAL_FAILURE(
+                    expect_pixel(thumbnail, 31 + 98 * (k % 2) + x, 31 + 98 * (k / 2) + y,
+                                 helmets[static_cast<std::size_t>(k)][48 * (y / 2) + x / 2]));
+    for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{30u, 100u}, std::pair{127u, 40u},
+                               std::pair{128u, 128u}, std::pair{225u, 225u}, std::pair{255u, 255u}})
+        ASSERT_NO_FATAL_FAILURE(expect_pixel(thumbnail, x, y, -1));
+
+    EXPECT_EQ(uninstall().status, 0);
+    EXPECT_FALSE(fs::exists(prefix + "/share"));
 }
 
 // The built icons. The sample helmets stand on colour 0, which they use for

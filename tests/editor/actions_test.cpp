@@ -161,14 +161,14 @@ TEST_F(Commands, ADroppedFileWaitsForTheAnswerAndAYesSwitchesToIt)
     EXPECT_EQ(drop_file(state, "dropped.dat"), Redraw{.box = true});
     EXPECT_EQ(state.loop.phase, Phase::asking);
     EXPECT_EQ(state.loop.asking, Asking::dropped_file);
-    EXPECT_EQ(state.loop.dropped.argument, "dropped.dat");
+    EXPECT_EQ(state.loop.dropped.file.argument, "dropped.dat");
     EXPECT_EQ(state.other_file.argument, "second.dat");  // nothing changed yet
 
     state.loop.phase = Phase::editing;  // as the loop does before the yes
     EXPECT_EQ(answer_yes(state), (Redraw{.file_name = true, .view = true}));
     EXPECT_EQ(state.current_file.argument, "dropped.dat");
     EXPECT_EQ(state.other_file.argument, "first.dat");
-    EXPECT_FALSE(state.loop.dropped.handle);
+    EXPECT_FALSE(state.loop.dropped.file.handle);
     EXPECT_EQ((*state.helmets)[0], picture(60));
 }
 

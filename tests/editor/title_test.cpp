@@ -17,6 +17,7 @@ struct TitleCase {
     int pointed;  // colour under the pointer, or -1
     int colour;   // current colour
     const char* title;
+    bool shading = false;
 };
 // Test names show the case, not its bytes.
 void PrintTo(const TitleCase& c, std::ostream* out)
@@ -35,6 +36,7 @@ TEST_P(WindowTitle, TellsTheState)
     state.modified = c.modified;
     state.saved_shown = c.saved;
     state.mirror = c.mirror;
+    state.shading = c.shading;
     state.tool = c.tool;
     state.pointed_colour = c.pointed;
     state.current_colour = static_cast<std::uint16_t>(c.colour);
@@ -62,13 +64,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "a.dat - helmet 3 - mirror - fill - helmed"},
         TitleCase{"replace", "a.dat", 3, false, false, false, Tool::replace, 7, 220,
                   "a.dat - helmet 3 - replace - helmed"},
-        // 16 is in grid row 5 (counted from 1), 220 in row 4.
+        // The shade ramps as helmtool ramps numbers them: the reds with 16
+        // are ramp 10, the blues with 220 ramp 22; the neutral greys with
+        // black ramp 1, and the last, ramp 27, the mauve grey 121 alone.
         TitleCase{"recolour", "a.dat", 3, false, false, false, Tool::recolour, 16, 220,
-                  "a.dat - helmet 3 - recolour: row 5 -> row 4 - helmed"},
-        TitleCase{"recolour_first_and_last_rows", "a.dat", 3, false, false, false, Tool::recolour,
-                  0, 104, "a.dat - helmet 3 - recolour: row 1 -> row 16 - helmed"},
+                  "a.dat - helmet 3 - recolour: ramp 10 -> ramp 22 - helmed"},
+        TitleCase{"recolour_first_and_last_ramps", "a.dat", 3, false, false, false, Tool::recolour,
+                  0, 121, "a.dat - helmet 3 - recolour: ramp 1 -> ramp 27 - helmed"},
+        TitleCase{"recolour_the_second_black", "a.dat", 3, false, false, false, Tool::recolour, 1,
+                  252, "a.dat - helmet 3 - recolour: ramp 1 -> ramp 26 - helmed"},
         TitleCase{"recolour_off_the_helmet", "a.dat", 3, false, false, false, Tool::recolour, -1,
-                  220, "a.dat - helmet 3 - recolour: row ? -> row 4 - helmed"},
+                  220, "a.dat - helmet 3 - recolour: ramp ? -> ramp 22 - helmed"},
+        TitleCase{"shade", "a.dat", 3, false, false, false, Tool::none, -1, 220,
+                  "a.dat - helmet 3 - shade - helmed", true},
+        TitleCase{"mirror_shade_and_fill", "a.dat", 3, true, false, true, Tool::fill, 7, 220,
+                  "*a.dat - helmet 3 - mirror - shade - fill - helmed", true},
         TitleCase{"saved_with_mirror", "a.dat", 3, false, true, true, Tool::none, -1, 220,
                   "a.dat - saved - mirror - helmed"}),
     [](const auto& info) { return std::string(info.param.what); });

@@ -15,7 +15,7 @@ const std::vector<std::string> HELP_BOX = {
     "│ S save     Q quit    │", "│ A the other file     │", "│ - + Left Right  step │",
     "│ Up Down    rotate    │", "│ Ctrl+Z     undo      │", "│ Ctrl+Y     redo      │",
     "│ Ctrl+Shift+Z  redo   │", "│ F1         this help │", "│ M mirror painting    │",
-    "│ F fill     R replace │", "│ T recolour the shades│", "│   F R T: then a click│",
+    "│ H shade    F fill    │", "│ R replace  T recolour│", "│   F R T: then a click│",
     "│ Mouse in the view    │", "│ left     paint       │", "│ right    pick colour │",
     "│ middle   restore from│", "│ or Shift  clipboard  │", "│ Palette: any button  │",
     "│          picks colour│", "│ A key or click closes│", "└──────────────────────┘",

@@ -99,7 +99,8 @@ TEST_F(EditorRun, TitleNamesTheFileThatAltfileMakesCurrent)
 
 TEST_F(EditorRun, TitleShowsTheToolsInUse)
 {
-    // Helmet 1 gets a red of grid row 5 at (4, 4); 220 is in grid row 4.
+    // Helmet 1 gets a red at (4, 4): shade ramp 10 as helmtool ramps numbers
+    // them; 220 is in ramp 22.
     Helmets helmets = file_pictures(0);
     cell(helmets[0], 4, 4) = 16;
     test_support::write_file(dir.file(first), literal_file(helmets));
@@ -107,17 +108,21 @@ TEST_F(EditorRun, TitleShowsTheToolsInUse)
         "key m\ndump mirror\nkey f\ndump fill\nkey Escape\ndump cancelled\n" +
         std::string("key M\nkey r\ndump replace\nkey t\nmove ") + at_view(4, 4) +
         "\ndump recolour\nmove " + at_grid(0, 0) +
-        "\ndump recolour_off_the_helmet\nkey T\ndump none\nkey q\n";
+        "\ndump recolour_off_the_helmet\nkey T\ndump none\nkey h\ndump shade\nkey m\n" +
+        "dump mirror_and_shade\nkey H\ndump mirror_again\nkey m\nkey q\n";
     const RunResult result = run(script);
     expect_quit_cleanly(result);
     EXPECT_EQ(title("mirror"), "helm1.dat - helmet 1 - mirror - helmed");
     EXPECT_EQ(title("fill"), "helm1.dat - helmet 1 - mirror - fill - helmed");
     EXPECT_EQ(title("cancelled"), "helm1.dat - helmet 1 - mirror - helmed");
     EXPECT_EQ(title("replace"), "helm1.dat - helmet 1 - replace - helmed");
-    EXPECT_EQ(title("recolour"), "helm1.dat - helmet 1 - recolour: row 5 -> row 4 - helmed");
+    EXPECT_EQ(title("recolour"), "helm1.dat - helmet 1 - recolour: ramp 10 -> ramp 22 - helmed");
     EXPECT_EQ(title("recolour_off_the_helmet"),
-              "helm1.dat - helmet 1 - recolour: row ? -> row 4 - helmed");
+              "helm1.dat - helmet 1 - recolour: ramp ? -> ramp 22 - helmed");
     EXPECT_EQ(title("none"), "helm1.dat - helmet 1 - helmed");
+    EXPECT_EQ(title("shade"), "helm1.dat - helmet 1 - shade - helmed");
+    EXPECT_EQ(title("mirror_and_shade"), "helm1.dat - helmet 1 - mirror - shade - helmed");
+    EXPECT_EQ(title("mirror_again"), "helm1.dat - helmet 1 - mirror - helmed");
     // none of it draws on the screen
     EXPECT_EQ(differences(dump("recolour"), expected_pixels(first_screen(helmets[0]))), "");
 }

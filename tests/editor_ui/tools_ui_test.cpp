@@ -1,6 +1,6 @@
 // The painter's tools end to end: mirror painting (m), fill (f then a
-// click), replace a colour (r then a click) and recolour a shade ramp (t
-// then a click). Each is one undo step, undone and redone here, and the
+// click), replace a colour (r then a click), recolour a shade ramp (t
+// then a click) and the shading ink (h). Each is one undo step, undone and redone here, and the
 // saved bytes are put together from pictures laid out by hand.
 #include <gtest/gtest.h>
 
@@ -265,40 +265,37 @@ TEST_F(EditorRun, ReplaceChangesEveryCellOfTheClickedColourInTheHelmet)
 
 // ------------------------------------------------------------ recolour
 
-// Grid row 5 (from 1) and grid row 4 of the palette grid, read off the
-// grid: the reds and then magentas and greys, and the blues and then
-// yellows.
-constexpr std::array<std::uint8_t, 16> ROW_5 = {85, 88,  16,  17,  18,  19,  20, 21,
-                                                22, 252, 255, 253, 251, 254, 12, 43};
-constexpr std::array<std::uint8_t, 16> ROW_4 = {213, 98,  34,  99,  214, 215, 216, 217,
-                                                219, 220, 206, 209, 25,  205, 192, 207};
-// And grid row 2, the greens.
-constexpr std::array<std::uint8_t, 16> ROW_2 = {80,  79,  233, 100, 232, 231, 230, 236,
-                                                229, 235, 237, 228, 238, 239, 240, 241};
+// Two shade ramps as helmtool ramps shows them, dark to light: the reds
+// (ramp 10) and the greens (ramp 16).
+constexpr std::array<std::uint8_t, 25> REDS = {85, 86, 87,  88,  90,  16, 234, 227, 89,
+                                               17, 62, 63,  107, 18,  64, 108, 65,  109,
+                                               19, 66, 110, 20,  111, 21, 22};
+constexpr std::array<std::uint8_t, 16> GREENS = {80,  79,  233, 100, 232, 231, 230, 236,
+                                                 229, 235, 237, 228, 238, 239, 240, 241};
 
-TEST(RecolourRows, MatchThePaletteGrid)
-{
-    for (int c = 0; c < 16; ++c) {
-        EXPECT_EQ(PaletteOrder[16 * 4 + c], ROW_5[c]);
-        EXPECT_EQ(PaletteOrder[16 * 3 + c], ROW_4[c]);
-        EXPECT_EQ(PaletteOrder[16 * 1 + c], ROW_2[c]);
-    }
-}
+// Each red onto the blues of 214's ramp (213, 103, 98, 34, 99, 214 .. 221),
+// the blue nearest in OKLab lightness, worked out from the lightnesses
+// apart from the editor: 85 (L 0.245) becomes 214 (0.245), 17 (0.381) 219
+// (0.359), the reds lighter than 221 (0.439) all 221.
+constexpr std::array<std::uint8_t, 25> REDS_AS_BLUES = {214, 215, 216, 217, 218, 218, 218, 219, 219,
+                                                        219, 219, 220, 220, 220, 221, 221, 221, 221,
+                                                        221, 221, 221, 221, 221, 221, 221};
 
-TEST_F(EditorRun, RecolourMapsOneRampOntoAnotherShadeForShade)
+TEST_F(EditorRun, RecolourMapsOneRampOntoAnotherByLightness)
 {
-    // A helmet of two ramps: rows 0..23 shaded in the reds of grid row 5,
-    // rows 24..47 in the greens of row 2, each cell's shade from its
-    // column. The current colour is a blue of row 4; t, then a click on a
-    // red: every red takes the blue of its column, the greens stay.
+    // Rows 0..23 shaded in the reds, rows 24..47 in the greens. The current
+    // colour is 214 of the blues; t, then a click on a red: every red takes
+    // its blue, the greens stay.
     Helmets helmets = file_pictures(0);
     FrameImage two_ramps{};
     for (int row = 0; row < 48; ++row)
         for (int column = 0; column < 48; ++column)
-            cell(two_ramps, row, column) = (row < 24 ? ROW_5 : ROW_2)[(column + row) % 16];
+            cell(two_ramps, row, column) = row < 24 ? REDS[(column + row) % REDS.size()]
+                                                    : GREENS[(column + row) % GREENS.size()];
     helmets[0] = two_ramps;
     test_support::write_file(dir.file(first), literal_file(helmets));
 
+    ASSERT_EQ(PaletteOrder[16 * 3 + 4], 214);
     const RunResult result =
         run("click left " + at_grid(3, 4) + "\nkey t\nclick left " + at_view(5, 5) +
             "\ndump recoloured\n" + UNDO + "dump undone\n" + REDO + "dump redone\nkey s\nkey q\n");
@@ -306,9 +303,9 @@ TEST_F(EditorRun, RecolourMapsOneRampOntoAnotherShadeForShade)
     FrameImage recoloured = two_ramps;
     for (int row = 0; row < 24; ++row)
         for (int column = 0; column < 48; ++column)
-            cell(recoloured, row, column) = ROW_4[(column + row) % 16];
+            cell(recoloured, row, column) = REDS_AS_BLUES[(column + row) % REDS.size()];
     ExpectedScreen screen = first_screen(recoloured);
-    screen.colour = ROW_4[4];
+    screen.colour = 214;
     EXPECT_EQ(differences(dump("recoloured"), expected_pixels(screen)), "");
     screen.view = two_ramps;
     EXPECT_EQ(differences(dump("undone"), expected_pixels(screen)), "");
@@ -318,16 +315,118 @@ TEST_F(EditorRun, RecolourMapsOneRampOntoAnotherShadeForShade)
     EXPECT_EQ(file(first), saved_file(helmets));
 }
 
-TEST_F(EditorRun, RecolourOntoItsOwnRowChangesNothing)
+TEST_F(EditorRun, RecolourOntoItsOwnRampChangesNothing)
 {
-    // 220 is current; a click on a cell whose colour lies in 220's own grid
-    // row changes nothing, so Quit asks nothing.
+    // 220 is current; a click on a cell whose colour lies in 220's own ramp
+    // changes nothing, so Quit asks nothing.
     Helmets helmets = file_pictures(0);
-    cell(helmets[0], 8, 8) = 215;  // grid row 4, as 220
+    cell(helmets[0], 8, 8) = 215;  // a blue of 220's ramp
     test_support::write_file(dir.file(first), literal_file(helmets));
     const RunResult result = run("key t\nclick left " + at_view(8, 8) + "\nwait 6\nkey q\n");
     expect_quit_cleanly(result);
     EXPECT_EQ(file(first), literal_file(helmets));
+}
+
+// ------------------------------------------------------------ shading ink
+
+// Row 10 of helmet 1 for the shading tests, columns 0..6: a red amid its
+// ramp, the darkest red, the lightest, black, white, a repeated magenta
+// (a ramp of one colour) and a grey amid the neutral greys.
+constexpr std::array<std::uint8_t, 7> SHADED_ROW = {17, 85, 22, 0, 211, 252, 13};
+// One step lighter and one darker along the ramps as helmtool ramps shows
+// them (the reds above; the neutral greys 0, 58, 127, 45, 44, 40, 13, 39,
+// 38, 14, 15, 187, 211); the ends stay as they are.
+constexpr std::array<std::uint8_t, 7> LIGHTER = {62, 86, 22, 58, 211, 252, 39};
+constexpr std::array<std::uint8_t, 7> DARKER = {89, 85, 21, 0, 187, 252, 40};
+
+class ShadingRun : public EditorRun {
+protected:
+    Helmets helmets = file_pictures(0);
+    void SetUp() override
+    {
+        for (int column = 0; column < 7; ++column)
+            cell(helmets[0], 10, column) = SHADED_ROW[static_cast<std::size_t>(column)];
+        test_support::write_file(dir.file(first), literal_file(helmets));
+    }
+    // A stroke of the button along row 10 from column 0 to 6 and back to 2,
+    // passing columns 2 to 5 twice.
+    static std::string stroke(const std::string& button)
+    {
+        std::string script = "move " + at_view(10, 0) + "\npress " + button + "\n";
+        for (int column : {1, 2, 3, 4, 5, 6, 5, 4, 3, 2})
+            script += "move " + at_view(10, column) + "\n";
+        return script + "release " + button + "\n";
+    }
+};
+
+TEST_F(ShadingRun, ALeftStrokeLightensEachCellOnceAsOneUndoStep)
+{
+    // h, a stroke; undo and redo it; then two clicks on what was black,
+    // each a stroke of its own: two more steps, 58 -> 127 -> 45.
+    const RunResult result =
+        run("key h\n" + stroke("left") + "dump lightened\n" + UNDO + "dump undone\n" + REDO +
+            "click left " + at_view(10, 3) + "\nclick left " + at_view(10, 3) + "\nkey s\nkey q\n");
+    expect_quit_cleanly(result);
+    FrameImage lightened = helmets[0];
+    for (int column = 0; column < 7; ++column)
+        cell(lightened, 10, column) = LIGHTER[static_cast<std::size_t>(column)];
+    EXPECT_EQ(differences(dump("lightened"), expected_pixels(first_screen(lightened))), "");
+    EXPECT_EQ(differences(dump("undone"), expected_pixels(first_screen(helmets[0]))), "");
+    Helmets saved = helmets;
+    saved[0] = lightened;
+    cell(saved[0], 10, 3) = 45;
+    EXPECT_EQ(file(first), saved_file(saved));
+}
+
+TEST_F(ShadingRun, ARightStrokeDarkensAndPicksNoColour)
+{
+    // The current colour stays 220 through the right stroke; once h turns
+    // the ink off, the right button picks again.
+    const RunResult result =
+        run("key h\n" + stroke("right") + "dump darkened\nkey h\nclick right " + at_view(10, 0) +
+            "\ndump picked\nkey s\nkey q\n");
+    expect_quit_cleanly(result);
+    FrameImage darkened = helmets[0];
+    for (int column = 0; column < 7; ++column)
+        cell(darkened, 10, column) = DARKER[static_cast<std::size_t>(column)];
+    EXPECT_EQ(differences(dump("darkened"), expected_pixels(first_screen(darkened))), "");
+    ExpectedScreen picked = first_screen(darkened);
+    picked.colour = DARKER[0];
+    EXPECT_EQ(differences(dump("picked"), expected_pixels(picked)), "");
+    Helmets saved = helmets;
+    saved[0] = darkened;
+    EXPECT_EQ(file(first), saved_file(saved));
+}
+
+TEST_F(ShadingRun, WithMirrorPaintingTheMirrorStepsToo)
+{
+    // Row 20: reds 85, 86, 87 in columns 2..4, and 17, 18, 19 in their
+    // mirror columns 45, 44, 43. A stroke over 2..4 with mirror painting
+    // lightens all six, one undo step; a middle click still restores.
+    for (const auto& [column, colour] :
+         {std::pair{2, 85}, {3, 86}, {4, 87}, {45, 17}, {44, 18}, {43, 19}})
+        cell(helmets[0], 20, column) = static_cast<std::uint8_t>(colour);
+    test_support::write_file(dir.file(first), literal_file(helmets));
+    std::string script = "key m\nkey h\nmove " + at_view(20, 2) + "\npress left\n";
+    for (int column : {3, 4})
+        script += "move " + at_view(20, column) + "\n";
+    script += "release left\ndump stroke\n" + std::string(UNDO) + "dump undone\n" + REDO +
+              "click middle " + at_view(30, 30) + "\nkey s\nkey q\n";
+    const RunResult result = run(script);
+    expect_quit_cleanly(result);
+    FrameImage stroke = helmets[0];
+    for (const auto& [column, colour] :
+         {std::pair{2, 86}, {3, 87}, {4, 88}, {45, 62}, {44, 64}, {43, 66}})
+        cell(stroke, 20, column) = static_cast<std::uint8_t>(colour);
+    EXPECT_EQ(differences(dump("stroke"), expected_pixels(first_screen(stroke))), "");
+    EXPECT_EQ(differences(dump("undone"), expected_pixels(first_screen(helmets[0]))), "");
+    // The clipboard holds its first fill of 220: the restore brings 220
+    // into (30, 30) and, with mirror, (30, 17).
+    Helmets saved = helmets;
+    saved[0] = stroke;
+    cell(saved[0], 30, 30) = START_COLOUR;
+    cell(saved[0], 30, 17) = START_COLOUR;
+    EXPECT_EQ(file(first), saved_file(saved));
 }
 
 }  // namespace

@@ -914,17 +914,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"info_missing",
                     {"info", "missing.dat"},
                     "helmtool: cannot open missing.dat for reading\n"},
-        FailureCase{
-            "no_command",
-            {},
-            "usage: helmtool export|import|import-sheet|palette|ramps|recolour|variants|check|info "
-            "arguments (see --help)\n"},
-        FailureCase{
-            "unknown_command",
-            {"convert", "helmets.dat"},
-            "helmtool: unknown command convert\n"
-            "usage: helmtool export|import|import-sheet|palette|ramps|recolour|variants|check|info "
-            "arguments (see --help)\n"},
+        FailureCase{"no_command",
+                    {},
+                    "usage: helmtool export|import|import-sheet|palette|ramps|recolour|variants|"
+                    "check|info|diff|copy|swap|names|thumbnail arguments (see --help)\n"},
+        FailureCase{"unknown_command",
+                    {"convert", "helmets.dat"},
+                    "helmtool: unknown command convert\n"
+                    "usage: helmtool export|import|import-sheet|palette|ramps|recolour|variants|"
+                    "check|info|diff|copy|swap|names|thumbnail arguments (see --help)\n"},
         FailureCase{"export_usage",
                     {"export", "helmets.dat"},
                     "usage: helmtool export dat-file dir [--sheet out.png]\n"},

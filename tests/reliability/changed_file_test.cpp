@@ -2,7 +2,9 @@
 // open. Save writes what the editor holds, under the file's name, whatever
 // became of the file since it was loaded: the user asked for exactly that.
 // Altfile loads the other file as it is on disk now, or ends with the
-// message of what it found, and writes nothing.
+// message of what it found, and writes nothing. A dropped file is read
+// whole when it is checked: what changes it while the editor asks about
+// unsaved changes changes nothing of what the editor switches to.
 //
 // The change happens at a known point of the script: the editor's screen
 // dumps "hold1" and "hold2" go to named pipes, and the script driver's
@@ -153,8 +155,12 @@ struct ChangeCase {
     int status;
     const char* message;
     std::optional<Bytes> a_after;    // nullopt: a.dat does not exist
-    std::optional<Bytes> b_after;    // checked when two_files
+    std::optional<Bytes> b_after;    // checked when two_files or dropping
     Stands a_stands = Stands::file;  // otherwise a.dat is that, a_after is not looked at
+    // The script before the change: with a drop of b.dat (which then lies
+    // beside a.dat), the change comes while the editor asks whether the
+    // unsaved changes may go.
+    const char* before = "";
 };
 void PrintTo(const ChangeCase& c, std::ostream* out)
 {
@@ -167,8 +173,9 @@ TEST_P(ChangedWhileOpen, SaveAndAltfileWorkOnWhatIsOnDiskNow)
 {
     const ChangeCase& c = GetParam();
     const ScratchDir folder;
+    const bool has_b = c.two_files || std::string(c.before).find("drop b.dat") != std::string::npos;
     test_support::write_file(folder.file("a.dat"), A_FILE);
-    if (c.two_files)
+    if (has_b)
         test_support::write_file(folder.file("b.dat"), B_FILE);
     ASSERT_EQ(mkfifo(folder.file("hold1.png").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(folder.file("hold2.png").c_str(), 0600), 0);
@@ -176,8 +183,9 @@ TEST_P(ChangedWhileOpen, SaveAndAltfileWorkOnWhatIsOnDiskNow)
     std::vector<std::string> files = {"a.dat"};
     if (c.two_files)
         files.push_back("b.dat");
-    const batch_run::Job job = hostile::scripted_job(
-        folder.path(), "run", "helmed", files, std::string("dump hold1\ndump hold2\n") + c.keys);
+    const batch_run::Job job =
+        hostile::scripted_job(folder.path(), "run", "helmed", files,
+                              std::string(c.before) + "dump hold1\ndump hold2\n" + c.keys);
 
     std::atomic<bool> finished{false};
     std::thread other_program([&] {
@@ -208,7 +216,7 @@ TEST_P(ChangedWhileOpen, SaveAndAltfileWorkOnWhatIsOnDiskNow)
         EXPECT_EQ(test_support::read_file(folder.file("a.dat")), *c.a_after);
     else
         EXPECT_FALSE(test_support::file_exists(folder.file("a.dat")));
-    if (c.two_files) {
+    if (has_b) {
         if (c.b_after)
             EXPECT_EQ(test_support::read_file(folder.file("b.dat")), *c.b_after);
         else
@@ -226,6 +234,20 @@ constexpr const char* SAVE_FAILS_AND_QUIT = "key Up\nkey s\nkey Escape\nkey q\nk
 const Bytes A_SAVED = file_after_rotating_helmet_one(hostile::pictures(HELMET_COUNT));
 const Bytes REPLACEMENT = hostile::helmet_file(hostile::pictures(2));
 const Bytes B_CUT = hostile::prefix(B_FILE, 30);
+
+// Helmet 1 rotated and b.dat dropped; after the change, y lets the
+// rotation go, and helmet 1 of b.dat as checked is rotated and saved.
+constexpr const char* DROP_B = "key Up\ndrop b.dat\n";
+constexpr const char* DROP_SAVED_AS_CHECKED = "key y\nkey Up\nkey s\nkey q\n";
+const Bytes B_SAVED = file_after_rotating_helmet_one({hostile::picture(20), hostile::picture(21)});
+
+Bytes b_with_helmet_one_of_a()
+{
+    std::vector<FrameImage> frames = as_loaded({hostile::picture(20), hostile::picture(21)});
+    frames[1] = hostile::picture(0);
+    return hostile::helmet_file(frames);
+}
+const Bytes B_WITH_HELMET_ONE_OF_A = b_with_helmet_one_of_a();
 
 INSTANTIATE_TEST_SUITE_P(
     Editor, ChangedWhileOpen,
@@ -271,7 +293,23 @@ INSTANTIATE_TEST_SUITE_P(
         // holds what was on disk when the editor came back to it.
         ChangeCase{"SaveAfterSwitchingBackToAReplacedFile", true, "a.dat",
                    Change::replace_by_rename, "key a\nkey a\nkey Up\nkey s\nkey q\n", 0, "",
-                   file_after_rotating_helmet_one(hostile::pictures(2)), B_FILE}),
+                   file_after_rotating_helmet_one(hostile::pictures(2)), B_FILE},
+        // A dropped file is read whole when it is checked, before the
+        // question about the unsaved changes: what was checked is what the
+        // editor switches to, whatever became of the file meanwhile, and
+        // Save writes that under its name.
+        ChangeCase{"DropOfAFileRemovedDuringTheQuestion", false, "b.dat", Change::remove,
+                   DROP_SAVED_AS_CHECKED, 0, "", A_FILE, B_SAVED, Stands::file, DROP_B},
+        ChangeCase{"DropOfAFileDamagedDuringTheQuestion", false, "b.dat", Change::write_garbage,
+                   DROP_SAVED_AS_CHECKED, 0, "", A_FILE, B_SAVED, Stands::file, DROP_B},
+        ChangeCase{"DropOfAFileReplacedDuringTheQuestion", false, "b.dat",
+                   Change::new_one_frame_file, DROP_SAVED_AS_CHECKED, 0, "", A_FILE, B_SAVED,
+                   Stands::file, DROP_B},
+        // And Altfile back to the first file keeps the clipboard: helmet 1
+        // of a.dat, copied before the drop, pasted over helmet 2 of b.dat.
+        ChangeCase{"DropThenAltfileKeepsTheClipboard", false, "b.dat", Change::write_garbage,
+                   "key y\nkey +\nkey p\nkey s\nkey a\nkey q\n", 0, "", A_FILE,
+                   B_WITH_HELMET_ONE_OF_A, Stands::file, "key c\nkey Up\ndrop b.dat\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -158,8 +158,48 @@ Bytes image_data_going_on_for_gigabytes()
     return with_image_data(header_chunk(), data);
 }
 
+// A zlib stream of length zero bytes, which it packs into about a
+// thousandth of that.
+Bytes deflated_zeros(std::size_t length)
+{
+    const Bytes zeros(length, 0);
+    uLongf packed_length = compressBound(static_cast<uLong>(length));
+    Bytes packed(packed_length);
+    compress2(packed.data(), &packed_length, zeros.data(), static_cast<uLong>(length), 9);
+    packed.resize(packed_length);
+    return packed;
+}
+
+// The picture behind 200 text chunks (zTXt) that each inflate to just
+// under 8 MiB, an international text (iTXt) and a colour profile (iCCP)
+// of that size, and a plain text of 4 MB: about 1.6 MB in all, 1.6 GB to
+// inflate. None of it is needed to read the picture.
+Bytes text_before_the_picture()
+{
+    const Bytes packed = deflated_zeros((std::size_t{8} << 20) - 64);
+    Bytes png = header_chunk();
+    const auto with = [](const std::string& head, const Bytes& tail) {
+        Bytes data(head.begin(), head.end());
+        data.insert(data.end(), tail.begin(), tail.end());
+        return data;
+    };
+    put_chunk(png, "iCCP", with(std::string("profile\0\0", 9), packed));
+    for (int i = 0; i < 200; ++i)
+        put_chunk(png, "zTXt", with(std::string("Comment\0\0", 9), packed));
+    put_chunk(png, "iTXt", with(std::string("Comment\0\1\0en\0Kommentar\0", 24), packed));
+    put_chunk(png, "tEXt", with(std::string("Comment\0", 8), Bytes(4'000'000, 'a')));
+    return with_image_data(png, deflated_rows(true));
+}
+
 // The pictures, made when a test needs them: some are large.
-enum class Picture { plain, plain_pcx, huge_chunk_claim, going_on_for_gigabytes, oversized };
+enum class Picture {
+    plain,
+    plain_pcx,
+    huge_chunk_claim,
+    going_on_for_gigabytes,
+    oversized,
+    text_before_the_picture,
+};
 
 Bytes picture_of(Picture picture)
 {
@@ -172,6 +212,8 @@ Bytes picture_of(Picture picture)
         return huge_chunk_claim();
     case Picture::going_on_for_gigabytes:
         return image_data_going_on_for_gigabytes();
+    case Picture::text_before_the_picture:
+        return text_before_the_picture();
     case Picture::oversized: {
         Bytes bytes = plain_picture();
         bytes.resize(bytes.size() + (std::size_t{17} << 20), 0);
@@ -194,6 +236,7 @@ struct PictureCase {
     std::string message;  // the whole message, or its start when starts_only
     bool starts_only = false;
     Picture reference = Picture::plain;  // imported from a file, what a run that works gives
+    int allocation_mb = 64;              // an allocation over this is a sanitizer report
 };
 void PrintTo(const PictureCase& c, std::ostream* out)
 {
@@ -229,8 +272,8 @@ TEST_P(HostilePicture, IsImportedOrRefusedWithItsMessage)
     options.cwd = folder.path();
     options.timeout_seconds = 60;
     // An allocation over 64 MB is a sanitizer report, as memory a picture
-    // of helmets never needs.
-    options.env["ASAN_OPTIONS"] = "max_allocation_size_mb=64";
+    // of helmets never needs; a picture that needs nothing large, less.
+    options.env["ASAN_OPTIONS"] = "max_allocation_size_mb=" + std::to_string(c.allocation_mb);
     const Bytes picture = picture_of(c.picture);
     std::string source = "in.png";
     if (c.source == Source::file) {
@@ -272,7 +315,11 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"APipedPcx", Picture::plain_pcx, Source::pipe, 0, IMPORT_REPORT, true,
                     Picture::plain_pcx},
         PictureCase{"APipeOfMoreThan16MiB", Picture::oversized, Source::pipe, 1,
-                    "helmtool: /dev/stdin is longer than 16 MiB\n"}),
+                    "helmtool: /dev/stdin is longer than 16 MiB\n"},
+        // Text and colour profiles are skipped, never inflated (nor kept):
+        // nothing of 2 MB or more is allocated for them.
+        PictureCase{"TextChunksInflatingToGigabytes", Picture::text_before_the_picture,
+                    Source::file, 0, IMPORT_REPORT, true, Picture::plain, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,11 +1,15 @@
 // limited_run: runs a program under the limits a fault test wants.
 //
-//   limited_run [--file-size BYTES] [--open-files N] [--memory BYTES]
-//               [--fail-call fchmod] [--user UID] program name [argument ...]
+//   limited_run [--file-size BYTES] [--file-size-signal BYTES] [--open-files N]
+//               [--memory BYTES] [--fail-call fchmod|ftruncate] [--user UID]
+//               program name [argument ...]
 //
 // --file-size sets RLIMIT_FSIZE to BYTES with SIGXFSZ ignored, so a write
 // past the limit fails with EFBIG instead of ending the program; the ignored
-// signal and the limit both carry over into the program. --open-files sets
+// signal and the limit both carry over into the program. --file-size-signal
+// sets the limit with SIGXFSZ at its default action, as a shell's ulimit -f
+// leaves it, which ends a program that writes past the limit unless the
+// program itself ignores the signal. --open-files sets
 // RLIMIT_NOFILE, so that no descriptor from N on can be opened, after
 // closing every descriptor but standard input, output and error, which the
 // program would otherwise inherit from whoever started the test. --memory
@@ -86,9 +90,12 @@ int main(int argc, char** argv)
         const char* text = argv[at + 1];
         at += 2;
         if (std::strcmp(option, "--fail-call") == 0) {
-            if (std::strcmp(text, "fchmod") != 0)
-                refuse("--fail-call knows fchmod only");
-            failing_call = SYS_fchmod;
+            if (std::strcmp(text, "fchmod") == 0)
+                failing_call = SYS_fchmod;
+            else if (std::strcmp(text, "ftruncate") == 0)
+                failing_call = SYS_ftruncate;
+            else
+                refuse("--fail-call knows fchmod and ftruncate only");
             continue;
         }
         unsigned long long value = 0;
@@ -96,6 +103,9 @@ int main(int argc, char** argv)
             refuse("a number must follow the option");
         if (std::strcmp(option, "--file-size") == 0) {
             std::signal(SIGXFSZ, SIG_IGN);
+            set_limit(RLIMIT_FSIZE, value, "cannot set the file size limit");
+        } else if (std::strcmp(option, "--file-size-signal") == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
             set_limit(RLIMIT_FSIZE, value, "cannot set the file size limit");
         } else if (std::strcmp(option, "--open-files") == 0) {
             close_range(3, ~0U, 0);
@@ -113,8 +123,9 @@ int main(int argc, char** argv)
     }
     if (argc - at < 2)
         refuse(
-            "usage: limited_run [--file-size BYTES] [--open-files N] [--memory BYTES] "
-            "[--fail-call fchmod] [--user UID] program name [argument ...]");
+            "usage: limited_run [--file-size BYTES] [--file-size-signal BYTES] [--open-files N] "
+            "[--memory BYTES] [--fail-call fchmod|ftruncate] [--user UID] program name "
+            "[argument ...]");
     if (failing_call >= 0)
         fail_call(failing_call);
     const char* program = argv[at];

@@ -46,9 +46,8 @@ bool target_names_by_base_name()
     return target_is_windows() || target_is_node();
 }
 
-std::vector<std::string> runner_words()
+std::vector<std::string> words_of(const std::string& text)
 {
-    const std::string text = setting("HELMET_TEST_RUNNER", HELMET_TEST_RUNNER);
     std::vector<std::string> words;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -58,6 +57,11 @@ std::vector<std::string> runner_words()
         start = end + 1;
     }
     return words;
+}
+
+std::vector<std::string> runner_words()
+{
+    return words_of(setting("HELMET_TEST_RUNNER", HELMET_TEST_RUNNER));
 }
 
 std::string fixtures_dir()

@@ -54,7 +54,10 @@ bool target_is_node();
 // its script.
 bool target_names_by_base_name();
 
-// The words of HELMET_TEST_RUNNER, separated by spaces.
+// The words of text, separated by spaces.
+std::vector<std::string> words_of(const std::string& text);
+
+// The words of HELMET_TEST_RUNNER.
 std::vector<std::string> runner_words();
 
 struct RunOptions {

@@ -40,6 +40,10 @@ std::FILE* scratch_file();
 // Windows leg runs a Linux build of the tests against them.)
 bool built_for_windows();
 
+// Sets the environment variable of this process (and what it starts), or
+// removes it when value is empty.
+void set_environment(const char* name, const char* value);
+
 // A device that takes every byte and one that takes none, for opening
 // with fopen; empty where the system has none.
 std::string null_device();

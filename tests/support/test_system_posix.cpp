@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include "test_system.h"
 
@@ -75,6 +76,14 @@ std::string null_device()
 std::string full_device()
 {
     return "/dev/full";
+}
+
+void set_environment(const char* name, const char* value)
+{
+    if (*value == '\0')
+        unsetenv(name);
+    else
+        setenv(name, value, 1);
 }
 
 }  // namespace test_support

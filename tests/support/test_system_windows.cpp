@@ -4,6 +4,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "test_system.h"
 
 namespace test_support {
@@ -90,6 +92,11 @@ std::string null_device()
 std::string full_device()
 {
     return "";
+}
+
+void set_environment(const char* name, const char* value)
+{
+    _putenv_s(name, value);  // an empty value removes it
 }
 
 }  // namespace test_support
