@@ -121,8 +121,8 @@ enum class LockResult {
 LockResult try_lock_file(std::FILE* file, LockKind kind);
 void unlock_file(std::FILE* file);
 
-// True when both paths lead to one existing file, links followed: the same
-// file whatever its names.
+// True when both paths lead to one existing regular file, links followed:
+// the same file whatever its names. (A device or a folder is none.)
 bool same_file_at(const std::string& one, const std::string& other);
 
 // The names in the folder, "." and ".." left out; empty when the folder

@@ -207,7 +207,7 @@ bool same_file_at(const std::string& one, const std::string& other)
     struct stat first {};
     struct stat second {};
     return stat(one.c_str(), &first) == 0 && stat(other.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+           S_ISREG(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 std::vector<std::string> names_in_folder(const std::string& folder)

@@ -328,7 +328,9 @@ bool same_file_at(const std::string& one, const std::string& other)
         const HANDLE handle = open_to_look(path, FollowLinks::yes);
         if (handle == INVALID_HANDLE_VALUE)
             return false;
-        const bool known = GetFileInformationByHandle(handle, &info) != 0;
+        const bool known = GetFileType(handle) == FILE_TYPE_DISK &&
+                           GetFileInformationByHandle(handle, &info) != 0 &&
+                           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
         CloseHandle(handle);
         return known;
     };

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <utility>
 
 #include "common/platform.h"
@@ -142,21 +143,20 @@ long length_of(std::FILE* stream)
                                                                             : -1;
 }
 
-// Writes the bytes from begin to end of the new contents (the memory
-// stream, or the temporary file when a rename was refused) at the same
-// place in target.
-bool write_part(ReplaceFile& file, std::FILE* target, long begin, long end)
+// Writes the bytes from begin to end of the new contents at the same place
+// in target: of the memory stream's contents when in place, else of the
+// temporary file (a rename was refused).
+bool write_part(ReplaceFile& file, std::span<const std::uint8_t> contents, std::FILE* target,
+                long begin, long end)
 {
     if (begin >= end)
         return true;
     if (std::fseek(target, begin, SEEK_SET) != 0)
         return false;
     const auto length = static_cast<std::size_t>(end - begin);
-    if (file.in_place) {
-        const auto bytes = memory_bytes(file.memory);
-        return bytes.size() >= static_cast<std::size_t>(end) &&
-               std::fwrite(bytes.data() + begin, 1, length, target) == length;
-    }
+    if (file.in_place)
+        return contents.size() >= static_cast<std::size_t>(end) &&
+               std::fwrite(contents.data() + begin, 1, length, target) == length;
     if (std::fseek(file.stream, begin, SEEK_SET) != 0)
         return false;
     std::array<char, 16384> block{};
@@ -210,14 +210,18 @@ ReplaceResult rewrite_in_place(ReplaceFile& file)
     if (!keep_copy(file, target, facts, copy))
         return give_up(ReplaceResult::failed);
 
+    // The memory stream's contents, taken once: on Windows that reads them
+    // into new memory, which must not run out half way.
+    const std::span<const std::uint8_t> contents =
+        file.in_place ? memory_bytes(file.memory) : std::span<const std::uint8_t>{};
     const long old_length = length_of(target);
-    const long new_length = file.in_place ? static_cast<long>(memory_bytes(file.memory).size())
-                                          : length_of(file.stream);
+    const long new_length =
+        file.in_place ? static_cast<long>(contents.size()) : length_of(file.stream);
     if (old_length < 0 || new_length < 0) {
         remove_file(copy);
         return give_up(ReplaceResult::failed);
     }
-    if (!write_part(file, target, old_length, new_length) || !sync_file(target)) {
+    if (!write_part(file, contents, target, old_length, new_length) || !sync_file(target)) {
         // Nothing old was overwritten: cut back, the file is whole again.
         std::clearerr(target);
         if (cut_file(target, static_cast<std::uint64_t>(old_length)) && sync_file(target))
@@ -227,9 +231,9 @@ ReplaceResult rewrite_in_place(ReplaceFile& file)
         return give_up(ReplaceResult::failed);
     }
     const long front = std::min(old_length, new_length);
-    bool written = write_part(file, target, 0, front / 2);
+    bool written = write_part(file, contents, target, 0, front / 2);
     pause_in_write();
-    written = written && write_part(file, target, front / 2, front) &&
+    written = written && write_part(file, contents, target, front / 2, front) &&
               cut_file(target, static_cast<std::uint64_t>(new_length)) && sync_file(target);
     if (!written) {
         file.kept_copy = std::move(copy);

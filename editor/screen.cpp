@@ -307,7 +307,16 @@ void draw_help_box()
 
 void draw_message_box(std::string_view heading, std::string_view utf8_message)
 {
-    const std::string message = in_code_page_437(utf8_message);
+    // In code page 437 line by line: the conversion gives a control
+    // character such as a line break its fallback byte.
+    std::string message;
+    for (std::size_t start = 0; start <= utf8_message.size();) {
+        const std::size_t end = std::min(utf8_message.find('\n', start), utf8_message.size());
+        if (start > 0)
+            message += '\n';
+        message += in_code_page_437(utf8_message.substr(start, end - start));
+        start = end + 1;
+    }
     // The message wrapped at blanks into lines of MESSAGE_TEXT_WIDTH, a word
     // longer than a line cut across lines, a new line at each line break;
     // the last line that fits ends in "~" when there is more.

@@ -15,7 +15,8 @@ namespace {
 // that keep a hostile file from making libpng allocate or keep much: the
 // largest chunk it takes into memory (a sheet's image data is under 1 MB
 // even stored uncompressed at 16 bits with alpha), the largest side, and
-// the number of text, palette suggestion and unknown chunks it keeps.
+// the number of chunks it keeps (none of those it may keep is asked for:
+// the reader skips them, SKIPPED_CHUNKS below).
 constexpr png_alloc_size_t PNG_CHUNK_BYTES_MAX = 8 << 20;
 constexpr png_uint_32 PNG_SIDE_MAX = 16384;
 constexpr png_uint_32 PNG_KEPT_CHUNKS_MAX = 1000;

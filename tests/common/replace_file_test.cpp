@@ -256,7 +256,8 @@ TEST(FileLock, ARewriteInPlaceGivesUpWhileAReaderHoldsTheFile)
 }
 
 // Same file: by its own name, another of its names; not another file with
-// the same bytes, nor a missing one.
+// the same bytes, nor a missing one, nor a device or a folder, which no
+// write replaces.
 TEST(SameFileAt, TellsTheFileWhateverItsName)
 {
     ScratchDir dir;
@@ -268,6 +269,11 @@ TEST(SameFileAt, TellsTheFileWhateverItsName)
     EXPECT_FALSE(same_file_at(dir.file("A.DAT"), dir.file("C.DAT")));
     EXPECT_FALSE(same_file_at(dir.file("A.DAT"), dir.file("MISSING.DAT")));
     EXPECT_FALSE(same_file_at(dir.file("MISSING.DAT"), dir.file("MISSING.DAT")));
+    EXPECT_FALSE(same_file_at(dir.path(), dir.path()));
+    const std::string device = test_support::null_device();
+    if (!device.empty()) {
+        EXPECT_FALSE(same_file_at(device, device));
+    }
 }
 
 // The copies a rewrite in place leaves, NAME.old- and six letters or

@@ -6,7 +6,10 @@
 // The failure comes from a file size limit (limited_run --file-size): the
 // first test file saves to about 94 KB, more than the limit, while a screen
 // dump and a file of 40 plain helmets (4,410 bytes) stay below it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -70,6 +73,38 @@ TEST_F(SaveFailure, ShowsItsMessageKeepsTheEditsAndEndsWithStatusOne)
     EXPECT_EQ(file(first), literal_file(file_pictures(0)));
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+// A message of two lines shows each on lines of its own. Another program
+// holds the lock of the hard-linked file all along, so that its rewrite in
+// place gives up (after 100 ms here, through the test build's hook) with
+// the two lines of that failure.
+TEST_F(SaveFailure, AMessageOfTwoLinesShowsEachOnLinesOfItsOwn)
+{
+    if (test_support::target_is_node())
+        GTEST_SKIP() << "node gives a program no file locks";
+    std::filesystem::create_hard_link(dir.file(first), dir.file("other.dat"));
+    const int other_program = open(dir.file(first).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other_program, 0);
+    ASSERT_EQ(flock(other_program, LOCK_EX), 0);
+    test_support::set_environment("HELMET_TEST_LOCK_WAIT_MS", "100");
+    const RunResult result =
+        run("key Up\nkey s\nwait 6\ndump box\nkey Escape\nkey q\nkey y\n", {first});
+    test_support::set_environment("HELMET_TEST_LOCK_WAIT_MS", "");
+    close(other_program);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "helmed: error writing HELM1.DAT\n"
+              "helmed: another program is writing the file; it was left as it was\n");
+    const std::vector<std::string> lines = {
+        "│ Save failed:       │ ", "│ error writing      │ ", "│ HELM1.DAT          │ ",
+        "│ another program is │ ", "│ writing the file;  │ ", "│ it was left as it  │ ",
+        "│ was                │ ", "│                    │ ", "│ press a key        │ ",
+    };
+    const ScreenDump box = dump("box");
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(box.text[8 + i], std::string(17, ' ') + lines[i]) << i;
+    EXPECT_EQ(file(first), literal_file(file_pictures(0)));
 }
 
 TEST_F(SaveFailure, EditsAndUndoGoOnAfterIt)
