@@ -32,20 +32,16 @@
 set -euo pipefail
 
 build=${1:-build-release}
+here=$(cd "$(dirname "$0")" && pwd)
 program="$build/bin/display_idle"
 measure_seconds=${BENCH_SECONDS:-10}
 runs=${BENCH_RUNS:-20}
 
-for tool in Xvfb xdotool xwd md5sum; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "display_idle_bench: skipped, $tool is not installed"
-        exit 0
-    fi
-done
+. "$here/x_server.sh"
+need_tools display_idle_bench Xvfb xdotool xwd md5sum
 [ -x "$program" ] || { echo "display_idle_bench: no $program" >&2; exit 1; }
 
 work=$(mktemp -d)
-xvfb_pid=""
 program_pid=""
 stop_program() {
     if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; wait "$program_pid" 2>/dev/null || true; fi
@@ -54,7 +50,7 @@ stop_program() {
 }
 cleanup() {
     stop_program
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+    stop_x_server
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -62,12 +58,7 @@ trap cleanup EXIT
 # Microseconds of the wall clock, without starting a process.
 now_us() { local t=$EPOCHREALTIME; echo $(( ${t%.*} * 1000000 + 10#${t#*.} )); }
 
-Xvfb -displayfd 4 -screen 0 2560x1600x24 -nolisten tcp -noreset 4>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n 1 "$work/display")"
-export SDL_VIDEODRIVER=x11
-unset HELMET_SCRIPT HELMET_ASPECT
+start_x_server "$work" 2560x1600 -noreset
 
 # Nanoseconds on a CPU and context switches, summed over the program's
 # threads (the renderer may have some).

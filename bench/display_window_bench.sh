@@ -34,30 +34,21 @@ runs=${BENCH_RUNS:-15}
 idle_runs=${BENCH_IDLE_RUNS:-3}
 idle=${BENCH_IDLE_SECONDS:-5}
 
-for tool in Xvfb; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "display_window_bench: skipped, $tool is not installed"
-        exit 0
-    fi
-done
+. "$here/x_server.sh"
+need_tools display_window_bench Xvfb
 for program in "$build/bin/window_watch" "$build/bin/minimal_window" "$programs/helmed" "$programs/helmview"; do
     [ -x "$program" ] || { echo "display_window_bench: no $program" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
-xvfb_pid=""
 cleanup() {
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+    stop_x_server
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n 1 "$work/display")"
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-unset HELMET_SCRIPT HELMET_ASPECT HELMET_RENDERER XCOMPOSEFILE
+start_x_server "$work" 1280x1024
+unset HELMET_RENDERER XCOMPOSEFILE
 cp "$samples" "$work/HELMETS.DAT"
 cd "$work"
 

@@ -23,32 +23,21 @@ samples="$here/../samples/HELMETS.DAT"
 runs=${BENCH_RUNS:-5}
 measure_seconds=${BENCH_SECONDS:-10}
 
-for tool in Xvfb xdotool xwd md5sum; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "editor_bench: skipped, $tool is not installed"
-        exit 0
-    fi
-done
+. "$here/x_server.sh"
+need_tools editor_bench Xvfb xdotool xwd md5sum
 [ -x "$program" ] || { echo "editor_bench: no $program" >&2; exit 1; }
 # BENCH_RUNS and BENCH_SECONDS shorten a trial run.
 
 work=$(mktemp -d)
-xvfb_pid=""
 editor_pid=""
 cleanup() {
     [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null && wait "$editor_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    stop_x_server
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Xvfb chooses a free display and writes its number once it takes clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-until [ -s "$work/display" ]; do sleep 0.01; done
-export DISPLAY=":$(head -n 1 "$work/display")"
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-unset HELMET_SCRIPT HELMET_ASPECT
+start_x_server "$work" 1280x1024
 
 now_ns() { date +%s%N; }
 

@@ -42,28 +42,27 @@ FrameRecord unpack_frame_record(std::span<const std::uint8_t, FRAME_RECORD_BYTES
     return record;
 }
 
-HeaderResult read_anim_header(std::FILE* stream, AnimHeader& header,
+HeaderResult read_anim_header(std::span<const std::uint8_t> file, AnimHeader& header,
                               std::span<FrameRecord, HELMET_COUNT> table)
 {
-    if (std::fread(header.magic.data(), 1, header.magic.size(), stream) != header.magic.size())
+    // As much of the magic as there is, for whoever reports on a short file.
+    const std::size_t magic_bytes = std::min(file.size(), header.magic.size());
+    std::copy(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(magic_bytes),
+              header.magic.begin());
+    if (file.size() < ANIM_HEADER_BYTES)
         return HeaderResult::short_read;
-    std::array<std::uint8_t, 2> count{};
-    if (std::fread(count.data(), 1, count.size(), stream) != count.size())
-        return HeaderResult::short_read;
-    header.frame_count = get_word(count, 0);
+    header.frame_count = get_word(file, 8);
 
     // A count of 0 leaves no first tag to check; a count above the table's
-    // room cannot be held, and nothing is read past the table.
+    // room cannot be held, and nothing past the count is looked at.
     if (header.frame_count == 0 || header.frame_count > HELMET_COUNT)
         return HeaderResult::bad_format;
 
-    std::array<std::uint8_t, FRAME_RECORD_BYTES * HELMET_COUNT> raw{};
-    const std::size_t wanted = FRAME_RECORD_BYTES * header.frame_count;
-    if (std::fread(raw.data(), 1, wanted, stream) != wanted)
+    if (file.size() < ANIM_HEADER_BYTES + FRAME_RECORD_BYTES * header.frame_count)
         return HeaderResult::short_read;
     for (std::size_t i = 0; i < header.frame_count; ++i)
-        table[i] = unpack_frame_record(std::span<const std::uint8_t, FRAME_RECORD_BYTES>(
-            raw.data() + i * FRAME_RECORD_BYTES, FRAME_RECORD_BYTES));
+        table[i] = unpack_frame_record(
+            file.subspan(ANIM_HEADER_BYTES + i * FRAME_RECORD_BYTES).first<FRAME_RECORD_BYTES>());
 
     if (!std::equal(header.magic.begin(), header.magic.end(), ANIM_MAGIC.begin()) ||
         table[0].tag != FRAME_TAG)

@@ -51,13 +51,13 @@ using FrameTable = std::array<FrameRecord, HELMET_COUNT>;
 enum class HeaderResult { ok, short_read, bad_format };
 enum class WriteResult { ok, failed };
 
-// Reads magic, count and the count's records from a stream standing at the
-// start of the file, then checks the magic and the first record's tag.
-// A short read wins over a bad format. Counts of 0 (no first record to check)
-// and above HELMET_COUNT (more than the table holds) are bad format; for the
-// latter nothing is read past the count. After ok the stream stands at the
-// first byte of frame 0.
-HeaderResult read_anim_header(std::FILE* stream, AnimHeader& header,
+// Takes magic, count and the count's records from the first bytes of a
+// file, then checks the magic and the first record's tag. Bytes too few for
+// them are short_read, which wins over a bad format. Counts of 0 (no first
+// record to check) and above HELMET_COUNT (more than the table holds) are
+// bad format; for the latter nothing past the count is looked at. After ok
+// frame 0 begins at byte 10 + 14 x count.
+HeaderResult read_anim_header(std::span<const std::uint8_t> file, AnimHeader& header,
                               std::span<FrameRecord, HELMET_COUNT> table);
 
 // Writes the magic, the count and the records (as many as given; a writer

@@ -16,12 +16,16 @@ const char* load_message(LoadResult result)
     return "%s: error reading %s\n";
 }
 
-LoadResult start_frames(FrameReader& reader, std::FILE* stream, AnimHeader& header,
-                        std::span<FrameRecord, HELMET_COUNT> table)
+LoadResult start_frames(FrameReader& reader, std::FILE* stream, FileBytes& bytes,
+                        AnimHeader& header, std::span<FrameRecord, HELMET_COUNT> table)
 {
     reader = FrameReader{};
-    reader.stream = stream;
-    switch (read_anim_header(stream, header, table)) {
+    // One read for the whole file: the stream hands a request this large
+    // straight to the system.
+    const std::size_t size = std::fread(bytes.data(), 1, bytes.size(), stream);
+    reader.file = std::span<const std::uint8_t>(bytes.data(), size);
+    reader.read_failed = std::ferror(stream) != 0;
+    switch (read_anim_header(reader.file, header, table)) {
     case HeaderResult::short_read:
         return LoadResult::header_unreadable;
     case HeaderResult::bad_format:
@@ -31,6 +35,7 @@ LoadResult start_frames(FrameReader& reader, std::FILE* stream, AnimHeader& head
     }
     // read_anim_header admits 1..40 frames only.
     reader.frame_count = header.frame_count;
+    reader.next_frame = ANIM_HEADER_BYTES + FRAME_RECORD_BYTES * header.frame_count;
     return LoadResult::ok;
 }
 
@@ -39,12 +44,14 @@ bool frames_left(const FrameReader& reader)
     return reader.frames_read < reader.frame_count;
 }
 
-LoadResult read_next_frame(FrameReader& reader, CheckedFrame& coded, FrameImage& image)
+LoadResult read_next_frame(FrameReader& reader, FrameImage& image)
 {
     assert(frames_left(reader));
-    if (read_coded_frame(reader.stream, coded) != FrameReadResult::ok)
+    const Decoded decoded = decode_frame(reader.file.subspan(reader.next_frame), image);
+    reader.failure = decoded.result;
+    if (decoded.result != DecodeResult::ok)
         return LoadResult::frame_unreadable;
-    decode_frame(coded, image);
+    reader.next_frame += decoded.length;
     ++reader.frames_read;
     return LoadResult::ok;
 }

@@ -2,13 +2,13 @@
 
 LoadResult read_helmet_set(std::FILE* stream, AnimHeader& header,
                            std::span<FrameRecord, HELMET_COUNT> table, HelmetSet& helmets,
-                           CheckedFrame& coded)
+                           FileBytes& bytes)
 {
     std::rewind(stream);
     FrameReader reader;
-    LoadResult result = start_frames(reader, stream, header, table);
+    LoadResult result = start_frames(reader, stream, bytes, header, table);
     while (result == LoadResult::ok && frames_left(reader))
-        result = read_next_frame(reader, coded, helmets[reader.frames_read]);
+        result = read_next_frame(reader, helmets[reader.frames_read]);
     if (result == LoadResult::ok)
         fill_missing_helmets(helmets, reader.frames_read);
     return result;

@@ -17,13 +17,14 @@ using HelmetSet = std::array<FrameImage, HELMET_COUNT>;
 
 enum class SaveResult { ok, header_failed, frame_failed };
 
-// Reads the file from its start: header and frame table, then the frames in
-// order directly behind the table, each decoded straight into its helmet.
-// Then fills the helmets that the file lacks (fill_missing_helmets). After
-// frame_unreadable the helmets before the failed frame are replaced.
+// Reads the file from its start, whole, into bytes: header and frame table,
+// then the frames in order directly behind the table, each decoded straight
+// into its helmet. Then fills the helmets that the file lacks
+// (fill_missing_helmets). After frame_unreadable the helmets before the
+// failed frame are replaced, and the failed one in part.
 LoadResult read_helmet_set(std::FILE* stream, AnimHeader& header,
                            std::span<FrameRecord, HELMET_COUNT> table, HelmetSet& helmets,
-                           CheckedFrame& coded);
+                           FileBytes& bytes);
 
 // Helmets from frames_read (1..40) up to 39 take the top-left pixel of
 // helmet 0, so a one-frame file gives helmet 1 and 39 of one plain colour.

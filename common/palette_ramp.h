@@ -1,6 +1,7 @@
 // The rows of the editor's palette grid as shade ramps, for recolouring a
-// helmet from one team's colours to another's: the editor's recolour tool
-// and helmtool recolour both map pictures through here.
+// helmet from one team's colours to another's row by row: helmtool
+// recolour's form with two grid rows maps pictures through here, as the
+// editor's recolour tool did before the shade ramps (shade_ramps.h).
 #pragma once
 
 #include <cstdint>

@@ -88,7 +88,7 @@ struct EditorState {
     std::unique_ptr<HelmetSet> helmets;
     AnimHeader header;
     std::unique_ptr<FrameTable> frame_table;
-    std::unique_ptr<CheckedFrame> coded_buffer;  // what read_coded_frame copies
+    std::unique_ptr<FileBytes> file_bytes;       // what a load reads of a helmet file
     std::unique_ptr<CodedBuffer> encode_buffer;  // what encode_frame gives, for Save
     std::unique_ptr<FrameImage> clipboard;
     // Name k belongs to helmet k (driver_name).

@@ -153,7 +153,7 @@ LoadResult load_helmets(EditorState& state)
     std::FILE* stream = state.current_file.handle.get();
     wait_for_lock(stream, LockKind::shared);
     const LoadResult result = read_helmet_set(stream, state.header, *state.frame_table,
-                                              *state.helmets, *state.coded_buffer);
+                                              *state.helmets, *state.file_bytes);
     state.kept_copies = kept_copies_notice(state.program_name.c_str(), state.current_file.argument,
                                            state.current_file.path);
     unlock_file(stream);
@@ -223,7 +223,7 @@ bool open_dropped_file(EditorState& state, const std::string& path, DroppedFile&
     std::FILE* stream = opened.handle.get();
     wait_for_lock(stream, LockKind::shared);
     const LoadResult result =
-        read_helmet_set(stream, dropped.header, table, *helmets, *state.coded_buffer);
+        read_helmet_set(stream, dropped.header, table, *helmets, *state.file_bytes);
     dropped.kept_copies = kept_copies_notice(state.program_name.c_str(), path, opened.path);
     unlock_file(stream);
     if (result != LoadResult::ok) {

@@ -84,7 +84,9 @@ void start_up_steps(EditorState& state, int argc, char** argv, const char* progr
 
     state.clipboard = allocate<FrameImage>(NEAR_MESSAGE, state);
     state.encode_buffer = allocate<CodedBuffer>(NEAR_MESSAGE, state);
-    state.coded_buffer = allocate<CheckedFrame>(NEAR_MESSAGE, state);
+    state.file_bytes.reset(new (std::nothrow) FileBytes);  // filled by each load
+    if (!state.file_bytes)
+        fail(NEAR_MESSAGE, state, "");
     state.frame_table = allocate<FrameTable>(NEAR_MESSAGE, state);
     state.driver_names = allocate<DriverNames>(NEAR_MESSAGE, state);
     if (!allocate_history(state.history))

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "common/file_handle.h"
 #include "common/file_system.h"
@@ -91,8 +92,8 @@ bool load_set(const char* path, MissingFile missing, HelmetSet& set, AnimHeader&
     wait_for_lock(file.get(), LockKind::shared);
     std::fputs(kept_copies_notice(program_name, path, path).c_str(), stderr);
     FrameTable table{};
-    CheckedFrame coded{};
-    const LoadResult result = read_helmet_set(file.get(), header, table, set, coded);
+    const std::unique_ptr<FileBytes> bytes(new FileBytes);
+    const LoadResult result = read_helmet_set(file.get(), header, table, set, *bytes);
     if (result != LoadResult::ok) {
         fail(load_message(result), path);
         return false;

@@ -83,8 +83,10 @@ const char* failure_text(FrameFailure failure)
     return "";
 }
 
-// What Save would write for these helmets, compared with the file's bytes.
-void compare_with_save(std::FILE* stream, const HelmetSet& helmets, FileReport& report)
+// What Save would write for these helmets, compared with the file's bytes
+// as the reader took them in.
+void compare_with_save(std::span<const std::uint8_t> file, const HelmetSet& helmets,
+                       FileReport& report)
 {
     CodedBuffer scratch{};
     FrameTable records{};
@@ -99,13 +101,9 @@ void compare_with_save(std::FILE* stream, const HelmetSet& helmets, FileReport& 
     const std::span<const std::uint8_t> save_image = memory_bytes(memory);
     if (saved == SaveResult::ok) {
         report.save_bytes = static_cast<std::uint32_t>(save_image.size());
-        if (save_image.size() == report.file_bytes) {
-            std::vector<std::uint8_t> held(save_image.size(), 0);
-            std::rewind(stream);
-            report.save_unchanged =
-                std::fread(held.data(), 1, held.size(), stream) == held.size() &&
-                std::equal(held.begin(), held.end(), save_image.begin());
-        }
+        report.save_unchanged =
+            save_image.size() == report.file_bytes &&
+            std::equal(file.begin(), file.end(), save_image.begin(), save_image.end());
     }
     close_memory_stream(memory);
 }
@@ -126,9 +124,10 @@ bool analyse_helmet_file(std::FILE* stream, FileReport& report)
         return false;
 
     std::rewind(stream);
+    const std::unique_ptr<FileBytes> bytes(new FileBytes);
     FrameTable table{};
     FrameReader reader;
-    report.header = start_frames(reader, stream, report.anim, table);
+    report.header = start_frames(reader, stream, *bytes, report.anim, table);
     for (int i = 0; i < HELMET_COUNT; ++i)
         report.frames[i].record = table[i];
     if (report.header != LoadResult::ok) {
@@ -137,29 +136,27 @@ bool analyse_helmet_file(std::FILE* stream, FileReport& report)
     }
 
     const auto helmets = std::make_unique<HelmetSet>();
-    CheckedFrame coded{};
     CodedBuffer recoded{};
     while (frames_left(reader)) {
         const int i = reader.frames_read;
         FrameFacts& frame = report.frames[i];
-        frame.at = static_cast<std::uint32_t>(std::ftell(stream));
-        if (read_next_frame(reader, coded, (*helmets)[i]) != LoadResult::ok) {
-            report.failure = std::ferror(stream) ? FrameFailure::read_error
-                             : std::feof(stream) ? FrameFailure::file_ends
-                                                 : FrameFailure::run_overrun;
+        frame.at = static_cast<std::uint32_t>(reader.next_frame);
+        if (read_next_frame(reader, (*helmets)[i]) != LoadResult::ok) {
+            report.failure = reader.failure == DecodeResult::run_overrun ? FrameFailure::run_overrun
+                             : reader.read_failed                        ? FrameFailure::read_error
+                                                                         : FrameFailure::file_ends;
             return true;
         }
-        frame.coded_length = static_cast<std::uint32_t>(std::ftell(stream)) - frame.at;
+        frame.coded_length = static_cast<std::uint32_t>(reader.next_frame) - frame.at;
         frame.editor_length = encode_frame((*helmets)[i], recoded);
         report.frames_read = reader.frames_read;
     }
-    const long end = std::ftell(stream);
-    report.bytes_behind = report.file_bytes - static_cast<std::uint64_t>(end);
+    report.bytes_behind = report.file_bytes - reader.next_frame;
 
     // The helmets as the editor's loading leaves them.
     fill_missing_helmets(*helmets, report.frames_read);
     report.fill_colour = (*helmets)[0][0];
-    compare_with_save(stream, *helmets, report);
+    compare_with_save(reader.file, *helmets, report);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,9 +103,9 @@ int main(int argc, char** argv)
     }
     AnimHeader header;
     FrameTable table{};
-    CheckedFrame coded{};
+    const std::unique_ptr<FileBytes> bytes(new FileBytes);
     HelmetSet helmets{};
-    const LoadResult loaded = read_helmet_set(input.get(), header, table, helmets, coded);
+    const LoadResult loaded = read_helmet_set(input.get(), header, table, helmets, *bytes);
     if (loaded != LoadResult::ok) {
         std::fprintf(stderr, load_message(loaded), program, argv[1]);
         return 1;

@@ -111,9 +111,8 @@ int main(int argc, char** argv)
 
     // Every buffer the program uses, allocated before anything else happens.
     const std::unique_ptr<FrameImage> decoded(new (std::nothrow) FrameImage{});
-    const std::unique_ptr<CheckedFrame> coded(decoded ? new (std::nothrow) CheckedFrame{}
-                                                      : nullptr);
-    const std::unique_ptr<FrameTable> records(coded ? new (std::nothrow) FrameTable{} : nullptr);
+    const std::unique_ptr<FileBytes> bytes(decoded ? new (std::nothrow) FileBytes : nullptr);
+    const std::unique_ptr<FrameTable> records(bytes ? new (std::nothrow) FrameTable{} : nullptr);
     if (!records) {
         std::fprintf(stderr, "%s: not enough near memory\n", program);
         return 1;
@@ -143,10 +142,10 @@ int main(int argc, char** argv)
     // and sizes are not needed to find them.
     AnimHeader header;
     FrameReader reader;
-    LoadResult result = start_frames(reader, file.get(), header, *records);
+    LoadResult result = start_frames(reader, file.get(), *bytes, header, *records);
     while (result == LoadResult::ok && frames_left(reader)) {
         const int index = reader.frames_read;
-        result = read_next_frame(reader, *coded, *decoded);
+        result = read_next_frame(reader, *decoded);
         if (result != LoadResult::ok)
             break;
         if (index == FRAMES_PER_SHEET) {

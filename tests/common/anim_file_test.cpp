@@ -9,43 +9,29 @@
 
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
+#include "helmet_builder.h"
 #include "test_support.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using helmet_builder::Bytes;
+using helmet_builder::cut;
+using helmet_builder::Records;
+using helmet_builder::with_magic;
+using helmet_builder::with_word;
 
-void put_word(Bytes& bytes, std::uint16_t value)
+// A file of count frames of one colour each, frame i in colour i.
+Bytes helmet_file(int count, Records records = Records::exact)
 {
-    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+    std::vector<Bytes> frames;
+    for (int i = 0; i < count; ++i)
+        frames.push_back(helmet_builder::plain_coded(static_cast<std::uint8_t>(i)));
+    return helmet_builder::file_of_coded(frames, records);
 }
 
-// A file of count frames of one colour each; records after the first hold
-// junk when asked, and extra bytes may follow the last frame.
-Bytes helmet_file(int count, bool junk_records = false, std::string magic = "kvpcanim")
+Bytes with_count(const Bytes& bytes, std::uint16_t count)
 {
-    Bytes bytes(magic.begin(), magic.end());
-    put_word(bytes, static_cast<std::uint16_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const bool junk = junk_records && i > 0;
-        const int offset = 10 + 14 * count + 96 * i;
-        const std::array<int, 7> words = {junk ? 0xBEEF : FRAME_TAG,
-                                          junk ? 7 : offset,
-                                          0,
-                                          junk ? 1 : 96,
-                                          0,
-                                          junk ? 3 : 48,
-                                          junk ? 99 : 48};
-        for (int word : words)
-            put_word(bytes, static_cast<std::uint16_t>(word));
-    }
-    for (int i = 0; i < count; ++i)
-        for (int y = 0; y < FRAME_SIDE; ++y) {
-            bytes.push_back(0xD1);
-            bytes.push_back(static_cast<std::uint8_t>(i));
-        }
-    return bytes;
+    return with_word(bytes, 8, count);
 }
 
 struct HeaderCase {
@@ -63,30 +49,9 @@ class ReadHeader : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(ReadHeader, GivesItsResult)
 {
-    const FileHandle stream = test_support::stream_of(GetParam().bytes);
     AnimHeader header;
     FrameTable table{};
-    EXPECT_EQ(read_anim_header(stream.get(), header, table), GetParam().expected);
-}
-
-Bytes cut(Bytes bytes, std::size_t length)
-{
-    bytes.resize(length);
-    return bytes;
-}
-
-Bytes with_first_tag(Bytes bytes, std::uint16_t tag)
-{
-    bytes[10] = static_cast<std::uint8_t>(tag & 0xFF);
-    bytes[11] = static_cast<std::uint8_t>(tag >> 8);
-    return bytes;
-}
-
-Bytes with_count(Bytes bytes, std::uint16_t count)
-{
-    bytes[8] = static_cast<std::uint8_t>(count & 0xFF);
-    bytes[9] = static_cast<std::uint8_t>(count >> 8);
-    return bytes;
+    EXPECT_EQ(read_anim_header(GetParam().bytes, header, table), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,20 +59,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HeaderCase{"OneFrame", helmet_file(1), HeaderResult::ok},
         HeaderCase{"FortyFrames", helmet_file(40), HeaderResult::ok},
-        HeaderCase{"JunkInLaterRecords", helmet_file(5, true), HeaderResult::ok},
+        HeaderCase{"JunkInLaterRecords", helmet_file(5, Records::junk), HeaderResult::ok},
         HeaderCase{"Empty", {}, HeaderResult::short_read},
         HeaderCase{"CutInMagic", cut(helmet_file(1), 5), HeaderResult::short_read},
         HeaderCase{"CutInCount", cut(helmet_file(1), 9), HeaderResult::short_read},
         HeaderCase{"CutInTable", cut(helmet_file(3), 10 + 14 * 2 + 5), HeaderResult::short_read},
         // The table is short, so that is reported even though the magic is wrong.
-        HeaderCase{"CutInTableWithWrongMagic", cut(helmet_file(3, false, "KVPCANIM"), 30),
+        HeaderCase{"CutInTableWithWrongMagic", with_magic(cut(helmet_file(3), 30), "KVPCANIM"),
                    HeaderResult::short_read},
         HeaderCase{"CountLargerThanFile", with_count(cut(helmet_file(2), 10 + 28), 3),
                    HeaderResult::short_read},
-        HeaderCase{"UpperCaseMagic", helmet_file(1, false, "KVPCANIM"), HeaderResult::bad_format},
-        HeaderCase{"OneByteOfMagicWrong", helmet_file(1, false, "kvpcanin"),
+        HeaderCase{"UpperCaseMagic", with_magic(helmet_file(1), "KVPCANIM"),
                    HeaderResult::bad_format},
-        HeaderCase{"WrongFirstTag", with_first_tag(helmet_file(2), 1775), HeaderResult::bad_format},
+        HeaderCase{"OneByteOfMagicWrong", with_magic(helmet_file(1), "kvpcanin"),
+                   HeaderResult::bad_format},
+        HeaderCase{"WrongFirstTag", with_word(helmet_file(2), 10, 1775), HeaderResult::bad_format},
         HeaderCase{"CountZero", helmet_file(0), HeaderResult::bad_format},
         HeaderCase{"CountFortyOne", helmet_file(41), HeaderResult::bad_format},
         HeaderCase{"CountFortyOneInShortFile", with_count(helmet_file(1), 41),
@@ -115,28 +81,29 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"Count65535", with_count(helmet_file(1), 65535), HeaderResult::bad_format}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ReadAnimHeader, FillsRecordsAndStopsAtFrameZero)
+TEST(ReadAnimHeader, FillsTheRecordsOfTheCountAndNoMore)
 {
-    Bytes bytes = helmet_file(3, true);
-    bytes.insert(bytes.end(), {1, 2, 3});  // behind the last frame: never read
-    const FileHandle stream = test_support::stream_of(bytes);
+    // Three frames with junk in records 1 and 2, then bytes that would make
+    // a fourth record.
+    Bytes bytes = helmet_file(3, Records::junk);
+    bytes.insert(bytes.begin() + 10 + 14 * 3, 14, 0x11);
     AnimHeader header;
     FrameTable table{};
-    ASSERT_EQ(read_anim_header(stream.get(), header, table), HeaderResult::ok);
+    table[3].tag = 0x2222;
+    ASSERT_EQ(read_anim_header(bytes, header, table), HeaderResult::ok);
     EXPECT_EQ(header.frame_count, 3);
     EXPECT_EQ(header.magic, ANIM_MAGIC);
     EXPECT_EQ(table[0].tag, FRAME_TAG);
     EXPECT_EQ(table[0].data_offset, 52);
-    EXPECT_EQ(table[1].tag, 0xBEEF);
-    EXPECT_EQ(table[1].height, 99);
-    EXPECT_EQ(std::ftell(stream.get()), 10 + 14 * 3);
-    CodedBuffer coded{};
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(read_coded_frame(stream.get(), coded), FrameReadResult::ok);
-        FrameImage image{};
-        decode_frame(coded, image);
-        EXPECT_EQ(image[FRAME_BYTES - 1], i);
+    EXPECT_EQ(table[0].data_size, 96);
+    for (int i = 1; i < 3; ++i) {
+        const std::size_t at = 10 + 14 * static_cast<std::size_t>(i);
+        EXPECT_NE(table[i].tag, FRAME_TAG);
+        EXPECT_EQ(table[i].tag, helmet_builder::word_at(bytes, at));
+        EXPECT_EQ(table[i].data_offset, helmet_builder::word_at(bytes, at + 2));
+        EXPECT_EQ(table[i].height, helmet_builder::word_at(bytes, at + 12));
     }
+    EXPECT_EQ(table[3].tag, 0x2222);
 }
 
 TEST(WriteAnimHeader, WritesTheExactBytes)

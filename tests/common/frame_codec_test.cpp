@@ -1,21 +1,23 @@
 // The frame code: the worked rows, round trips over many pictures, and
-// streams that end or run over inside a frame.
+// coded bytes that end or run over inside a frame. The bytes are handed to
+// the decoder in buffers of exactly their length, so that the sanitizers
+// catch a read behind them, and the buffers around are filled with a
+// marker, so that a write behind a run shows.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
-
-#include <cstdio>
 #include <random>
 #include <vector>
 
 #include "common/frame_codec.h"
-#include "common/frame_scan.h"
-#include "test_support.h"
 
 namespace {
 
 using Row = std::vector<std::uint8_t>;
 using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint8_t MARKER = 0xA5;
 
 Row iota_row(int first, int count)
 {
@@ -50,13 +52,26 @@ FrameImage frame_of_rows(const Row& row)
     return image;
 }
 
-// The given coded bytes as read_coded_frame reads them into a CheckedFrame.
-CheckedFrame checked_frame(const Bytes& bytes)
+// The coded frame of the picture, coded from a picture that stands at the
+// end of its own allocation (a read behind it would be caught) into a
+// buffer filled with the marker, which must stay behind the coded bytes.
+Bytes coded_frame(const FrameImage& picture)
 {
-    const FileHandle stream = test_support::stream_of(bytes);
-    CheckedFrame frame;
-    EXPECT_EQ(read_coded_frame(stream.get(), frame), FrameReadResult::ok);
-    return frame;
+    const auto image = std::make_unique<FrameImage>(picture);
+    CodedBuffer coded{};
+    coded.fill(MARKER);
+    const std::uint16_t length = encode_frame(*image, coded);
+    EXPECT_TRUE(std::all_of(coded.begin() + length, coded.end(), [](std::uint8_t b) {
+        return b == MARKER;
+    })) << "written behind the coded frame";
+    return Bytes(coded.begin(), coded.begin() + length);
+}
+
+// The bytes decoded into a picture filled with the marker.
+Decoded decode(const Bytes& bytes, FrameImage& image)
+{
+    image.fill(MARKER);
+    return decode_frame(bytes, image);
 }
 
 struct RowCase {
@@ -77,20 +92,18 @@ TEST_P(WorkedRows, CodeToTheGivenBytesAndBack)
     const RowCase& c = GetParam();
     ASSERT_EQ(c.row.size(), 48u);
     const FrameImage image = frame_of_rows(c.row);
-    CodedBuffer coded{};
-    const std::uint16_t length = encode_frame(image, coded);
-    ASSERT_EQ(length, c.coded.size() * 48);
+    const Bytes coded = coded_frame(image);
+    ASSERT_EQ(coded.size(), c.coded.size() * 48);
     for (int y = 0; y < FRAME_SIDE; ++y)
         EXPECT_EQ(
             Bytes(coded.begin() + y * c.coded.size(), coded.begin() + (y + 1) * c.coded.size()),
             c.coded)
             << "row " << y;
     FrameImage back{};
-    EXPECT_EQ(decode_frame(coded, back), image);
-    const CheckedFrame frame = checked_frame(Bytes(coded.begin(), coded.begin() + length));
-    EXPECT_EQ(frame.length(), length);
-    FrameImage fast{};
-    EXPECT_EQ(decode_frame(frame, fast), image);
+    const Decoded decoded = decode(coded, back);
+    EXPECT_EQ(decoded.result, DecodeResult::ok);
+    EXPECT_EQ(decoded.length, coded.size());
+    EXPECT_EQ(back, image);
 }
 
 // Each coded row worked out by hand: header byte, then the run's data.
@@ -126,8 +139,7 @@ TEST(EncodeFrame, OneColourTakesNinetySixBytes)
 {
     FrameImage image{};
     image.fill(17);
-    CodedBuffer coded{};
-    EXPECT_EQ(encode_frame(image, coded), 96);
+    EXPECT_EQ(coded_frame(image).size(), 96u);
 }
 
 FrameImage random_picture(std::mt19937& random, int kind)
@@ -157,108 +169,9 @@ FrameImage random_picture(std::mt19937& random, int kind)
     return image;
 }
 
-TEST(FrameCodec, RoundTripsAndReadsExactlyTheCodedLength)
-{
-    std::mt19937 random(20261222);
-    for (int picture = 0; picture < 600; ++picture) {
-        const FrameImage image = random_picture(random, picture % 3);
-        CodedBuffer coded{};
-        const std::uint16_t length = encode_frame(image, coded);
-        ASSERT_GE(length, 96);
-        ASSERT_LE(length, 3072);
-        FrameImage back{};
-        ASSERT_EQ(decode_frame(coded, back), image) << "picture " << picture;
-
-        // The coded frame in a stream, followed by a marker byte.
-        Bytes bytes(coded.begin(), coded.begin() + length);
-        bytes.push_back(0x5A);
-        const FileHandle stream = test_support::stream_of(bytes);
-        CodedBuffer copied{};
-        ASSERT_EQ(read_coded_frame(stream.get(), copied), FrameReadResult::ok);
-        EXPECT_EQ(std::ftell(stream.get()), length);
-        EXPECT_TRUE(std::equal(copied.begin(), copied.begin() + length, coded.begin()));
-        EXPECT_EQ(std::fgetc(stream.get()), 0x5A);
-
-        // The same through a CheckedFrame and the decoder that trusts it.
-        std::rewind(stream.get());
-        CheckedFrame frame;
-        ASSERT_EQ(read_coded_frame(stream.get(), frame), FrameReadResult::ok);
-        EXPECT_EQ(frame.length(), length);
-        EXPECT_EQ(std::ftell(stream.get()), length);
-        FrameImage fast{};
-        ASSERT_EQ(decode_frame(frame, fast), image) << "picture " << picture;
-    }
-}
-
-// The encoder's search for runs, in the processor's form and in plain C++:
-// each hand-worked row gives the pairs of equal neighbours shown, in every
-// row of a frame, and never a pair across two rows.
-struct PairCase {
-    const char* name;
-    Row row;
-    std::uint64_t pairs;  // bit x: pixels x and x + 1 equal
-};
-void PrintTo(const PairCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-struct PairSearch {
-    void (*find)(const FrameImage&, RowPairs&);
-    const char* name;
-};
-void PrintTo(const PairSearch& search, std::ostream* out)
-{
-    *out << search.name;
-}
-
-class PairSearches : public ::testing::TestWithParam<std::tuple<PairSearch, PairCase>> {};
-
-TEST_P(PairSearches, FindTheEqualNeighboursOfEachRow)
-{
-    const auto& [search, c] = GetParam();
-    ASSERT_EQ(c.row.size(), 48u);
-    // Row y is the row plus 23 y, so that the last pixel of each row (which
-    // each case makes its first plus 23) equals the first of the next.
-    FrameImage image{};
-    for (int y = 0; y < FRAME_SIDE; ++y)
-        for (int x = 0; x < FRAME_SIDE; ++x)
-            image[y * FRAME_SIDE + x] = static_cast<std::uint8_t>(c.row[x] + 23 * y);
-    RowPairs pairs{};
-    search.find(image, pairs);
-    for (int y = 0; y < FRAME_SIDE; ++y)
-        EXPECT_EQ(pairs[y], c.pairs) << "row " << y;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, PairSearches,
-    ::testing::Combine(::testing::Values(PairSearch{find_equal_pairs, "Processor"},
-                                         PairSearch{find_equal_pairs_portable, "Portable"}),
-                       ::testing::Values(
-                           // 0, 0, 1, 1, ... 23, 23: pairs at 0, 2, ... 46.
-                           PairCase{"Halves",
-                                    [] {
-                                        Row row;
-                                        for (int x = 0; x < 48; ++x)
-                                            row.push_back(static_cast<std::uint8_t>(x / 2));
-                                        return row;
-                                    }(),
-                                    0x0000555555555555},
-                           // 1, 2, 2 sixteen times, but the last pixel 24: pairs at 1, 4,
-                           // ... 43, not at 46.
-                           PairCase{"OneTwoTwo", join({repeat({1, 2, 2}, 15), {1, 2, 24}}),
-                                    0x0000092492492492},
-                           // 47 pixels of 5, then 28: pairs at 0 to 45.
-                           PairCase{"LongStretch", join({Row(47, 5), {28}}), 0x00003FFFFFFFFFFF},
-                           // 100, 101, ... 146, then 123: no pair.
-                           PairCase{"AllDifferent", join({iota_row(100, 47), {123}}), 0})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
-    });
-
-// Frames that stress the search: each pixel on its own, pairs everywhere,
-// stretches across row ends, and random pictures of every kind.
-TEST(EncodeFrame, ProcessorSearchGivesThePortableBytes)
+// Pictures that stress the search for runs: each pixel on its own, pairs
+// everywhere, stretches that end at a row's end or begin the next row.
+std::vector<FrameImage> hard_pictures()
 {
     std::vector<FrameImage> frames;
     auto add = [&](auto pixel) {
@@ -267,100 +180,131 @@ TEST(EncodeFrame, ProcessorSearchGivesThePortableBytes)
             image[p] = static_cast<std::uint8_t>(pixel(p));
         frames.push_back(image);
     };
-    add([](std::size_t p) { return p % 3 == 0 ? 1 : 2; });       // the longest coding
-    add([](std::size_t p) { return p % 48 % 3 == 0 ? 1 : 2; });  // the same in every row
-    add([](std::size_t p) { return p; });                        // no pairs
-    add([](std::size_t p) { return p / 2; });                    // pairs everywhere
-    add([](std::size_t p) { return p / 48 + (p % 48 == 47); });  // rows end in another colour
-    add([](std::size_t p) { return (p + 1) / 48; });             // a pixel of the next row's colour
+    add([](std::size_t p) { return p % 3 == 0 ? 1 : 2; });           // runs across rows
+    add([](std::size_t p) { return p % 48 % 3 == 0 ? 1 : 2; });      // the longest coding
+    add([](std::size_t p) { return p; });                            // no pairs
+    add([](std::size_t p) { return p / 2; });                        // pairs everywhere
+    add([](std::size_t p) { return p / 48 + (p % 48 == 47); });      // rows end in another colour
+    add([](std::size_t p) { return (p + 1) / 48; });                 // the next row's colour
     add([](std::size_t p) { return p % 48 == 0 || p % 48 == 47; });  // equal pixels at row ends
-    std::mt19937 random(20261224);
-    for (int picture = 0; picture < 600; ++picture)
-        frames.push_back(random_picture(random, picture % 3));
+    return frames;
+}
 
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        CodedBuffer processor{};
-        CodedBuffer portable{};
-        const std::uint16_t length = encode_frame(frames[i], processor);
-        ASSERT_EQ(encode_frame_portable(frames[i], portable), length) << "frame " << i;
-        ASSERT_TRUE(std::equal(processor.begin(), processor.begin() + length, portable.begin()))
-            << "frame " << i;
+TEST(FrameCodec, RoundTripsAndTakesExactlyTheCodedLength)
+{
+    std::vector<FrameImage> pictures = hard_pictures();
+    std::mt19937 random(20261222);
+    for (int picture = 0; picture < 600; ++picture)
+        pictures.push_back(random_picture(random, picture % 3));
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        SCOPED_TRACE("picture " + std::to_string(i));
+        const Bytes coded = coded_frame(pictures[i]);
+        ASSERT_GE(coded.size(), 96u);
+        ASSERT_LE(coded.size(), 3072u);
+        // The next frame's bytes behind it are left alone.
+        Bytes followed = coded;
+        followed.insert(followed.end(), {0x7F, 0x80, 0x5A});
+        FrameImage back{};
+        const Decoded decoded = decode(followed, back);
+        ASSERT_EQ(decoded.result, DecodeResult::ok);
+        EXPECT_EQ(decoded.length, coded.size());
+        ASSERT_EQ(back, pictures[i]);
     }
 }
 
 TEST(DecodeFrame, TakesRunsTheEncoderWouldNotMake)
 {
-    CodedBuffer coded{};
-    std::size_t at = 0;
     // Every row: two repeats of 24 (E9) of the same colour.
+    Bytes bytes;
     for (int y = 0; y < FRAME_SIDE; ++y)
-        for (std::uint8_t b : {0xE9, 0x21, 0xE9, 0x21})
-            coded[at++] = b;
+        bytes.insert(bytes.end(), {0xE9, 0x21, 0xE9, 0x21});
     FrameImage image{};
-    decode_frame(coded, image);
+    EXPECT_EQ(decode(bytes, image).result, DecodeResult::ok);
     EXPECT_EQ(image, frame_of_rows(Row(48, 0x21)));
-    EXPECT_EQ(decode_frame(checked_frame(Bytes(coded.begin(), coded.begin() + at)), image),
-              frame_of_rows(Row(48, 0x21)));
 
     // A literal run holding equal neighbours.
-    at = 0;
-    for (int y = 0; y < FRAME_SIDE; ++y) {
-        coded[at++] = 0x2F;
-        for (int x = 0; x < 48; ++x)
-            coded[at++] = static_cast<std::uint8_t>(x / 2);
-    }
-    decode_frame(coded, image);
     Row halves;
     for (int x = 0; x < 48; ++x)
         halves.push_back(static_cast<std::uint8_t>(x / 2));
+    bytes.clear();
+    for (int y = 0; y < FRAME_SIDE; ++y) {
+        bytes.push_back(0x2F);
+        bytes.insert(bytes.end(), halves.begin(), halves.end());
+    }
+    EXPECT_EQ(decode(bytes, image).result, DecodeResult::ok);
     EXPECT_EQ(image, frame_of_rows(halves));
-    EXPECT_EQ(decode_frame(checked_frame(Bytes(coded.begin(), coded.begin() + at)), image),
-              frame_of_rows(halves));
 }
 
-TEST(DecodeFrame, MalformedInputStaysInsideItsBuffers)
+TEST(DecodeFrame, TakesTheLongestWellFormedFrame)
 {
-    // Literal headers of 128 pixels all the way: every run overruns its row,
-    // and the buffer ends in the middle of a run.
-    CodedBuffer coded{};
-    coded.fill(0x7F);
+    // 48 literal runs of one pixel a row: 96 bytes a row, 4,608 in all.
+    Bytes bytes;
+    for (int i = 0; i < 48 * 48; ++i) {
+        bytes.push_back(0x00);
+        bytes.push_back(static_cast<std::uint8_t>(i * 7));
+    }
     FrameImage image{};
-    decode_frame(coded, image);  // sanitizers catch any stray access
-    // Each row took 48 of a run's 128 bytes of 0x7F.
-    EXPECT_EQ(image[0], 0x7F);
-
-    // Repeat headers of 129 pixels each.
-    coded.fill(0x80);
-    decode_frame(coded, image);
-    EXPECT_EQ(image[FRAME_BYTES - 1], 0x80);
+    const Decoded decoded = decode(bytes, image);
+    ASSERT_EQ(decoded.result, DecodeResult::ok);
+    EXPECT_EQ(decoded.length, CODED_BUFFER_BYTES);
+    for (int i = 0; i < 48 * 48; ++i)
+        ASSERT_EQ(image[i], static_cast<std::uint8_t>(i * 7));
 }
 
-struct CutCase {
+// A frame cut anywhere before its end fails with ends_inside, and the
+// picture holds the pixels of the runs before the cut and nothing more.
+TEST(DecodeFrame, RefusesEveryCutOfAFrame)
+{
+    // Rows of every kind of run: noise, pairs, long stretches.
+    std::mt19937 random(20260103);
+    FrameImage picture{};
+    for (int y = 0; y < FRAME_SIDE; ++y) {
+        const FrameImage row_source = random_picture(random, y % 3);
+        std::copy(row_source.begin(), row_source.begin() + FRAME_SIDE,
+                  picture.begin() + y * FRAME_SIDE);
+    }
+    const Bytes coded = coded_frame(picture);
+    for (std::size_t cut = 0; cut < coded.size(); ++cut) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        const Bytes bytes(coded.begin(), coded.begin() + static_cast<long>(cut));
+        FrameImage image{};
+        const Decoded decoded = decode(bytes, image);
+        ASSERT_EQ(decoded.result, DecodeResult::ends_inside);
+        EXPECT_EQ(decoded.length, cut);
+        // The pixels of the whole runs before the cut, then the marker.
+        std::size_t decoded_pixels = 0;
+        for (std::size_t at = 0;;) {
+            const auto header = static_cast<std::int8_t>(coded[at]);
+            const std::size_t data = header >= 0 ? static_cast<std::size_t>(header) + 1 : 1;
+            if (at + 1 + data > cut)
+                break;
+            at += 1 + data;
+            decoded_pixels += header >= 0 ? data : static_cast<std::size_t>(1 - header);
+        }
+        ASSERT_TRUE(std::equal(image.begin(), image.begin() + decoded_pixels, picture.begin()));
+        ASSERT_TRUE(std::all_of(image.begin() + decoded_pixels, image.end(),
+                                [](std::uint8_t b) { return b == MARKER; }));
+    }
+}
+
+struct BadCase {
     const char* name;
     Bytes bytes;
+    DecodeResult result;
+    std::size_t stops_at;     // Decoded::length
+    std::size_t pixels_kept;  // pixels written before the failure
 };
 // Test names show the case, not its bytes.
-void PrintTo(const CutCase& c, std::ostream* out)
+void PrintTo(const BadCase& c, std::ostream* out)
 {
     *out << c.name;
-}
-
-class CutStreams : public ::testing::TestWithParam<CutCase> {};
-
-TEST_P(CutStreams, FailReadingACodedFrame)
-{
-    const FileHandle stream = test_support::stream_of(GetParam().bytes);
-    CodedBuffer coded{};
-    EXPECT_EQ(read_coded_frame(stream.get(), coded), FrameReadResult::failed);
 }
 
 Bytes one_colour_rows(int rows)
 {
     Bytes bytes;
-    for (int y = 0; y < rows; ++y) {
-        bytes.push_back(0xD1);
-        bytes.push_back(0x03);
-    }
+    for (int y = 0; y < rows; ++y)
+        bytes.insert(bytes.end(), {0xD1, 0x03});
     return bytes;
 }
 
@@ -370,110 +314,44 @@ Bytes with(Bytes bytes, Bytes tail)
     return bytes;
 }
 
+class BadFrames : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadFrames, AreRefusedWithoutAWriteBehindTheLastWholeRun)
+{
+    const BadCase& c = GetParam();
+    FrameImage image{};
+    const Decoded decoded = decode(c.bytes, image);
+    EXPECT_EQ(decoded.result, c.result);
+    EXPECT_EQ(decoded.length, c.stops_at);
+    EXPECT_TRUE(std::all_of(image.begin(), image.begin() + c.pixels_kept,
+                            [](std::uint8_t b) { return b != MARKER; }));
+    EXPECT_TRUE(std::all_of(image.begin() + c.pixels_kept, image.end(),
+                            [](std::uint8_t b) { return b == MARKER; }));
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Streams, CutStreams,
+    Cases, BadFrames,
     ::testing::Values(
-        CutCase{"Empty", {}},
-        // 47 rows, then the stream ends where the last row's header should be.
-        CutCase{"EndsAtARunHeader", one_colour_rows(47)},
+        BadCase{"Empty", {}, DecodeResult::ends_inside, 0, 0},
+        // 47 rows, then the bytes end where the last row's header should be.
+        BadCase{"EndsAtARunHeader", one_colour_rows(47), DecodeResult::ends_inside, 94, 47 * 48},
         // The last row's literal of 48 has only 10 of its bytes.
-        CutCase{"EndsInsideALiteral", with(one_colour_rows(47), with({0x2F}, Bytes(10, 1)))},
+        BadCase{"EndsInsideALiteral", with(one_colour_rows(47), with({0x2F}, Bytes(10, 1))),
+                DecodeResult::ends_inside, 105, 47 * 48},
         // The last row's repeat has no value byte.
-        CutCase{"EndsBeforeARepeatValue", with(one_colour_rows(47), {0xD1})},
-        // A literal of 49 pixels (header 48) overruns its row.
-        CutCase{"LiteralOverrunsItsRow", with({0x30}, Bytes(200, 1))},
+        BadCase{"EndsBeforeARepeatValue", with(one_colour_rows(47), {0xD1}),
+                DecodeResult::ends_inside, 95, 47 * 48},
+        // A literal of 49 pixels (header 48) overruns the first row.
+        BadCase{"LiteralOverrunsItsRow", with({0x30}, Bytes(200, 1)), DecodeResult::run_overrun, 0,
+                0},
         // A repeat of 2 after 47 pixels overruns the row by one.
-        CutCase{"RepeatOverrunsItsRow", with({0xD2, 0x05, 0xFF, 0x05}, one_colour_rows(48))},
-        // Repeat headers of 129 pixels (0x80).
-        CutCase{"LongestRepeatHeader", Bytes(9000, 0x80)}),
+        BadCase{"RepeatOverrunsItsRow", with({0xD2, 0x05, 0xFF, 0x05}, one_colour_rows(48)),
+                DecodeResult::run_overrun, 2, 47},
+        // Repeat headers of 129 pixels (0x80), the longest.
+        BadCase{"LongestRepeatHeader", Bytes(9000, 0x80), DecodeResult::run_overrun, 0, 0},
+        // Literal headers of 128 pixels (0x7F) in the second row.
+        BadCase{"LongestLiteralHeader", with(one_colour_rows(1), Bytes(9000, 0x7F)),
+                DecodeResult::run_overrun, 2, 48}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ReadCodedFrame, StreamEndingRightAfterTheFrameSucceedsOnceOnly)
-{
-    const FileHandle stream = test_support::stream_of(one_colour_rows(48));
-    CodedBuffer coded{};
-    EXPECT_EQ(read_coded_frame(stream.get(), coded), FrameReadResult::ok);
-    EXPECT_EQ(read_coded_frame(stream.get(), coded), FrameReadResult::failed);
-}
-
-TEST(ReadCodedFrame, LongestWellFormedFrameFitsTheBuffer)
-{
-    // 48 literal runs of one pixel a row: 96 bytes a row, 4,608 in all.
-    Bytes bytes;
-    for (int i = 0; i < 48 * 48; ++i) {
-        bytes.push_back(0x00);
-        bytes.push_back(static_cast<std::uint8_t>(i));
-    }
-    const FileHandle stream = test_support::stream_of(bytes);
-    CodedBuffer coded{};
-    ASSERT_EQ(read_coded_frame(stream.get(), coded), FrameReadResult::ok);
-    EXPECT_EQ(std::ftell(stream.get()), 4608);
-    FrameImage image{};
-    decode_frame(coded, image);
-    for (int i = 0; i < 48 * 48; ++i)
-        ASSERT_EQ(image[i], static_cast<std::uint8_t>(i));
-    FrameImage fast{};
-    decode_frame(checked_frame(bytes), fast);
-    EXPECT_EQ(fast, image);
-}
-
-// The checked decoder copies runs in wide steps that read on behind a run;
-// frames longer than 4,577 bytes leave it no room for that and are decoded
-// the careful way. Both sides of that length decode to their pictures. The
-// frames: 47 rows of 48 literal runs of one pixel (96 bytes a row), then a
-// last row of a literal of 17, one-pixel literals, and a literal of 16 or 15
-// that makes the row 65 or 66 bytes long.
-class LongFrames : public ::testing::TestWithParam<int> {};
-
-TEST_P(LongFrames, DecodeOnEitherSideOfTheWideLength)
-{
-    const int short_literals = GetParam();  // 15 or 16, so the last literal is 16 or 15
-    Bytes bytes;
-    FrameImage expected{};
-    std::size_t pixel = 0;
-    auto literal = [&](int length) {
-        bytes.push_back(static_cast<std::uint8_t>(length - 1));
-        for (int i = 0; i < length; ++i, ++pixel) {
-            const auto value = static_cast<std::uint8_t>(pixel * 7 + 3);
-            bytes.push_back(value);
-            expected[pixel] = value;
-        }
-    };
-    for (int i = 0; i < 47 * 48; ++i)
-        literal(1);
-    literal(17);
-    for (int i = 0; i < short_literals; ++i)
-        literal(1);
-    literal(31 - short_literals);
-    ASSERT_EQ(pixel, FRAME_BYTES);
-    ASSERT_EQ(bytes.size(), 4562u + short_literals);  // 4,577 or 4,578
-
-    const CheckedFrame frame = checked_frame(bytes);
-    EXPECT_EQ(frame.length(), bytes.size());
-    FrameImage image{};
-    EXPECT_EQ(decode_frame(frame, image), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Lengths, LongFrames, ::testing::Values(15, 16), [](const auto& info) {
-    return info.param == 15 ? std::string("Of4577Bytes") : std::string("Of4578Bytes");
-});
-
-TEST(CheckedFrame, HoldsNoFrameAfterAFailedRead)
-{
-    // A good frame of one colour, then the start of another that ends early.
-    Bytes bytes = one_colour_rows(48);
-    bytes.insert(bytes.end(), {0x2F, 9, 9, 9});
-    const FileHandle stream = test_support::stream_of(bytes);
-    CheckedFrame frame;
-    FrameImage image{};
-    EXPECT_EQ(decode_frame(frame, image), FrameImage{});  // never read: all zero bytes
-    ASSERT_EQ(read_coded_frame(stream.get(), frame), FrameReadResult::ok);
-    EXPECT_EQ(frame.length(), 96u);
-    ASSERT_EQ(read_coded_frame(stream.get(), frame), FrameReadResult::failed);
-    EXPECT_EQ(frame.length(), 0u);
-    // What is left is decoded as bytes from anywhere, never on trust.
-    FrameImage careful{};
-    EXPECT_EQ(decode_frame(frame, image), decode_frame(frame.bytes(), careful));
-}
 
 }  // namespace

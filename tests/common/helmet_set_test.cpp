@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "common/helmet_set.h"
@@ -41,8 +42,8 @@ TEST(HelmetSet, FortyOneColourHelmetsGiveTheSmallestFile)
     HelmetSet back{};
     AnimHeader header;
     FrameTable table{};
-    CheckedFrame coded{};
-    ASSERT_EQ(read_helmet_set(file, header, table, back, coded), LoadResult::ok);
+    const auto room = std::make_unique<FileBytes>();
+    ASSERT_EQ(read_helmet_set(file, header, table, back, *room), LoadResult::ok);
     EXPECT_EQ(back, set);
     std::fclose(file);
 }
@@ -82,8 +83,8 @@ TEST(HelmetSet, AShortFileIsFilledWithTheFirstPixel)
         image.fill(200);
     AnimHeader header;
     FrameTable table{};
-    CheckedFrame coded{};
-    ASSERT_EQ(read_helmet_set(file, header, table, back, coded), LoadResult::ok);
+    const auto room = std::make_unique<FileBytes>();
+    ASSERT_EQ(read_helmet_set(file, header, table, back, *room), LoadResult::ok);
     EXPECT_EQ(back[0], set[0]);
     for (int i = 1; i < HELMET_COUNT; ++i) {
         FrameImage plain{};

@@ -12,6 +12,7 @@
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/palette.h"
+#include "helmet_builder.h"
 #include "pcx_builder.h"
 #include "test_support.h"
 #include "test_system.h"
@@ -92,14 +93,10 @@ FrameImage written_picture(const Bytes& dat)
         0xEE, 0x06, 24,  0,   0,   0,   0x00, 0x09, 0, 0, 48, 0, 48, 0};  // the record
     EXPECT_EQ(header, expected_header);
 
-    const FileHandle stream = pcx_test::stream_of(dat);
-    std::fseek(stream.get(), 24, SEEK_SET);
-    CodedBuffer coded{};
-    EXPECT_EQ(read_coded_frame(stream.get(), coded), FrameReadResult::ok);
-    EXPECT_EQ(std::ftell(stream.get()), static_cast<long>(dat.size()))
-        << "nothing behind the frame";
-    decode_frame(coded, picture);
-    return picture;
+    const helmet_builder::ReadBack back = helmet_builder::read_back(dat);
+    EXPECT_EQ(back.result, LoadResult::ok);
+    EXPECT_EQ(back.end, dat.size()) << "nothing behind the frame";
+    return back.frames.empty() ? picture : back.frames[0];
 }
 
 struct FixtureCase {
@@ -214,11 +211,7 @@ struct FailureCase {
     const char* error;
 };
 
-Bytes cut(Bytes bytes, std::size_t length)
-{
-    bytes.resize(length);
-    return bytes;
-}
+using test_support::cut;
 
 const Bytes GOOD_PCX = pcx_test::concat(
     {pcx_test::pcx_header(), pcx_test::test_picture_data(), pcx_test::palette_tail()});

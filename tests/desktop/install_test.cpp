@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "common/helmet_set.h"
 #include "common/palette.h"
 #include "common/version.h"
+#include "helmet_builder.h"
 #include "rgba_picture.h"
 #include "test_support.h"
 
@@ -239,16 +241,10 @@ TEST(Install, GioTellsHelmetFilesAndOffersTheEditor)
 // Sample helmet 6 as the editor loads it.
 FrameImage sample_helmet_six()
 {
-    const FileHandle file(std::fopen((std::string(HELMET_SAMPLES) + "/HELMETS.DAT").c_str(), "rb"));
-    HelmetSet helmets{};
-    AnimHeader header;
-    FrameTable table{};
-    CheckedFrame coded{};
-    EXPECT_TRUE(file);
-    if (file) {
-        EXPECT_EQ(read_helmet_set(file.get(), header, table, helmets, coded), LoadResult::ok);
-    }
-    return helmets[5];
+    const helmet_builder::ReadBack back = helmet_builder::read_back(
+        test_support::read_file(std::string(HELMET_SAMPLES) + "/HELMETS.DAT"));
+    EXPECT_EQ(back.result, LoadResult::ok);
+    return back.frames.size() > 5 ? back.frames[5] : FrameImage{};
 }
 
 // The colour of game index i, opaque, or clear: what an icon pixel shows.
@@ -320,9 +316,9 @@ TEST(Install, ThumbnailerDrawsTheFirstHelmetsAsAFileManagerRunsIt)
         const FileHandle file(std::fopen(input.c_str(), "rb"));
         AnimHeader header;
         FrameTable table{};
-        CheckedFrame coded{};
+        const auto bytes = std::make_unique<FileBytes>();
         ASSERT_TRUE(file);
-        ASSERT_EQ(read_helmet_set(file.get(), header, table, helmets, coded), LoadResult::ok);
+        ASSERT_EQ(read_helmet_set(file.get(), header, table, helmets, *bytes), LoadResult::ok);
     }
     const RgbaPicture thumbnail = read_rgba(output);
     ASSERT_TRUE(thumbnail.ok);

@@ -116,23 +116,12 @@ void PrintTo(const LoadFailureCase& c, std::ostream* out)
     *out << c.name;
 }
 
-Bytes with_byte(Bytes bytes, std::size_t at, std::uint8_t value)
-{
-    bytes.at(at) = value;
-    return bytes;
-}
+using helmet_builder::cut;
+using helmet_builder::with_byte;
 
-Bytes cut(Bytes bytes, std::size_t length)
+Bytes with_count(const Bytes& bytes, std::uint16_t count)
 {
-    bytes.resize(length);
-    return bytes;
-}
-
-Bytes with_count(Bytes bytes, std::uint16_t count)
-{
-    bytes.at(8) = static_cast<std::uint8_t>(count & 0xFF);
-    bytes.at(9) = static_cast<std::uint8_t>(count >> 8);
-    return bytes;
+    return helmet_builder::with_word(bytes, 8, count);
 }
 
 std::vector<LoadFailureCase> load_failure_cases()

@@ -43,7 +43,7 @@ TEST_F(StartUp, SetsTheInitialStateAndKeepsTheArgumentsAsWritten)
     EXPECT_FALSE(state.modified);
     EXPECT_EQ(*state.clipboard, helmet_files::plain(220));
     EXPECT_TRUE(state.helmets);
-    EXPECT_TRUE(state.encode_buffer && state.coded_buffer && state.frame_table);
+    EXPECT_TRUE(state.encode_buffer && state.file_bytes && state.frame_table);
     // No preferences file here: every name is blank.
     EXPECT_TRUE(std::all_of(state.driver_names->begin(), state.driver_names->end(),
                             [](char c) { return c == 0; }));

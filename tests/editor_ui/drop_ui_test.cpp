@@ -119,11 +119,7 @@ std::string upper_case(std::string text)
     return text;
 }
 
-Bytes cut(Bytes bytes, std::size_t length)
-{
-    bytes.resize(length);
-    return bytes;
-}
+using test_support::cut;
 
 class BadDropRun : public DropRun, public ::testing::WithParamInterface<BadDrop> {};
 

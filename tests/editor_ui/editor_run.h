@@ -121,31 +121,14 @@ inline Helmets file_pictures(int first, int count = HELMET_COUNT)
     return helmets;
 }
 
-inline void put_u16(Bytes& bytes, unsigned value)
-{
-    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-}
-
 // A helmet file whose rows are coded as one literal run of 48 each
 // (header 47, then the 48 pixels): 2,352 bytes a frame.
 inline Bytes literal_file(const Helmets& helmets)
 {
-    Bytes bytes(ANIM_MAGIC.begin(), ANIM_MAGIC.end());
-    put_u16(bytes, static_cast<unsigned>(helmets.size()));
-    unsigned offset = 10 + 14 * static_cast<unsigned>(helmets.size());
-    for (std::size_t k = 0; k < helmets.size(); ++k) {
-        for (unsigned word : {unsigned{FRAME_TAG}, offset, 0u, 2352u, 0u, 48u, 48u})
-            put_u16(bytes, word);
-        offset += 2352;
-    }
+    std::vector<Bytes> frames;
     for (const FrameImage& helmet : helmets)
-        for (int i = 0; i < FRAME_SIDE; ++i) {
-            bytes.push_back(47);
-            bytes.insert(bytes.end(), helmet.begin() + FRAME_SIDE * i,
-                         helmet.begin() + FRAME_SIDE * (i + 1));
-        }
-    return bytes;
+        frames.push_back(helmet_builder::literal_coded(helmet));
+    return helmet_builder::file_of_coded(frames);
 }
 
 // What Save must write for these 40 helmets: count 40, records with exact

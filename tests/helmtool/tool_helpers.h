@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,15 +66,7 @@ inline Bytes saved_file(const Helmets& set)
 // data_offset 24, data_size 2304.
 inline Bytes one_frame_file(const FrameImage& image)
 {
-    Bytes bytes(ANIM_MAGIC.begin(), ANIM_MAGIC.end());
-    for (const int word : {1, int{FRAME_TAG}, 24, 0, 2304, 0, 48, 48}) {
-        bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(word >> 8));
-    }
-    CodedBuffer coded{};
-    const std::uint16_t length = encode_frame(image, coded);
-    bytes.insert(bytes.end(), coded.begin(), coded.begin() + length);
-    return bytes;
+    return helmet_builder::helmet_file({image}, helmet_builder::Records::converter);
 }
 
 inline LoadResult read_set(const std::string& path, Helmets& set, AnimHeader* header = nullptr)
@@ -83,8 +76,8 @@ inline LoadResult read_set(const std::string& path, Helmets& set, AnimHeader* he
         return LoadResult::header_unreadable;
     AnimHeader read_header;
     FrameTable table{};
-    CheckedFrame coded{};
-    const LoadResult result = read_helmet_set(file, read_header, table, set.images, coded);
+    const auto bytes = std::make_unique<FileBytes>();
+    const LoadResult result = read_helmet_set(file, read_header, table, set.images, *bytes);
     std::fclose(file);
     if (header != nullptr)
         *header = read_header;

@@ -168,7 +168,6 @@ const std::vector<HeaderRule> HEADER_RULES = {
       "grp.h", "pwd.h", "time.h", "termios.h", "dlfcn.h", "pthread.h", "linux/*"},
      {"*_posix.cpp", "tests/*", "bench/*"}},
     {"emscripten", {"emscripten.h", "emscripten/*"}, {"*_web.cpp"}},
-    {"a processor's own instructions", {"*intrin.h"}, {"common/frame_scan_sse2.cpp"}},
     {"libpng", {"png.h", "pngconf.h"}, {"png/*", "helmtool/png_file.cpp", "tests/*"}},
     {"zlib", {"zlib.h"}, {"tests/*"}},
     {"X11", {"X11/*"}, {"bench/window_watch.cpp", "tests/window/*"}},

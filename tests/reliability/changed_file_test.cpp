@@ -7,10 +7,12 @@
 // unsaved changes changes nothing of what the editor switches to.
 //
 // The change happens at a known point of the script: the editor's screen
-// dumps "hold1" and "hold2" go to named pipes, and the script driver's
-// opening of a pipe waits until the test opens its other end. Once the
-// first dump is taken the editor has loaded its file; it then waits at the
-// second while the test changes the files.
+// dumps "hold1" and "hold2" go to named pipes that the test has filled, so
+// that a dump's first write waits until the test reads the pipe. (Waiting
+// for the pipe's reader at the opening is not enough: Wine opens a named
+// pipe for writing at once, reader or not.) Once the first dump is taken
+// the editor has loaded its file; it then waits at the second while the
+// test changes the files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -23,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "batch_run.h"
@@ -35,18 +38,78 @@ using hostile::Bytes;
 using test_support::RunResult;
 using test_support::ScratchDir;
 
-// Opens the pipe for reading, which waits for the writer, and reads it to
-// its end.
-void drain(const std::string& pipe_path)
-{
-    const int fd = open(pipe_path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return;
-    char buffer[4096];
-    while (read(fd, buffer, sizeof buffer) > 0) {
+// A named pipe where the program under test waits at a screen dump: the
+// test fills the pipe beforehand, so the dump's first write waits until
+// pass() reads.
+class HoldPoint {
+public:
+    explicit HoldPoint(std::string path) : path_(std::move(path))
+    {
+        if (mkfifo(path_.c_str(), 0600) != 0)
+            return;
+        // Read and write, so that neither the opening nor the filling waits;
+        // kept from the programs the test starts (and the servers Wine
+        // starts), which would otherwise hold the pipe open.
+        fd_ = open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        const std::string filler(4096, 'x');
+        while (fd_ >= 0 && write(fd_, filler.data(), filler.size()) > 0)
+            filled_ += filler.size();
     }
-    close(fd);
-}
+    HoldPoint(const HoldPoint&) = delete;
+    HoldPoint& operator=(const HoldPoint&) = delete;
+    ~HoldPoint()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+
+    bool ready() const { return fd_ >= 0 && filled_ > 0; }
+
+    // Waits until the program writes its dump into the pipe, then reads the
+    // dump to its end, so that the program goes on.
+    void pass()
+    {
+        set_blocking(fd_);
+        std::vector<char> buffer(filled_ + 1);
+        std::size_t got = 0;
+        while (got < buffer.size()) {
+            const ssize_t count = read(fd_, buffer.data() + got, buffer.size() - got);
+            if (count <= 0)
+                return;
+            got += static_cast<std::size_t>(count);
+        }
+        // The test's own writing end closed, the pipe ends when the
+        // program closes its dump.
+        const int reader = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        close(fd_);
+        fd_ = -1;
+        if (reader < 0)
+            return;
+        set_blocking(reader);
+        while (read(reader, buffer.data(), buffer.size()) > 0) {
+        }
+        close(reader);
+    }
+
+    // For a program that ended before its dump: a byte lets pass() on.
+    void let_on() const
+    {
+        const int writer = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer < 0)
+            return;
+        const char byte = 0;
+        if (write(writer, &byte, 1) < 0) {
+        }
+        close(writer);
+    }
+
+private:
+    static void set_blocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
+
+    std::string path_;
+    int fd_ = -1;
+    std::size_t filled_ = 0;
+};
 
 enum class Change {
     remove,
@@ -177,8 +240,9 @@ TEST_P(ChangedWhileOpen, SaveAndAltfileWorkOnWhatIsOnDiskNow)
     test_support::write_file(folder.file("a.dat"), A_FILE);
     if (has_b)
         test_support::write_file(folder.file("b.dat"), B_FILE);
-    ASSERT_EQ(mkfifo(folder.file("hold1.png").c_str(), 0600), 0);
-    ASSERT_EQ(mkfifo(folder.file("hold2.png").c_str(), 0600), 0);
+    HoldPoint hold1(folder.file("hold1.png"));
+    HoldPoint hold2(folder.file("hold2.png"));
+    ASSERT_TRUE(hold1.ready() && hold2.ready());
 
     std::vector<std::string> files = {"a.dat"};
     if (c.two_files)
@@ -189,20 +253,17 @@ TEST_P(ChangedWhileOpen, SaveAndAltfileWorkOnWhatIsOnDiskNow)
 
     std::atomic<bool> finished{false};
     std::thread other_program([&] {
-        drain(folder.file("hold1.png"));
+        hold1.pass();
         change_file(c.change, folder.file(c.changed));
-        drain(folder.file("hold2.png"));
+        hold2.pass();
         finished = true;
     });
     const RunResult result = batch_run::run_jobs({job}).front();
     // An editor that ended before its dumps left the other program waiting
-    // at a pipe: a writer that comes and goes lets it on.
+    // at a pipe.
     while (!finished) {
-        for (const char* pipe_name : {"hold1.png", "hold2.png"}) {
-            const int fd = open(folder.file(pipe_name).c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                close(fd);
-        }
+        hold1.let_on();
+        hold2.let_on();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     other_program.join();
@@ -233,7 +294,7 @@ TEST_P(ChangedWhileOpen, SaveAndAltfileWorkOnWhatIsOnDiskNow)
 constexpr const char* SAVE_FAILS_AND_QUIT = "key Up\nkey s\nkey Escape\nkey q\nkey y\n";
 const Bytes A_SAVED = file_after_rotating_helmet_one(hostile::pictures(HELMET_COUNT));
 const Bytes REPLACEMENT = hostile::helmet_file(hostile::pictures(2));
-const Bytes B_CUT = hostile::prefix(B_FILE, 30);
+const Bytes B_CUT = hostile::cut(B_FILE, 30);
 
 // Helmet 1 rotated and b.dat dropped; after the change, y lets the
 // rotation go, and helmet 1 of b.dat as checked is rotated and saved.

@@ -1,5 +1,5 @@
-// Files for the reliability tests, laid out byte by byte: helmet files with
-// the records the editor writes, their frames coded row by row, and small
+// Files for the reliability tests, laid out byte by byte: helmet files
+// (from support/helmet_builder.h) and frames with a damaged row, and small
 // PCX pictures with a palette tail. Also the runs of the programs under the
 // script driver that these tests share.
 #pragma once
@@ -12,6 +12,7 @@
 #include "batch_run.h"
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
+#include "helmet_builder.h"
 #include "pcx_builder.h"
 #include "test_support.h"
 
@@ -49,56 +50,12 @@ inline FrameImage rotated_up(FrameImage image, int rows)
     return image;
 }
 
-inline void put_word(Bytes& bytes, std::uint16_t value)
-{
-    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-inline Bytes coded(const FrameImage& image)
-{
-    CodedBuffer buffer{};
-    const std::uint16_t length = encode_frame(image, buffer);
-    return Bytes(buffer.begin(), buffer.begin() + length);
-}
-
-// The header and the table for frames of the coded lengths given, with the
-// records the editor writes (exact offsets, the coded lengths as sizes).
-inline Bytes header_for(std::uint16_t count, const std::vector<std::size_t>& lengths)
-{
-    Bytes bytes(ANIM_MAGIC.begin(), ANIM_MAGIC.end());
-    put_word(bytes, count);
-    auto offset = static_cast<std::uint16_t>(10 + 14 * lengths.size());
-    for (const std::size_t length : lengths) {
-        for (const std::uint16_t word :
-             {FRAME_TAG, offset, std::uint16_t{0}, static_cast<std::uint16_t>(length),
-              std::uint16_t{0}, std::uint16_t{48}, std::uint16_t{48}})
-            put_word(bytes, word);
-        offset = static_cast<std::uint16_t>(offset + length);
-    }
-    return bytes;
-}
-
-// A helmet file of already coded frames.
-inline Bytes file_of_coded(const std::vector<Bytes>& frames)
-{
-    std::vector<std::size_t> lengths;
-    for (const Bytes& frame : frames)
-        lengths.push_back(frame.size());
-    Bytes bytes = header_for(static_cast<std::uint16_t>(frames.size()), lengths);
-    for (const Bytes& frame : frames)
-        bytes.insert(bytes.end(), frame.begin(), frame.end());
-    return bytes;
-}
-
-// A helmet file as the editor's Save writes the pictures.
-inline Bytes helmet_file(const std::vector<FrameImage>& frames)
-{
-    std::vector<Bytes> coded_frames;
-    for (const FrameImage& frame : frames)
-        coded_frames.push_back(coded(frame));
-    return file_of_coded(coded_frames);
-}
+// Helmet files as the editor's Save writes them, and of frames coded here
+// (support/helmet_builder.h).
+using helmet_builder::coded;
+using helmet_builder::cut;
+using helmet_builder::file_of_coded;
+using helmet_builder::helmet_file;
 
 // A coded frame of one colour, 48 repeat runs of 48 pixels, with the runs
 // of row `row` replaced by the bytes given.
@@ -114,11 +71,6 @@ inline Bytes plain_frame_with_row(int row, const Bytes& row_bytes, std::uint8_t 
         }
     }
     return frame;
-}
-
-inline Bytes prefix(const Bytes& bytes, std::size_t length)
-{
-    return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(std::min(length, bytes.size())));
 }
 
 // ---- PCX pictures ----

@@ -171,7 +171,7 @@ TEST_P(CutFile, GivesTheMessageOfWhereItEnds)
                                 : length < whole.size() ? Outcome::frame
                                                         : Outcome::works;
         inputs.push_back({"the first " + std::to_string(length) + " bytes",
-                          hostile::prefix(whole, length), outcome});
+                          hostile::cut(whole, length), outcome});
     }
     const std::size_t tried = run_table(GetParam(), inputs, Leaks::not_checked);
     RecordProperty("inputs_tried", static_cast<int>(tried));
@@ -184,17 +184,15 @@ std::vector<Input> hostile_headers_and_runs()
     const std::vector<FrameImage> frames = hostile::pictures(HELMET_COUNT);
     std::vector<Input> inputs;
 
-    auto with_count = [](Bytes bytes, std::uint16_t count) {
-        bytes[8] = static_cast<std::uint8_t>(count & 0xFF);
-        bytes[9] = static_cast<std::uint8_t>(count >> 8);
-        return bytes;
+    auto with_count = [](const Bytes& bytes, std::uint16_t count) {
+        return helmet_builder::with_word(bytes, 8, count);
     };
     std::vector<FrameImage> forty_one = frames;
     forty_one.push_back(hostile::picture(40));
     inputs.push_back(
         {"count 41 with 41 whole frames", hostile::helmet_file(forty_one), Outcome::bad_format});
     inputs.push_back({"count 65535 and nothing behind it",
-                      hostile::prefix(with_count(hostile::helmet_file(frames), 65535), 10),
+                      hostile::cut(with_count(hostile::helmet_file(frames), 65535), 10),
                       Outcome::bad_format});
     inputs.push_back({"count 65535 in front of 40 frames",
                       with_count(hostile::helmet_file(frames), 65535), Outcome::bad_format});
@@ -207,7 +205,7 @@ std::vector<Input> hostile_headers_and_runs()
     Bytes wrong_tag = hostile::helmet_file({hostile::picture(0)});
     wrong_tag[10] = 0xEF;  // 1775
     inputs.push_back({"first tag 1775", wrong_tag, Outcome::bad_format});
-    Bytes cut_wrong_magic = hostile::prefix(upper_magic, 20);
+    Bytes cut_wrong_magic = hostile::cut(upper_magic, 20);
     inputs.push_back({"wrong magic in a cut table", cut_wrong_magic, Outcome::header});
 
     // Runs that give more pixels than their row has left.

@@ -141,7 +141,7 @@ TEST(HostilePcx, ACutAtAnyLengthGivesTheMessageOfWhereItEnds)
                                     : length < whole.size() ? PALETTE_FAILED
                                                             : "";
         inputs.push_back({"the first " + std::to_string(length) + " bytes",
-                          hostile::prefix(whole, length), message});
+                          hostile::cut(whole, length), message});
     }
 
     // The picture converted whole is the reference for the one that works.
@@ -190,10 +190,10 @@ TEST(HostilePcx, SizesAndPlaneCountsNoSuchPictureHasAreRefused)
         const Bytes whole = hostile::pcx_file(c.fields);
         inputs.push_back({std::string(c.label) + ", whole", whole, c.message});
         inputs.push_back(
-            {std::string(c.label) + ", 127 bytes", hostile::prefix(whole, 127), READ_FAILED});
-        inputs.push_back({std::string(c.label) + ", 128 bytes", hostile::prefix(whole, 128),
+            {std::string(c.label) + ", 127 bytes", hostile::cut(whole, 127), READ_FAILED});
+        inputs.push_back({std::string(c.label) + ", 128 bytes", hostile::cut(whole, 128),
                           c.message.empty() ? READ_FAILED : c.message});
-        inputs.push_back({std::string(c.label) + ", 300 bytes", hostile::prefix(whole, 300),
+        inputs.push_back({std::string(c.label) + ", 300 bytes", hostile::cut(whole, 300),
                           c.message.empty() ? READ_FAILED : c.message});
     }
     // A last run longer than the last line: its rest is dropped and the

@@ -17,6 +17,7 @@
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/version.h"
+#include "helmet_builder.h"
 #include "test_support.h"
 
 namespace {
@@ -38,20 +39,8 @@ const std::vector<std::string> SAMPLE_FILES = {"HELMETS.DAT", "HELMET.PCX", "DRI
 
 std::vector<FrameImage> read_helmets(const std::string& path)
 {
-    std::vector<FrameImage> frames;
-    FileHandle file(std::fopen(path.c_str(), "rb"));
-    AnimHeader header;
-    FrameTable table{};
-    if (!file || read_anim_header(file.get(), header, table) != HeaderResult::ok)
-        return frames;
-    CodedBuffer coded{};
-    for (int i = 0; i < header.frame_count; ++i) {
-        FrameImage image{};
-        if (read_coded_frame(file.get(), coded) != FrameReadResult::ok)
-            return {};
-        frames.push_back(decode_frame(coded, image));
-    }
-    return frames;
+    const helmet_builder::ReadBack back = helmet_builder::read_back(test_support::read_file(path));
+    return back.result == LoadResult::ok ? back.frames : std::vector<FrameImage>{};
 }
 
 // Whether the picture stands somewhere on the screen at natural size.

@@ -15,6 +15,7 @@
 #include "common/anim_file.h"
 #include "common/frame_codec.h"
 #include "common/palette.h"
+#include "helmet_builder.h"
 #include "test_support.h"
 
 namespace {
@@ -37,22 +38,8 @@ std::uint16_t word_at(const Bytes& bytes, std::size_t offset)
 // The helmets of a helmet file, read the way the programs read them.
 std::vector<FrameImage> read_helmets(const std::string& path)
 {
-    std::vector<FrameImage> frames;
-    FileHandle file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return frames;
-    AnimHeader header;
-    FrameTable table{};
-    if (read_anim_header(file.get(), header, table) != HeaderResult::ok)
-        return frames;
-    CodedBuffer coded{};
-    for (int i = 0; i < header.frame_count; ++i) {
-        if (read_coded_frame(file.get(), coded) != FrameReadResult::ok)
-            return {};
-        FrameImage image{};
-        frames.push_back(decode_frame(coded, image));
-    }
-    return frames;
+    const helmet_builder::ReadBack back = helmet_builder::read_back(test_support::read_file(path));
+    return back.result == LoadResult::ok ? back.frames : std::vector<FrameImage>{};
 }
 
 // A PCX picture decoded line by line; each run must end within its line,
@@ -108,20 +95,18 @@ PcxPicture decode_pcx(const Bytes& bytes)
 TEST(SampleHelmets, LaidOutAsTheEditorSavesThem)
 {
     const std::string path = SAMPLES + "/HELMETS.DAT";
-    FileHandle file(std::fopen(path.c_str(), "rb"));
-    ASSERT_TRUE(file) << path;
-    AnimHeader header;
-    FrameTable table{};
-    ASSERT_EQ(read_anim_header(file.get(), header, table), HeaderResult::ok);
-    ASSERT_EQ(header.frame_count, HELMET_COUNT);
+    const Bytes file = test_support::read_file(path);
+    const helmet_builder::ReadBack back = helmet_builder::read_back(file);
+    ASSERT_EQ(back.result, LoadResult::ok) << path;
+    ASSERT_EQ(back.header.frame_count, HELMET_COUNT);
 
-    CodedBuffer coded{};
     for (int i = 0; i < HELMET_COUNT; ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
-        const FrameRecord& r = table[static_cast<std::size_t>(i)];
-        const long start = std::ftell(file.get());
-        ASSERT_EQ(read_coded_frame(file.get(), coded), FrameReadResult::ok);
-        const long length = std::ftell(file.get()) - start;
+        const FrameRecord& r = back.table[static_cast<std::size_t>(i)];
+        const std::size_t start = back.starts[static_cast<std::size_t>(i)];
+        const std::size_t end =
+            i + 1 < HELMET_COUNT ? back.starts[static_cast<std::size_t>(i) + 1] : back.end;
+        const std::size_t length = end - start;
         EXPECT_EQ(r.tag, FRAME_TAG);
         EXPECT_EQ(r.data_offset, start);
         EXPECT_EQ(r.data_size, length);
@@ -130,13 +115,12 @@ TEST(SampleHelmets, LaidOutAsTheEditorSavesThem)
         EXPECT_EQ(r.width, FRAME_SIDE);
         EXPECT_EQ(r.height, FRAME_SIDE);
         // The coded bytes are the encoder's own, as Save would write them.
-        FrameImage image{};
-        decode_frame(coded, image);
         CodedBuffer again{};
-        ASSERT_EQ(encode_frame(image, again), length);
-        EXPECT_TRUE(std::equal(again.begin(), again.begin() + length, coded.begin()));
+        ASSERT_EQ(encode_frame(back.frames[static_cast<std::size_t>(i)], again), length);
+        EXPECT_TRUE(std::equal(again.begin(), again.begin() + static_cast<long>(length),
+                               file.begin() + static_cast<long>(start)));
     }
-    EXPECT_EQ(std::fgetc(file.get()), EOF) << "bytes behind the last frame";
+    EXPECT_EQ(back.end, file.size()) << "bytes behind the last frame";
 }
 
 // Pictures that a person would take for helmets: a single solid shape on

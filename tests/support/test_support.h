@@ -5,6 +5,7 @@
 // target, so that the unit tests run on Windows too.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -99,6 +100,18 @@ inline FileHandle stream_of(const Bytes& bytes)
     if (file)
         std::rewind(file.get());
     return file;
+}
+
+// The first length bytes (all of them when there are fewer), and bytes with
+// others behind them.
+inline Bytes cut(const Bytes& bytes, std::size_t length)
+{
+    return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(std::min(length, bytes.size())));
+}
+inline Bytes followed_by(Bytes bytes, const Bytes& tail)
+{
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
 }
 
 Bytes read_file(const std::string& path);        // empty when it cannot be read

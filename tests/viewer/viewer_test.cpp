@@ -13,6 +13,7 @@
 #include "common/frame_codec.h"
 #include "common/palette.h"
 #include "common/version.h"
+#include "helmet_builder.h"
 #include "test_support.h"
 #include "test_system.h"
 
@@ -43,56 +44,24 @@ FrameImage picture(int frame)
     return image;
 }
 
-enum class Records {
-    editor,     // tag 1774, exact offsets and coded lengths
-    converter,  // one frame, data_size 2304 whatever its coded length
-    junk,       // records 1 and on hold values no writer would put there
-};
+using helmet_builder::Records;
 
-// A helmet file of count frames, picture(0) first, as written by the
-// toolset's own writers.
-Bytes helmet_file(int count, Records style = Records::editor)
+// A helmet file of count frames, picture(0) first, with the records the
+// editor writes or those given.
+Bytes helmet_file(int count, Records records = Records::exact)
 {
-    std::vector<FrameRecord> records(static_cast<std::size_t>(count));
-    std::vector<Bytes> coded_frames;
-    std::uint16_t offset = static_cast<std::uint16_t>(10 + 14 * count);
-    for (int i = 0; i < count; ++i) {
-        CodedBuffer coded{};
-        const std::uint16_t length = encode_frame(picture(i), coded);
-        coded_frames.emplace_back(coded.begin(), coded.begin() + length);
-        FrameRecord& record = records[static_cast<std::size_t>(i)];
-        record = {FRAME_TAG, offset, 0, length, 0, 48, 48};
-        if (style == Records::converter)
-            record.data_size = FRAME_BYTES;
-        if (style == Records::junk && i > 0)
-            record = {static_cast<std::uint16_t>(0xBEEF + i), 3, 0xFFFF, 1, 7, 0, 999};
-        offset = static_cast<std::uint16_t>(offset + length);
-    }
-    // Built while the cases are registered: a failure leaves the file empty,
-    // which every case then reports.
-    std::FILE* file = test_support::scratch_file();
-    if (file == nullptr)
-        return {};
-    if (write_anim_header(file, ANIM_MAGIC, static_cast<std::uint16_t>(count), records) !=
-        WriteResult::ok) {
-        std::fclose(file);
-        return {};
-    }
-    for (const Bytes& frame : coded_frames)
-        std::fwrite(frame.data(), 1, frame.size(), file);
-    const Bytes bytes = test_support::stream_bytes(file);
-    std::fclose(file);
-    return bytes;
+    std::vector<FrameImage> frames;
+    for (int i = 0; i < count; ++i)
+        frames.push_back(picture(i));
+    return helmet_builder::helmet_file(frames, records);
 }
 
 // Offset of frame index's first coded byte in helmet_file(count).
 std::size_t frame_start(int count, int index)
 {
     std::size_t at = 10 + 14 * static_cast<std::size_t>(count);
-    for (int i = 0; i < index; ++i) {
-        CodedBuffer coded{};
-        at += encode_frame(picture(i), coded);
-    }
+    for (int i = 0; i < index; ++i)
+        at += helmet_builder::coded(picture(i)).size();
     return at;
 }
 
@@ -170,40 +139,16 @@ constexpr const char* TWO_SHEETS_SCRIPT =
     "key Space\n"
     "dump after\n";
 
-Bytes cut(Bytes bytes, std::size_t length)
-{
-    bytes.resize(length);
-    return bytes;
-}
-
-Bytes with_word(Bytes bytes, std::size_t at, std::uint16_t value)
-{
-    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
-    return bytes;
-}
-
-Bytes with_magic(Bytes bytes, const std::string& magic)
-{
-    std::copy(magic.begin(), magic.end(), bytes.begin());
-    return bytes;
-}
-
-Bytes followed_by(Bytes bytes, const Bytes& tail)
-{
-    bytes.insert(bytes.end(), tail.begin(), tail.end());
-    return bytes;
-}
+using helmet_builder::cut;
+using helmet_builder::followed_by;
+using helmet_builder::with_magic;
+using helmet_builder::with_word;
 
 // Behind the last frame: a well-formed frame of its own, then bytes that
 // would be a run overrunning its row.
 Bytes trailing_bytes()
 {
-    CodedBuffer coded{};
-    const std::uint16_t length = encode_frame(picture(77), coded);
-    Bytes tail(coded.begin(), coded.begin() + length);
-    tail.insert(tail.end(), {0x7F, 0x80, 0x00});
-    return tail;
+    return followed_by(helmet_builder::coded(picture(77)), {0x7F, 0x80, 0x00});
 }
 
 // ---------------------------------------------------------------------------
