@@ -22,7 +22,6 @@
 #include "common/replace_file.h"
 #include "display/display.h"
 #include "editor_state.h"
-#include "screen.h"
 
 namespace {
 
@@ -240,22 +239,17 @@ void switch_to_dropped(EditorState& state, DroppedFile dropped)
 {
     state.other_file = std::move(dropped.file);  // the one before, if any, is closed
     std::swap(state.current_file, state.other_file);
-    if (state.mouse_present)
-        mouse_hide();
     std::swap(state.helmets, dropped.helmets);
     state.header = dropped.header;
     state.kept_copies = std::move(dropped.kept_copies);
     state.modified = false;
     clear_history(state.history);
-    draw_file_name(state);
 }
 
 void switch_file(EditorState& state)
 {
     assert(state.other_file.handle && !state.other_file.argument.empty());
     std::swap(state.current_file, state.other_file);
-    if (state.mouse_present)
-        mouse_hide();
 
     // The stream kept since start-up may refer to a file that a save has
     // since replaced (both arguments may even name the same file): open the
@@ -272,5 +266,4 @@ void switch_file(EditorState& state)
     const LoadResult result = load_helmets(state);
     if (result != LoadResult::ok)
         fail_load(state, result);
-    draw_file_name(state);
 }
