@@ -45,6 +45,15 @@ std::string folder_words(const std::string& shown)
 
 }  // namespace
 
+std::string message_text(const char* format, const char* program, const std::string& subject)
+{
+    const int length = std::snprintf(nullptr, 0, format, program, subject.c_str());
+    std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, program, subject.c_str());
+    text.pop_back();  // snprintf's zero
+    return text;
+}
+
 FileContent content_of(std::span<const std::uint8_t> first)
 {
     if (first.empty())

@@ -16,6 +16,10 @@
 #include "common/file_system.h"
 #include "common/frame_reader.h"
 
+// A message as printf writes it: format with the program's name for its
+// first %s and subject for its second, if it has one.
+std::string message_text(const char* format, const char* program, const std::string& subject);
+
 // What a file is, told by its first bytes.
 enum class FileContent {
     unreadable,   // the stream gives no bytes and an error (a folder, say)

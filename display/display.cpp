@@ -179,7 +179,7 @@ std::uint8_t set_video_mode(std::uint8_t mode)
         ++m.frame_writes;
         m.cell_char.fill(0);
         if (m.driver == Driver::window && !was_open && !display_detail::window_open()) {
-            failure_told = true;  // window_open printed why
+            failure_told = !m.open_quietly;  // window_open printed why
             return NO_SCREEN;
         }
         m.video_mode = VGA_MODE;

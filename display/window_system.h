@@ -17,9 +17,13 @@ struct WindowSystem {
     std::array<char, 32> video_drivers{};  // SDL's video drivers to try; empty: SDL's choice
     std::array<char, 128> tried{};         // what is tried, named when it fails; may be empty
     bool high_density = false;             // the window's pixels are the screen's own
+    // A failure that ends the program is shown in a window of its own when
+    // nobody sees standard error (display.h's show_failure_box); false
+    // where the system shows standard error itself, or the page does.
+    bool failure_boxes = false;
 };
 
-// Called once, when the first window is to be opened. SDL_VIDEODRIVER
+// Called when the first window is to be opened, and by the failure box. SDL_VIDEODRIVER
 // naming a driver that opens no window has been refused before this.
 WindowSystem find_window_system();
 

@@ -5,7 +5,9 @@
 //
 // In a browser the canvas takes the screen's own pixel density: the
 // picture rule (whole-number scale, then smooth) then works on the
-// screen's pixels, and the browser does not stretch the canvas again.
+// screen's pixels, and the browser does not stretch the canvas again. The
+// page shows what the programs write to standard error under the canvas:
+// no failure box.
 #include <emscripten.h>
 
 #include <cstdio>

@@ -208,5 +208,9 @@ void quit_program(const EditorState& state)
     std::fputs(PROGRAM_TITLE, stdout);
     std::fputs(CREDITS_LINE, stdout);
     std::fflush(stdout);
+    // Standard error had the failure when it came; where nobody sees that,
+    // it shows once more as the editor ends.
+    if (state.last_save_failed)
+        show_failure_box(state.last_save_message);
     std::exit(state.last_save_failed ? 1 : 0);
 }

@@ -123,6 +123,7 @@ struct EditorState {
     int pointed_colour = -1;  // colour of the view cell under the pointer, or -1
 
     bool last_save_failed = false;  // and nothing saved since: the program ends with status 1
+    std::string last_save_message;  // the failed save's message, as standard error got it
 
     // The window title says "saved" after a save that worked, until the
     // next change or step away from saved_helmet.
@@ -180,6 +181,11 @@ void start_up(EditorState& state, int argc, char** argv);
 // fresh undo history; notes in kept_copies the copies that saves which did
 // not finish left beside it. Prints nothing and does not end the program.
 LoadResult load_helmets(EditorState& state);
+
+// Ends the editor after a failure: back to text mode, the message (its
+// lines, each ending in a newline) on standard error and, where nobody sees
+// that, in a failure box (display.h), then status 1.
+[[noreturn]] void end_with_failure(const EditorState& state, const std::string& message);
 
 // Restores the saved video mode, prints the failure's message naming the
 // current file's path and ends the program with status 1.

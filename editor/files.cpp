@@ -26,26 +26,12 @@
 
 namespace {
 
-// Back to text mode, the message naming the subject and the line that
-// says why when there is one, status 1.
-[[noreturn]] void fail_with(const EditorState& state, const char* format,
-                            const std::string& subject, const std::string& reason = "")
-{
-    set_video_mode(state.saved_video_mode);
-    std::fprintf(stderr, format, state.program_name.c_str(), subject.c_str());
-    std::fputs(reason.c_str(), stderr);
-    std::exit(1);
-}
-
 // One message line: the format with the program's name and the subject,
 // without its newline.
 std::string message_line(const EditorState& state, const char* format, const std::string& subject)
 {
-    const int length =
-        std::snprintf(nullptr, 0, format, state.program_name.c_str(), subject.c_str());
-    std::string line(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
-    std::snprintf(line.data(), line.size(), format, state.program_name.c_str(), subject.c_str());
-    while (!line.empty() && (line.back() == '\0' || line.back() == '\n'))
+    std::string line = message_text(format, state.program_name.c_str(), subject);
+    while (!line.empty() && line.back() == '\n')
         line.pop_back();
     return line;
 }
@@ -178,12 +164,21 @@ LoadResult load_helmets(EditorState& state)
     return result;
 }
 
+void end_with_failure(const EditorState& state, const std::string& message)
+{
+    set_video_mode(state.saved_video_mode);
+    std::fputs(message.c_str(), stderr);
+    show_failure_box(message);
+    std::exit(1);
+}
+
 void fail_load(const EditorState& state, LoadResult result)
 {
-    fail_with(
-        state, load_message(result), state.current_file.path,
-        helmet_file_reason(state.program_name.c_str(), state.current_file.path,
-                           state.current_file.argument, state.current_file.handle.get(), result));
+    const HelmetFile& file = state.current_file;
+    end_with_failure(state,
+                     message_text(load_message(result), state.program_name.c_str(), file.path) +
+                         helmet_file_reason(state.program_name.c_str(), file.path, file.argument,
+                                            file.handle.get(), result));
 }
 
 bool save_helmets(EditorState& state, std::string& message)
@@ -200,6 +195,7 @@ bool save_helmets(EditorState& state, std::string& message)
         return true;
     message = save_failure_message(state, outcome, replacement);
     std::fputs(message.c_str(), stderr);
+    state.last_save_message = message;
     return false;
 }
 
@@ -279,11 +275,8 @@ void switch_file(EditorState& state)
     // file again by its name, so what is loaded is what is on disk now.
     HelmetFile reopened;
     std::string message;
-    if (!open_helmet_file(state, state.current_file.argument, reopened, message)) {
-        set_video_mode(state.saved_video_mode);
-        std::fprintf(stderr, "%s\n", message.c_str());
-        std::exit(1);
-    }
+    if (!open_helmet_file(state, state.current_file.argument, reopened, message))
+        end_with_failure(state, message + "\n");
     state.current_file = std::move(reopened);
 
     const LoadResult result = load_helmets(state);

@@ -10,6 +10,7 @@
 #include "common/failure_reason.h"
 #include "common/file_system.h"
 #include "common/memory_reserve.h"
+#include "display/display.h"
 #include "editor_state.h"
 
 namespace {
@@ -18,9 +19,7 @@ namespace {
 [[noreturn]] void fail(const char* format, const EditorState& state, const char* subject,
                        const std::string& reason = "")
 {
-    std::fprintf(stderr, format, state.program_name.c_str(), subject);
-    std::fputs(reason.c_str(), stderr);
-    std::exit(1);
+    end_with_failure(state, message_text(format, state.program_name.c_str(), subject) + reason);
 }
 
 template <typename T>
@@ -39,8 +38,7 @@ void open_or_fail(const EditorState& state, const char* argument, HelmetFile& fi
     std::string message;
     if (open_helmet_file(state, argument, file, message))
         return;
-    std::fprintf(stderr, "%s\n", message.c_str());
-    std::exit(1);
+    end_with_failure(state, message + "\n");
 }
 
 // Fills driver_names from the names file that the preferences file in the
@@ -80,8 +78,14 @@ void start_up_steps(EditorState& state, int argc, char** argv, const char* progr
     state.pending_button = -1;
     state.program_name = program;
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s dat-file [ dat-file ]\n", state.program_name.c_str());
-        std::exit(1);
+        // Started from a desktop or Explorer without a file: how to give it one.
+        const std::string name(name_of(state.program_name));
+        end_with_failure(
+            state, message_text("usage: %s dat-file [ dat-file ]\n", program, "") +
+                       (failures_shown_in_box()
+                            ? state.program_name + ": to edit a helmet file, drop it on " + name +
+                                  " or open it with " + name + " (\"Open with\")\n"
+                            : ""));
     }
 
     constexpr const char* FAR_MESSAGE = "%s: not enough far memory\n";

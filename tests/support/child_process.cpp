@@ -71,6 +71,13 @@ std::vector<std::string> environment_of(const ChildLaunch& launch)
     }
     for (const auto& [name, value] : launch.env)
         entries.push_back(name + "=" + value);
+    const std::string box = "HELMET_MESSAGE_BOX";
+    if (launch.env.count(box) == 0 && std::find(launch.unset_env.begin(), launch.unset_env.end(),
+                                                box) == launch.unset_env.end()) {
+        std::erase_if(entries,
+                      [&](const std::string& entry) { return entry.starts_with(box + "="); });
+        entries.push_back(box + "=off");
+    }
     return entries;
 }
 
