@@ -55,7 +55,7 @@ const StartCase START_CASES[] = {
      "helmed",
      {"Nowhere.dat"},
      Start::own_console,
-     // Wine's trace writes the line break as \n.
+     // Wine's trace writes the line break as \n, a quote as \".
      "helmed: cannot open Nowhere.dat for update\\nhelmed: Nowhere.dat does not exist"},
     // Without a file, how to give it one.
     {"ViewerFromExplorer",
@@ -63,7 +63,7 @@ const StartCase START_CASES[] = {
      {},
      Start::own_console,
      "usage: helmview dat-file\\nhelmview: to see a helmet file's frames, drop it on helmview or "
-     "open it with helmview (\"Open with\")"},
+     "open it with helmview (\\\"Open with\\\")"},
     // The box turned off, for a wrapper that reads standard error.
     {"EditorFromExplorerBoxOff", "helmed", {"Nowhere.dat"}, Start::own_console, "", true},
     // As from a command prompt: the message goes to its console.
