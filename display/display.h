@@ -43,6 +43,13 @@ void display_start(const char* program_name);
 std::uint8_t get_video_mode();
 std::uint8_t set_video_mode(std::uint8_t mode);
 
+// True after a request for mode 0x13 failed because no window could be had
+// and the layer has said why on standard error, in one line ("PROGRAM: no
+// display to open a window on (...)"). The program then adds nothing of its
+// own: its message about the mode would say the same in the old machine's
+// words.
+bool screen_failure_told();
+
 // Loads all 256 colour registers from red, green, blue triples of 0..63.
 void load_palette(std::span<const std::uint8_t, 768> table);
 

@@ -43,7 +43,9 @@ Redraw take_step(EditorState& state, HistoryStep* step)
         return {};
     std::swap(step->picture, helmet_at(state, step->helmet));
     state.current_helmet = step->helmet;
-    state.modified = true;  // whatever was saved, memory and file may now differ
+    // Back at the place of the last load or save, the helmets are the
+    // file's again; anywhere else they may differ from it.
+    state.modified = !at_saved_place(state.history);
     return {.view = true};
 }
 

@@ -164,8 +164,9 @@ std::string upper_case(const std::string& text);
 
 // The one opener of a helmet file: opens the file named `argument` for
 // update (a named pipe is refused rather than waited on) into `file`, with
-// its names. False when it cannot be opened, with the message, one line
-// that begins with the program's name, without the newline, in `message`;
+// its names. False when it cannot be opened, with the message in
+// `message`: its line and the line that says why when there is one, each
+// beginning with the program's name, without the newline behind the last;
 // `file` is then left as it was.
 bool open_helmet_file(const EditorState& state, const std::string& argument, HelmetFile& file,
                       std::string& message);

@@ -17,6 +17,7 @@
 #include <string>
 #include <utility>
 
+#include "common/failure_reason.h"
 #include "common/file_system.h"
 #include "common/frame_reader.h"
 #include "common/replace_file.h"
@@ -25,12 +26,14 @@
 
 namespace {
 
-// Back to text mode, the message naming the subject, status 1.
+// Back to text mode, the message naming the subject and the line that
+// says why when there is one, status 1.
 [[noreturn]] void fail_with(const EditorState& state, const char* format,
-                            const std::string& subject)
+                            const std::string& subject, const std::string& reason = "")
 {
     set_video_mode(state.saved_video_mode);
     std::fprintf(stderr, format, state.program_name.c_str(), subject.c_str());
+    std::fputs(reason.c_str(), stderr);
     std::exit(1);
 }
 
@@ -45,6 +48,13 @@ std::string message_line(const EditorState& state, const char* format, const std
     while (!line.empty() && (line.back() == '\0' || line.back() == '\n'))
         line.pop_back();
     return line;
+}
+
+// The message's lines without the newline behind the last.
+void drop_last_newline(std::string& message)
+{
+    while (!message.empty() && message.back() == '\n')
+        message.pop_back();
 }
 
 // What a save came to.
@@ -65,6 +75,9 @@ std::string save_failure_message(const EditorState& state, SaveOutcome outcome,
                          : outcome == SaveOutcome::no_memory  ? "%s: not enough near memory\n"
                                                               : "%s: error writing %s\n";
     std::string message = message_line(state, format, state.current_file.path) + "\n";
+    if (outcome == SaveOutcome::cannot_write)
+        message += open_failure_reason(state.program_name.c_str(), state.current_file.path,
+                                       state.current_file.argument, FileUse::write);
     const std::string second_line = kept_copy_line(state.program_name.c_str(), replacement);
     if (!second_line.empty())
         message += second_line + "\n";
@@ -142,6 +155,7 @@ SaveOutcome write_current_file(EditorState& state, ReplaceFile& replacement)
     if (!committed)
         return SaveOutcome::write_failed;
     state.modified = false;
+    mark_saved(state.history);  // undo and redo may come back to these helmets
     return SaveOutcome::saved;
 }
 
@@ -166,7 +180,10 @@ LoadResult load_helmets(EditorState& state)
 
 void fail_load(const EditorState& state, LoadResult result)
 {
-    fail_with(state, load_message(result), state.current_file.path);
+    fail_with(
+        state, load_message(result), state.current_file.path,
+        helmet_file_reason(state.program_name.c_str(), state.current_file.path,
+                           state.current_file.argument, state.current_file.handle.get(), result));
 }
 
 bool save_helmets(EditorState& state, std::string& message)
@@ -196,7 +213,10 @@ bool open_helmet_file(const EditorState& state, const std::string& argument, Hel
         return false;
     }
     if (!handle) {
-        message = message_line(state, "%s: cannot open %s for update\n", argument);
+        message =
+            message_line(state, "%s: cannot open %s for update\n", argument) + "\n" +
+            open_failure_reason(state.program_name.c_str(), argument, argument, FileUse::update);
+        drop_last_newline(message);
         return false;
     }
     HelmetFile opened{std::move(handle), argument, upper_case(argument), ""};
@@ -227,7 +247,10 @@ bool open_dropped_file(EditorState& state, const std::string& path, DroppedFile&
     dropped.kept_copies = kept_copies_notice(state.program_name.c_str(), path, opened.path);
     unlock_file(stream);
     if (result != LoadResult::ok) {
-        message = message_line(state, load_message(result), opened.path);
+        message = message_line(state, load_message(result), opened.path) + "\n" +
+                  helmet_file_reason(state.program_name.c_str(), opened.path, path,
+                                     opened.handle.get(), result);
+        drop_last_newline(message);
         return false;
     }
     dropped.file = std::move(opened);

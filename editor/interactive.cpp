@@ -288,7 +288,8 @@ void run_interactive_phase(EditorState& state)
 {
     state.saved_video_mode = get_video_mode();
     if (set_video_mode(VGA_MODE) != VGA_MODE) {
-        std::fprintf(stderr, "%s: can't set VGA mode 0x13\n", state.program_name.c_str());
+        if (!screen_failure_told())
+            std::fprintf(stderr, "%s: can't set VGA mode 0x13\n", state.program_name.c_str());
         std::exit(1);
     }
     load_palette(GamePalette);

@@ -7,15 +7,19 @@
 #include <new>
 
 #include "common/driver_names.h"
+#include "common/failure_reason.h"
 #include "common/file_system.h"
 #include "common/memory_reserve.h"
 #include "editor_state.h"
 
 namespace {
 
-[[noreturn]] void fail(const char* format, const EditorState& state, const char* subject)
+// The message, then the line that says why when there is one.
+[[noreturn]] void fail(const char* format, const EditorState& state, const char* subject,
+                       const std::string& reason = "")
 {
     std::fprintf(stderr, format, state.program_name.c_str(), subject);
+    std::fputs(reason.c_str(), stderr);
     std::exit(1);
 }
 
@@ -60,7 +64,8 @@ void load_driver_names(EditorState& state)
     case NamesReadResult::ok:
         return;
     case NamesReadResult::cannot_open:
-        fail("%s: cannot open %s for reading\n", state, path.c_str());
+        fail("%s: cannot open %s for reading\n", state, path.c_str(),
+             open_failure_reason(state.program_name.c_str(), path, path, FileUse::read));
     case NamesReadResult::too_short:
         fail("%s: error reading %s\n", state, path.c_str());
     case NamesReadResult::no_memory:

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "common/failure_reason.h"
 #include "common/file_handle.h"
 #include "common/file_system.h"
 #include "common/helmet_set.h"
@@ -176,6 +177,36 @@ constexpr const char* HELP_TEXT =
     "Helmet files are written as the editor's Save writes them: 40 frames.\n"
     "Every file is replaced whole or not at all: on a failure nothing changes.\n";
 
+// The line after a picture of a kind that cannot be read here: what it is,
+// and how it can be read.
+std::string picture_reason(const char* path, std::FILE* stream)
+{
+    const FileContent content = content_of(stream);
+    std::string text;
+    switch (content) {
+    case FileContent::unreadable:
+        return open_reason(path, FileUse::read);
+    case FileContent::empty:
+        text = " is empty";
+        break;
+    case FileContent::helmet_file:
+        text = " is a helmet file";
+        break;
+    case FileContent::png:
+    case FileContent::pcx:
+        text = std::string(" is ") + picture_name(content) + "; a sheet must be PNG";
+        break;
+    case FileContent::gif:
+    case FileContent::jpeg:
+    case FileContent::bmp:
+        text = std::string(" is ") + picture_name(content) + "; save it as PNG to import it";
+        break;
+    case FileContent::other:
+        return "";
+    }
+    return std::string(program_name) + ": " + path + text + "\n";
+}
+
 // How an import reads its pictures: the colours, and whether a picture of
 // another size is scaled to fit (one helmet only).
 struct PictureReading {
@@ -200,7 +231,7 @@ bool read_png_picture(std::FILE* stream, const char* path, std::uint32_t width,
     case PngReadResult::ok:
         break;
     case PngReadResult::not_png:
-        fail("%s: %s is not a PNG picture\n", path);
+        fail("%s: %s is not a PNG picture\n", path, picture_reason(path, stream));
         return false;
     case PngReadResult::no_memory:
         fail_for_memory();
@@ -291,7 +322,7 @@ bool read_helmet_picture(const char* path, PictureReading& reading, bool colour_
     const int first = std::fgetc(file.get());
     std::rewind(file.get());
     if (first != 10 && !ends_with(path, ".pcx")) {
-        fail("%s: %s is neither a PNG nor a PCX picture\n", path);
+        fail("%s: %s is neither a PNG nor a PCX picture\n", path, picture_reason(path, file.get()));
         return false;
     }
     if (colour_options) {
@@ -460,11 +491,13 @@ int run_export(int argc, char** argv)
         break;
     case PathKind::missing:
         if (!make_folder(folder))
-            return fail("%s: cannot make folder %s\n", folder.c_str());
+            return fail("%s: cannot make folder %s\n", folder.c_str(),
+                        open_reason(folder, FileUse::write));
         made_folder = true;
         break;
     case PathKind::unreachable:
-        return fail("%s: cannot make folder %s\n", folder.c_str());
+        return fail("%s: cannot make folder %s\n", folder.c_str(),
+                    open_reason(folder, FileUse::write));
     case PathKind::regular:
     case PathKind::link:
     case PathKind::other:
@@ -648,7 +681,7 @@ int run_info(int argc, char** argv)
         return fail("%s: %s is not a regular file\n", path);
     const FileHandle file(std::fopen(path, "rb"));
     if (!file)
-        return fail("%s: cannot open %s for reading\n", path);
+        return fail("%s: cannot open %s for reading\n", path, open_reason(path, FileUse::read));
     // No rewrite in place while it is read, nor a copy of one under way.
     wait_for_lock(file.get(), LockKind::shared);
     std::fputs(kept_copies_notice(program_name, path, path).c_str(), stderr);

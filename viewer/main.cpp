@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "common/failure_reason.h"
 #include "common/file_handle.h"
 #include "common/file_system.h"
 #include "common/frame_reader.h"
@@ -123,6 +124,8 @@ int main(int argc, char** argv)
     const FileHandle file(open_existing(file_name, "rb", failure));
     if (!file) {
         std::fprintf(stderr, "%s: cannot open %s for reading\n", program, file_name);
+        std::fputs(open_failure_reason(program, file_name, file_name, FileUse::read).c_str(),
+                   stderr);
         return 1;
     }
     // Under the shared lock, no copy of a rewrite still under way is named.
@@ -132,7 +135,8 @@ int main(int argc, char** argv)
 
     const std::uint8_t saved_mode = get_video_mode();
     if (set_video_mode(VGA_MODE) != VGA_MODE) {
-        std::fprintf(stderr, "%s: can't set VGA mode 0x13\n", program);
+        if (!screen_failure_told())
+            std::fprintf(stderr, "%s: can't set VGA mode 0x13\n", program);
         return 1;
     }
     load_palette(GamePalette);
@@ -162,6 +166,8 @@ int main(int argc, char** argv)
     if (result != LoadResult::ok) {
         set_video_mode(saved_mode);
         std::fprintf(stderr, load_message(result), program, file_name);
+        std::fputs(helmet_file_reason(program, file_name, file_name, file.get(), result).c_str(),
+                   stderr);
         return 1;
     }
 

@@ -191,10 +191,14 @@ TEST_F(Commands, ADroppedFileThatIsNoHelmetFileShowsItsMessageAndChangesNothing)
     write_file("notes.txt", helmet_files::Bytes{'h', 'i'});
     testing::internal::CaptureStderr();
     EXPECT_EQ(drop_file(state, "notes.txt"), Redraw{.box = true});
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "helmed: error reading NOTES.TXT header\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "helmed: error reading NOTES.TXT header\n"
+              "helmed: NOTES.TXT is no helmet file; helmet files begin with kvpcanim\n");
     EXPECT_EQ(state.loop.phase, Phase::message);
     EXPECT_EQ(state.loop.heading, "Dropped file:");
-    EXPECT_EQ(state.loop.message, "error reading NOTES.TXT header");
+    EXPECT_EQ(state.loop.message,
+              "error reading NOTES.TXT header\n"
+              "NOTES.TXT is no helmet file; helmet files begin with kvpcanim");
     EXPECT_EQ(state.other_file.argument, "second.dat");
 }
 

@@ -54,7 +54,8 @@ const StartCase START_CASES[] = {
      "helmed",
      {"Nowhere.dat"},
      Start::own_console,
-     "helmed: cannot open Nowhere.dat for update"},
+     // Wine's trace writes the line break as \n.
+     "helmed: cannot open Nowhere.dat for update\\nhelmed: Nowhere.dat does not exist"},
     {"ViewerFromExplorer", "helmview", {}, Start::own_console, "usage: helmview dat-file"},
     // As from a command prompt: the message goes to its console.
     {"EditorFromAPrompt", "helmed", {"Nowhere.dat"}, Start::shared_console, ""},

@@ -390,6 +390,17 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     return child.finish(options.input, options.timeout_seconds);
 }
 
+RunResult run_as_ordinary_user(const std::string& program, const std::vector<std::string>& args,
+                               const RunOptions& options)
+{
+    if (!is_superuser() || target_is_windows())
+        return run_program(program, args, options);
+    std::vector<std::string> words = {"limited_run", "--user", "65534"};
+    const std::vector<std::string> command = command_words(program, args);
+    words.insert(words.end(), command.begin(), command.end());
+    return run_program(host_bin_dir() + "/limited_run", words, options);
+}
+
 std::string find_tool(const std::string& name)
 {
     const char* path = std::getenv("PATH");
