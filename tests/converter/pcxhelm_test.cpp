@@ -189,7 +189,8 @@ TEST(Pcxhelm, RunsAcrossLinesAndCountZeroRuns)
 {
     ScratchDir scratch;
     Bytes data(48 * 5 + 43, 3);
-    data.insert(data.end(), {0xCA, 200, 0xC0, 77, 0xC1, 0xF0});
+    for (const std::uint8_t byte : {0xCA, 200, 0xC0, 77, 0xC1, 0xF0})
+        data.push_back(byte);
     data.resize(data.size() + 2304 - (48 * 5 + 43 + 10 + 1), 5);
     const Bytes pcx = pcx_test::concat(
         {pcx_test::pcx_header({.y_min = 100, .y_max = 147}), data, pcx_test::palette_tail()});

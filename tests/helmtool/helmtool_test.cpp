@@ -1042,7 +1042,7 @@ TEST_F(HelmtoolTest, HelpListsEveryCommandAndEachCommandItsUsage)
     EXPECT_EQ(help.status, 0);
     // A long usage wraps onto a line of its own, indented.
     for (std::size_t at = 0; (at = help.out.find("\n        [", at)) != std::string::npos;)
-        help.out.replace(at, 9, " ");
+        help.out.replace(at, 9, 1, ' ');
     for (const char* line :
          {"helmtool export dat-file dir [--sheet out.png]\n", IMPORT_USAGE + 7,
           IMPORT_SHEET_USAGE + 7, "helmtool palette out.gpl|out.pal|out.act|out.png [--scale n]\n",

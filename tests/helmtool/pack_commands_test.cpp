@@ -53,7 +53,12 @@ std::string names_listing(const Bytes& names)
     std::string text;
     for (int k = 1; k <= HELMET_COUNT; ++k) {
         const std::string name = entry(names, k);
-        text += (k < 10 ? " " : "") + std::to_string(k) + (name.empty() ? "" : " " + name) + "\n";
+        if (k < 10)
+            text += ' ';
+        text += std::to_string(k);
+        if (!name.empty())
+            text.append(1, ' ').append(name);
+        text += '\n';
     }
     return text;
 }
