@@ -24,7 +24,11 @@ build: deps $(BUILD)/CMakeCache.txt
 test: build format-check
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-run: build
+# Builds only what it runs (the editor, the converter and the key list of
+# its banner), so that the editor opens without waiting for the tests;
+# make test builds the rest into the same folder.
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target helmed pcxhelm helmed_keys
 	@scripts/run-samples.sh $(BUILD)
 
 # Lays out every C++ file as .clang-format says; make test fails while one

@@ -251,6 +251,84 @@ Usage usage_of(pid_t pid)
     return usage;
 }
 
+// When the picture settled: the time of its first capture since start,
+// and the mean time a capture took.
+struct Settled {
+    double first_screen_ms = 0;
+    double capture_ms = 0;
+};
+
+// Captures until the picture has stayed the same for the settle time.
+Settled wait_until_settled(Display* display, pid_t pid, Capturer& capturer, Clock::time_point start,
+                           int settle_ms)
+{
+    struct Shot {
+        std::uint64_t hash;
+        double at_ms;
+    };
+    std::vector<Shot> shots;
+    double capture_total_ms = 0;
+    std::size_t first = 0;
+    for (;;) {
+        const auto before = Clock::now();
+        std::uint64_t hash = capturer.hash();
+        if (hash == 0) {
+            capturer.stop();
+            attach(display, pid, capturer);
+            hash = capturer.hash();
+        }
+        capture_total_ms += ms_since(before);
+        shots.push_back({hash, ms_since(start)});
+        first = shots.size() - 1;
+        while (first > 0 && shots[first - 1].hash == hash)
+            --first;
+        if (hash != 0 && shots.back().at_ms - shots[first].at_ms >= settle_ms)
+            break;
+        if (ms_since(start) > PATIENCE_MS)
+            fail("the picture did not settle");
+    }
+    return {shots[first].at_ms, capture_total_ms / static_cast<double>(shots.size())};
+}
+
+// The processor time and wake-ups of an idle program over idle_seconds. A
+// program that has just drawn may still watch the clock a moment (the
+// window driver wakes at each tick for a few polls after one that read
+// it): idling starts a second after the picture settled.
+void report_idle(pid_t pid, double idle_seconds)
+{
+    usleep(1000000);
+    const Usage before = usage_of(pid);
+    const auto idle_start = Clock::now();
+    usleep(static_cast<useconds_t>(idle_seconds * 1e6));
+    const Usage after = usage_of(pid);
+    const double idle_s = ms_since(idle_start) / 1000;
+    std::printf("idle_cpu_percent %.3f\n",
+                100.0 * static_cast<double>(after.cpu_ns - before.cpu_ns) / 1e9 / idle_s);
+    std::printf("idle_wakeups_per_s %.1f\n",
+                static_cast<double>(after.switches - before.switches) / idle_s);
+}
+
+// Ends the program, killing it when it does not end by itself, and prints
+// its exit status and peak memory.
+void end_program(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    int status = 0;
+    rusage resources{};
+    for (int waited = 0; waited < PATIENCE_MS; waited += 10) {
+        if (wait4(pid, &status, WNOHANG, &resources) == pid)
+            break;
+        if (waited + 10 >= PATIENCE_MS) {
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &resources);
+        }
+        usleep(10000);
+    }
+    std::printf("exit_status %d\n",
+                WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    std::printf("peak_rss_kb %ld\n", resources.ru_maxrss);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -279,76 +357,14 @@ int main(int argc, char** argv)
     Capturer capturer;
     attach(display, pid, capturer);
     const double mapped_ms = ms_since(start);
-
-    // Captures until the picture has stayed the same for the settle time.
-    struct Shot {
-        std::uint64_t hash;
-        double at_ms;
-    };
-    std::vector<Shot> shots;
-    double capture_total_ms = 0;
-    for (;;) {
-        const auto before = Clock::now();
-        std::uint64_t hash = capturer.hash();
-        if (hash == 0) {
-            capturer.stop();
-            attach(display, pid, capturer);
-            hash = capturer.hash();
-        }
-        capture_total_ms += ms_since(before);
-        shots.push_back({hash, ms_since(start)});
-        std::size_t first = shots.size() - 1;
-        while (first > 0 && shots[first - 1].hash == hash)
-            --first;
-        if (hash != 0 && shots.back().at_ms - shots[first].at_ms >= settle_ms)
-            break;
-        if (ms_since(start) > PATIENCE_MS)
-            fail("the picture did not settle");
-    }
-    std::size_t first = shots.size() - 1;
-    while (first > 0 && shots[first - 1].hash == shots.back().hash)
-        --first;
-
-    // A program that has just drawn may still watch the clock a moment
-    // (the window driver wakes at each tick for a few polls after one that
-    // read it): idling starts a second after the picture settled.
-    Usage before;
-    Usage after;
-    double idle_s = 0;
-    if (idle_seconds > 0) {
-        usleep(1000000);
-        before = usage_of(pid);
-        const auto idle_start = Clock::now();
-        usleep(static_cast<useconds_t>(idle_seconds * 1e6));
-        after = usage_of(pid);
-        idle_s = ms_since(idle_start) / 1000;
-    }
-
-    kill(pid, SIGTERM);
-    int status = 0;
-    rusage resources{};
-    for (int waited = 0; waited < PATIENCE_MS; waited += 10) {
-        if (wait4(pid, &status, WNOHANG, &resources) == pid)
-            break;
-        if (waited + 10 >= PATIENCE_MS) {
-            kill(pid, SIGKILL);
-            wait4(pid, &status, 0, &resources);
-        }
-        usleep(10000);
-    }
-    XCloseDisplay(display);
+    const Settled settled = wait_until_settled(display, pid, capturer, start, settle_ms);
 
     std::printf("window_ms %.1f\n", mapped_ms);
-    std::printf("first_screen_ms %.1f\n", shots[first].at_ms);
-    std::printf("capture_ms %.1f\n", capture_total_ms / static_cast<double>(shots.size()));
-    if (idle_s > 0) {
-        std::printf("idle_cpu_percent %.3f\n",
-                    100.0 * static_cast<double>(after.cpu_ns - before.cpu_ns) / 1e9 / idle_s);
-        std::printf("idle_wakeups_per_s %.1f\n",
-                    static_cast<double>(after.switches - before.switches) / idle_s);
-    }
-    std::printf("exit_status %d\n",
-                WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-    std::printf("peak_rss_kb %ld\n", resources.ru_maxrss);
+    std::printf("first_screen_ms %.1f\n", settled.first_screen_ms);
+    std::printf("capture_ms %.1f\n", settled.capture_ms);
+    if (idle_seconds > 0)
+        report_idle(pid, idle_seconds);
+    end_program(pid);
+    XCloseDisplay(display);
     return 0;
 }

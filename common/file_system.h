@@ -158,6 +158,48 @@ enum class OpenFailure {
 // writer at a named pipe; a pipe or a socket is refused.
 std::FILE* open_existing(const char* path, const char* mode, OpenFailure& failure);
 
+// What a program wanted to do with a file it could not open.
+enum class FileUse {
+    read,    // read an existing file
+    update,  // read an existing file and write it again
+    write,   // write a file, new or over the one there
+};
+
+// What keeps a file from its use, as far as the system tells; the programs
+// say it on the line after the one that a failure gives.
+enum class PathTrouble {
+    none,            // nothing that the system tells explains the failure
+    missing,         // nothing stands at the path (read, update)
+    folder_missing,  // the folder that would hold the new file does not exist (write)
+    folder_closed,   // a folder on the way may not be looked into
+    folder,          // a folder stands at the path
+    not_a_file,      // a device, a pipe or a socket stands at the path
+    no_reading,      // the user may not read the file
+    no_writing,      // the user may not write the file (update: but may read it)
+    no_access,       // the user may neither read nor write the file (update)
+    no_new_file,     // the folder takes no new file from the user (write)
+};
+
+// Looks at what stands at path after opening it for use failed.
+PathTrouble path_trouble(const std::string& path, FileUse use);
+
+// What keeps an existing regular file from its use, from whether the user
+// may read and write it: the part of path_trouble that every system shares.
+inline PathTrouble access_trouble(FileUse use, bool readable, bool writable)
+{
+    switch (use) {
+    case FileUse::read:
+        return readable ? PathTrouble::none : PathTrouble::no_reading;
+    case FileUse::update:
+        if (!readable)
+            return writable ? PathTrouble::no_reading : PathTrouble::no_access;
+        return writable ? PathTrouble::none : PathTrouble::no_writing;
+    case FileUse::write:
+        break;
+    }
+    return writable ? PathTrouble::none : PathTrouble::no_writing;
+}
+
 // A stream that reads the bytes given, which must outlive it.
 std::FILE* open_bytes(std::span<const std::uint8_t> bytes);
 

@@ -293,6 +293,37 @@ std::FILE* open_existing(const char* path, const char* mode, OpenFailure& failur
     return stream;
 }
 
+PathTrouble path_trouble(const std::string& path, FileUse use)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        if (errno == EACCES)
+            return PathTrouble::folder_closed;
+        // A name too long for the system names no file that exists.
+        if (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG)
+            return PathTrouble::none;
+        if (use != FileUse::write)
+            return PathTrouble::missing;
+        // A new file: the folder it would go in decides.
+        const std::string folder = folder_of(path);
+        struct stat folder_info {};
+        if (stat(folder.c_str(), &folder_info) != 0)
+            return errno == EACCES ? PathTrouble::folder_closed : PathTrouble::folder_missing;
+        if (!S_ISDIR(folder_info.st_mode))
+            return PathTrouble::folder_missing;
+        return access(folder.c_str(), W_OK | X_OK) != 0 ? PathTrouble::no_new_file
+                                                        : PathTrouble::none;
+    }
+    if (S_ISDIR(info.st_mode))
+        return PathTrouble::folder;
+    if (!S_ISREG(info.st_mode))
+        return PathTrouble::not_a_file;
+    // access() asks with the real user's rights, as the programs run.
+    const bool readable = access(path.c_str(), R_OK) == 0;
+    const bool writable = access(path.c_str(), W_OK) == 0;
+    return access_trouble(use, readable, writable);
+}
+
 std::FILE* open_bytes(std::span<const std::uint8_t> bytes)
 {
     // Only read from: fmemopen's buffer is not const, but "rb" never writes.

@@ -404,6 +404,14 @@ std::string temporary_folder()
 std::FILE* open_existing(const char* path, const char* mode, OpenFailure& failure)
 {
     const bool update = std::strchr(mode, '+') != nullptr;
+    // Windows refuses to write a read-only file; Wine run by the superuser
+    // would let it be opened for writing all the same.
+    const DWORD attributes = GetFileAttributesW(widened(path).c_str());
+    if (update && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        failure = OpenFailure::other;
+        return nullptr;
+    }
     const HANDLE handle =
         CreateFileW(widened(path).c_str(), GENERIC_READ | (update ? GENERIC_WRITE : 0), SHARE_ALL,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -423,6 +431,56 @@ std::FILE* open_existing(const char* path, const char* mode, OpenFailure& failur
     std::FILE* stream = stream_on(handle, update, mode);
     failure = stream != nullptr ? OpenFailure::none : OpenFailure::other;
     return stream;
+}
+
+namespace {
+
+// Whether the user may open the file or folder with these rights; a
+// refusal for any other reason than access counts as allowed.
+bool may_open(const std::string& path, DWORD rights)
+{
+    const HANDLE handle = CreateFileW(widened(path).c_str(), rights, SHARE_ALL, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return GetLastError() != ERROR_ACCESS_DENIED;
+    CloseHandle(handle);
+    return true;
+}
+
+}  // namespace
+
+PathTrouble path_trouble(const std::string& path, FileUse use)
+{
+    // A pipe or a device has no file attributes to ask for; its type tells.
+    const HANDLE handle = open_to_look(path, FollowLinks::yes);
+    if (handle != INVALID_HANDLE_VALUE) {
+        const DWORD type = GetFileType(handle);
+        CloseHandle(handle);
+        if (type != FILE_TYPE_DISK)
+            return PathTrouble::not_a_file;
+    }
+    const DWORD attributes = GetFileAttributesW(widened(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_ACCESS_DENIED)
+            return PathTrouble::folder_closed;
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            return PathTrouble::none;
+        if (use != FileUse::write)
+            return PathTrouble::missing;
+        // A new file: the folder it would go in decides.
+        const std::string folder = folder_of(path);
+        const DWORD folder_attributes = GetFileAttributesW(widened(folder).c_str());
+        if (folder_attributes == INVALID_FILE_ATTRIBUTES ||
+            (folder_attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            return PathTrouble::folder_missing;
+        return may_open(folder, FILE_ADD_FILE) ? PathTrouble::none : PathTrouble::no_new_file;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return PathTrouble::folder;
+    const bool readable = may_open(path, GENERIC_READ);
+    const bool writable = may_write(path, attributes);
+    return access_trouble(use, readable, writable);
 }
 
 // Windows has no stream on memory: a scratch file stands in.

@@ -30,6 +30,14 @@ enum class ProgramKind {
 // it otherwise.
 void start_program(int argc, char** argv, ProgramKind kind);
 
+// Whether the one who started the program sees what it writes to standard
+// error, as far as the system tells. POSIX: standard error is a terminal;
+// a desktop's launcher or a file manager gives it none. Windows: it goes to
+// a console that the program shares with the one that started it (a
+// command prompt), to a file or to a pipe, as start_program found it; a
+// program that Explorer started, or that a file was dropped on, sees none.
+bool standard_error_is_seen();
+
 // The local time of day, in microseconds since midnight.
 std::int64_t microseconds_since_midnight();
 

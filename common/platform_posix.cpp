@@ -66,6 +66,11 @@ void start_program(int, char**, ProgramKind)
     signal(SIGXFSZ, SIG_IGN);
 }
 
+bool standard_error_is_seen()
+{
+    return isatty(STDERR_FILENO) == 1;
+}
+
 std::int64_t microseconds_since_midnight()
 {
     timespec now{};

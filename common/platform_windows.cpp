@@ -16,6 +16,7 @@
 
 #include "common/file_system.h"
 #include "common/platform.h"
+#include "common/program_info.h"
 #include "common/wide_text_windows.h"
 
 namespace {
@@ -37,6 +38,7 @@ struct ProgramState {
     UINT console_output_cp = 0;  // the console's code page before, 0: unchanged
     MemoryStream errors;         // where standard error goes without a console
     std::wstring message_title;  // the message box's title: the program's name
+    bool errors_seen = true;     // someone sees standard error (see standard_error_is_seen)
 };
 ProgramState program;
 
@@ -51,7 +53,7 @@ void restore_console_code_page()
 // the one that started it (a command prompt). A console that the program
 // alone is attached to was made for it by Windows, because it was started
 // from Explorer.
-bool standard_error_is_seen()
+bool errors_are_seen()
 {
     const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
@@ -64,10 +66,13 @@ bool standard_error_is_seen()
 }
 
 // At the end of a window program without a console: what it wrote to
-// standard error, shown in a message box.
+// standard error, shown in a message box, unless HELMET_MESSAGE_BOX says
+// "off".
 void show_errors_in_box()
 {
     std::fflush(stderr);
+    if (message_boxes_off())
+        return;
     const std::span<const std::uint8_t> written = memory_bytes(program.errors);
     std::string text(written.begin(), written.end());
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
@@ -165,7 +170,9 @@ void start_program(int argc, char** argv, ProgramKind kind)
 
     // The console window that Windows opened for a window program would
     // stay empty beside the program's own window.
-    if (kind == ProgramKind::window && !standard_error_is_seen() && leave_console())
+    // Asked once: once the console is given back, standard error is a file.
+    program.errors_seen = errors_are_seen();
+    if (kind == ProgramKind::window && !program.errors_seen && leave_console())
         return;
     // The programs write UTF-8 (file names); the console shows it as such
     // while the program runs and its own code page again afterwards.
@@ -174,6 +181,11 @@ void start_program(int argc, char** argv, ProgramKind kind)
         program.console_output_cp = output_cp;
         std::atexit(restore_console_code_page);
     }
+}
+
+bool standard_error_is_seen()
+{
+    return program.errors_seen;
 }
 
 std::int64_t microseconds_since_midnight()

@@ -1,6 +1,7 @@
 #include "common/program_info.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -39,6 +40,12 @@ bool answer_info_option(int argc, char** argv, const char* help_text)
         return true;
     }
     return false;
+}
+
+bool message_boxes_off()
+{
+    const char* setting = std::getenv("HELMET_MESSAGE_BOX");
+    return setting != nullptr && std::strcmp(setting, "off") == 0;
 }
 
 bool parse_whole_number(const char* text, int min, int max, int& value)

@@ -13,6 +13,11 @@
 // and prints nothing.
 bool answer_info_option(int argc, char** argv, const char* help_text);
 
+// True when the environment variable HELMET_MESSAGE_BOX is "off": a window
+// program then shows none of its failures in a message box, for the tests
+// and the wrappers that read its standard error.
+bool message_boxes_off();
+
 // Whole decimal numbers min..max and nothing else: no sign, space, suffix
 // or more than six digits. On success value is set and true is returned;
 // otherwise value is left alone.

@@ -16,6 +16,7 @@
 #include <new>
 #include <string>
 
+#include "common/failure_reason.h"
 #include "common/file_handle.h"
 #include "common/anim_file.h"
 #include "common/file_system.h"
@@ -117,6 +118,7 @@ int convert(const char* program, const char* pcx_name, const char* output_name)
         if (errno == ENOMEM)
             return fail_for_memory(program);
         std::fprintf(stderr, "%s: cannot open %s for reading\n", program, pcx_name);
+        std::fputs(open_failure_reason(program, pcx_name, pcx_name, FileUse::read).c_str(), stderr);
         return 1;
     }
     // The picture under another name (or the same) would be replaced by
@@ -129,6 +131,8 @@ int convert(const char* program, const char* pcx_name, const char* output_name)
     Output output;
     if (open_output(output_name, output) != OpenResult::ok) {
         std::fprintf(stderr, "%s: cannot open %s for writing\n", program, output_name);
+        std::fputs(open_failure_reason(program, output_name, output_name, FileUse::write).c_str(),
+                   stderr);
         return 1;
     }
 
@@ -139,6 +143,7 @@ int convert(const char* program, const char* pcx_name, const char* output_name)
         if (read == PcxResult::no_memory)
             return fail_for_memory(program);
         std::fputs(pcx_result_message(read), stderr);
+        std::fputs(pcx_file_reason(program, pcx_name, pcx_name, pcx.get()).c_str(), stderr);
         return 1;
     }
 
@@ -146,6 +151,7 @@ int convert(const char* program, const char* pcx_name, const char* output_name)
     if (read_pcx_palette(pcx.get(), palette) != PaletteResult::ok) {
         abandon_output(output);
         std::fputs("Palette read failed\n", stderr);
+        std::fputs(pcx_file_reason(program, pcx_name, pcx_name, pcx.get()).c_str(), stderr);
         return 1;
     }
     ColourMap map{};

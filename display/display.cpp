@@ -47,6 +47,8 @@ struct PointerWatch {
 
 PointerWatch* pointer_watch = nullptr;  // allocated by display_start, never freed
 
+bool failure_told = false;  // the window driver said why no screen could be had
+
 void remember_screen()
 {
     const Machine& m = machine();
@@ -176,8 +178,10 @@ std::uint8_t set_video_mode(std::uint8_t mode)
         m.frame.fill(0);
         ++m.frame_writes;
         m.cell_char.fill(0);
-        if (m.driver == Driver::window && !was_open && !display_detail::window_open())
+        if (m.driver == Driver::window && !was_open && !display_detail::window_open()) {
+            failure_told = !m.open_quietly;  // window_open printed why
             return NO_SCREEN;
+        }
         m.video_mode = VGA_MODE;
         // The mode switch clears the screen; that is not the program drawing
         // under the pointer.
@@ -189,6 +193,11 @@ std::uint8_t set_video_mode(std::uint8_t mode)
     if (m.driver == Driver::window && was_open)
         display_detail::window_close();
     return mode;
+}
+
+bool screen_failure_told()
+{
+    return failure_told;
 }
 
 void load_palette(std::span<const std::uint8_t, 768> table)

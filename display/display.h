@@ -43,6 +43,26 @@ void display_start(const char* program_name);
 std::uint8_t get_video_mode();
 std::uint8_t set_video_mode(std::uint8_t mode);
 
+// True after a request for mode 0x13 failed because no window could be had
+// and the layer has said why on standard error, in one line ("PROGRAM: no
+// display to open a window on (...)"). The program then adds nothing of its
+// own: its message about the mode would say the same in the old machine's
+// words.
+bool screen_failure_told();
+
+// A failure that ends a window program, for the one who started it. Where
+// nobody sees standard error (platform.h: a desktop's launcher or a file
+// manager started the program), no script drives the program,
+// HELMET_MESSAGE_BOX is not "off" and there is a display, the failure also
+// shows on the screen, with the same words: failures_shown_in_box() is then
+// true, and show_failure_box(message), called once the message went to
+// standard error, shows it in a window of its own, titled "PROGRAM -
+// error", until a key or a request to close the window. It returns without
+// a box where no window can be had, and on Windows and in the web page,
+// which show standard error themselves. The screen must be in text mode.
+bool failures_shown_in_box();
+void show_failure_box(std::string_view message);
+
 // Loads all 256 colour registers from red, green, blue triples of 0..63.
 void load_palette(std::span<const std::uint8_t, 768> table);
 

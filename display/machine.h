@@ -60,6 +60,9 @@ struct KeyBuffer {
 struct Machine {
     Driver driver = Driver::window;
     const char* program_name = "";  // argv[0], for messages
+    // A window that cannot be had is not reported while this is set: the
+    // failure box tries one, after the program has said what failed.
+    bool open_quietly = false;
 
     std::uint8_t video_mode = 3;
     std::array<std::uint8_t, SCREEN_BYTES> frame{};

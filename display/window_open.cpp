@@ -171,9 +171,10 @@ bool window_open()
     }
     if (!display_reachable(reason) || !start_video(reason) || !make_window(reason)) {
         destroy_window();
-        std::fprintf(stderr,
-                     "%s: no display to open a window on (%s); HELMET_SCRIPT runs without one\n",
-                     machine().program_name, reason.data());
+        if (!machine().open_quietly)
+            std::fprintf(
+                stderr, "%s: no display to open a window on (%s); HELMET_SCRIPT runs without one\n",
+                machine().program_name, reason.data());
         return false;
     }
     SDL_StartTextInput();

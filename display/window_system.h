@@ -26,9 +26,13 @@ struct WindowSystem {
     // times the pixel ratio), but its window surface has the CSS size and
     // lands in the canvas's top-left corner only.
     bool own_canvas = false;
+    // A failure that ends the program is shown in a window of its own when
+    // nobody sees standard error (display.h's show_failure_box); false
+    // where the system shows standard error itself, or the page does.
+    bool failure_boxes = false;
 };
 
-// Called once, when the first window is to be opened. SDL_VIDEODRIVER
+// Called when the first window is to be opened, and by the failure box. SDL_VIDEODRIVER
 // naming a driver that opens no window has been refused before this.
 WindowSystem find_window_system();
 

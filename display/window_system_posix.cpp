@@ -25,6 +25,7 @@ WindowSystem find_window_system()
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver != nullptr && driver[0] != '\0') {
         system.reachable = true;
+        system.failure_boxes = true;
         return system;
     }
     const char* x11 = std::getenv("DISPLAY");
@@ -37,6 +38,7 @@ WindowSystem find_window_system()
         return system;
     }
     system.reachable = true;
+    system.failure_boxes = true;
     std::snprintf(system.video_drivers.data(), system.video_drivers.size(), "%s",
                   has_x11 && has_wayland ? "x11,wayland"
                   : has_x11              ? "x11"

@@ -9,7 +9,8 @@
 // screen's pixels, and the browser does not stretch the canvas again. The
 // picture goes onto the canvas from here (own_canvas): SDL's window
 // surface has the CSS size only, and would fill the buffer's top-left
-// corner alone at any ratio but 1.
+// corner alone at any ratio but 1. The page shows what the programs write
+// to standard error under the canvas: no failure box.
 #include <emscripten.h>
 
 #include <cstdio>

@@ -29,6 +29,57 @@ struct HelmetFile {
     std::string name;      // the last part of path, shown on screen
 };
 
+// A helmet file dropped on the window, open, and its helmets as they were
+// read when it was checked.
+struct DroppedFile {
+    HelmetFile file;
+    std::unique_ptr<HelmetSet> helmets;
+    AnimHeader header;
+    std::string kept_copies;
+};
+
+// What a command or a mouse action leaves for the loop to draw again, in
+// the order the loop draws it.
+struct Redraw {
+    bool altfile_button = false;  // the button row that a second file brings
+    bool file_name = false;
+    bool clipboard = false;  // the clipboard preview
+    bool view = false;       // the magnified helmet and its title line
+    bool box = false;        // the box or the question of the loop's phase
+
+    bool any() const { return altfile_button || file_name || clipboard || view || box; }
+    bool operator==(const Redraw&) const = default;
+};
+
+inline Redraw operator|(const Redraw& a, const Redraw& b)
+{
+    return {a.altfile_button || b.altfile_button, a.file_name || b.file_name,
+            a.clipboard || b.clipboard, a.view || b.view, a.box || b.box};
+}
+
+// What the polling loop waits for (interactive.cpp).
+enum class Phase {
+    editing,   // a key or a mouse action, once the last press shows released
+    pressing,  // the moment a command's button may show pressed; the command runs then
+    asking,    // the key that answers the unsaved-changes question
+    help,      // a key or a click that takes the help box away
+    message,   // a key or a click that takes the message box away
+};
+
+// What a yes to the unsaved-changes question lets happen.
+enum class Asking { quit, altfile, dropped_file };
+
+struct LoopState {
+    Phase phase = Phase::editing;
+    Command pressed = Command::copy;  // pressing: the command whose press is to show
+    Asking asking = Asking::quit;
+    DroppedFile dropped;   // asking for a dropped file: what a yes switches to
+    bool box_new = false;  // help, message: the presses made before the box still count
+    std::string heading;   // message: the box's heading and its text, UTF-8
+    std::string message;
+    Redraw redraw;  // what the next pass draws first
+};
+
 struct EditorState {
     std::string program_name;  // argv[0], first word of every message
 
@@ -72,13 +123,41 @@ struct EditorState {
     int pointed_colour = -1;  // colour of the view cell under the pointer, or -1
 
     bool last_save_failed = false;  // and nothing saved since: the program ends with status 1
+    std::string last_save_message;  // the failed save's message, as standard error got it
 
     // The window title says "saved" after a save that worked, until the
     // next change or step away from saved_helmet.
     bool saved_shown = false;
     std::int16_t saved_helmet = 0;
     std::string window_title;  // as last set
+
+    LoopState loop;
 };
+
+inline FrameImage& helmet_at(EditorState& state, int k)
+{
+    return (*state.helmets)[static_cast<std::size_t>(k)];
+}
+
+inline FrameImage& current_helmet(EditorState& state)
+{
+    return helmet_at(state, state.current_helmet);
+}
+
+// Keeps the current helmet as it is now as the step that undoes the change
+// about to be made to it.
+inline void record_change(EditorState& state)
+{
+    record_step(state.history, state.current_helmet, current_helmet(state));
+}
+
+// Ends the paint stroke under way: the next change starts a new undo step,
+// and the shading ink may step every cell once more.
+inline void end_stroke(EditorState& state)
+{
+    state.stroke_open = false;
+    state.shaded_in_stroke.fill(false);
+}
 
 // The text with every letter a..z in upper case, as the editor names files
 // in its messages and on the screen; every other byte as it was.
@@ -86,8 +165,9 @@ std::string upper_case(const std::string& text);
 
 // The one opener of a helmet file: opens the file named `argument` for
 // update (a named pipe is refused rather than waited on) into `file`, with
-// its names. False when it cannot be opened, with the message, one line
-// that begins with the program's name, without the newline, in `message`;
+// its names. False when it cannot be opened, with the message in
+// `message`: its line and the line that says why when there is one, each
+// beginning with the program's name, without the newline behind the last;
 // `file` is then left as it was.
 bool open_helmet_file(const EditorState& state, const std::string& argument, HelmetFile& file,
                       std::string& message);
@@ -102,6 +182,11 @@ void start_up(EditorState& state, int argc, char** argv);
 // not finish left beside it. Prints nothing and does not end the program.
 LoadResult load_helmets(EditorState& state);
 
+// Ends the editor after a failure: back to text mode, the message (its
+// lines, each ending in a newline) on standard error and, where nobody sees
+// that, in a failure box (display.h), then status 1.
+[[noreturn]] void end_with_failure(const EditorState& state, const std::string& message);
+
 // Restores the saved video mode, prints the failure's message naming the
 // current file's path and ends the program with status 1.
 [[noreturn]] void fail_load(const EditorState& state, LoadResult result);
@@ -113,15 +198,6 @@ LoadResult load_helmets(EditorState& state);
 // `message`, and false is given.
 bool save_helmets(EditorState& state, std::string& message);
 
-// A helmet file dropped on the window, open, and its helmets as they were
-// read when it was checked.
-struct DroppedFile {
-    HelmetFile file;
-    std::unique_ptr<HelmetSet> helmets;
-    AnimHeader header;
-    std::string kept_copies;
-};
-
 // A file dropped on the window: opens it for update and reads it whole as
 // load_helmets would, into `dropped`, changing nothing of the state;
 // otherwise `message` says why, as open_helmet_file's does.
@@ -130,12 +206,12 @@ bool open_dropped_file(EditorState& state, const std::string& path, DroppedFile&
 
 // Makes the dropped file the current one with the helmets read when it was
 // checked, whatever became of it on the disk since; the current file
-// becomes the other one, as Altfile would make it. Hides the pointer and
-// shows the new name.
+// becomes the other one, as Altfile would make it. The caller shows its
+// name and its helmet.
 void switch_to_dropped(EditorState& state, DroppedFile dropped);
 
-// Altfile: exchanges the current and the other file, hides the pointer,
-// opens the new current file again by its name, loads it and shows its
-// name. A failure to open or load it ends the program. Called only when
+// Altfile: exchanges the current and the other file, opens the new current
+// file again by its name and loads it; the caller shows its name and its
+// helmet. A failure to open or load it ends the program. Called only when
 // there is another file.
 void switch_file(EditorState& state);

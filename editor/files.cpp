@@ -17,35 +17,30 @@
 #include <string>
 #include <utility>
 
+#include "common/failure_reason.h"
 #include "common/file_system.h"
 #include "common/frame_reader.h"
 #include "common/replace_file.h"
 #include "display/display.h"
 #include "editor_state.h"
-#include "screen.h"
 
 namespace {
-
-// Back to text mode, the message naming the subject, status 1.
-[[noreturn]] void fail_with(const EditorState& state, const char* format,
-                            const std::string& subject)
-{
-    set_video_mode(state.saved_video_mode);
-    std::fprintf(stderr, format, state.program_name.c_str(), subject.c_str());
-    std::exit(1);
-}
 
 // One message line: the format with the program's name and the subject,
 // without its newline.
 std::string message_line(const EditorState& state, const char* format, const std::string& subject)
 {
-    const int length =
-        std::snprintf(nullptr, 0, format, state.program_name.c_str(), subject.c_str());
-    std::string line(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
-    std::snprintf(line.data(), line.size(), format, state.program_name.c_str(), subject.c_str());
-    while (!line.empty() && (line.back() == '\0' || line.back() == '\n'))
+    std::string line = message_text(format, state.program_name.c_str(), subject);
+    while (!line.empty() && line.back() == '\n')
         line.pop_back();
     return line;
+}
+
+// The message's lines without the newline behind the last.
+void drop_last_newline(std::string& message)
+{
+    while (!message.empty() && message.back() == '\n')
+        message.pop_back();
 }
 
 // What a save came to.
@@ -66,6 +61,9 @@ std::string save_failure_message(const EditorState& state, SaveOutcome outcome,
                          : outcome == SaveOutcome::no_memory  ? "%s: not enough near memory\n"
                                                               : "%s: error writing %s\n";
     std::string message = message_line(state, format, state.current_file.path) + "\n";
+    if (outcome == SaveOutcome::cannot_write)
+        message += open_failure_reason(state.program_name.c_str(), state.current_file.path,
+                                       state.current_file.argument, FileUse::write);
     const std::string second_line = kept_copy_line(state.program_name.c_str(), replacement);
     if (!second_line.empty())
         message += second_line + "\n";
@@ -143,6 +141,7 @@ SaveOutcome write_current_file(EditorState& state, ReplaceFile& replacement)
     if (!committed)
         return SaveOutcome::write_failed;
     state.modified = false;
+    mark_saved(state.history);  // undo and redo may come back to these helmets
     return SaveOutcome::saved;
 }
 
@@ -165,9 +164,21 @@ LoadResult load_helmets(EditorState& state)
     return result;
 }
 
+void end_with_failure(const EditorState& state, const std::string& message)
+{
+    set_video_mode(state.saved_video_mode);
+    std::fputs(message.c_str(), stderr);
+    show_failure_box(message);
+    std::exit(1);
+}
+
 void fail_load(const EditorState& state, LoadResult result)
 {
-    fail_with(state, load_message(result), state.current_file.path);
+    const HelmetFile& file = state.current_file;
+    end_with_failure(state,
+                     message_text(load_message(result), state.program_name.c_str(), file.path) +
+                         helmet_file_reason(state.program_name.c_str(), file.path, file.argument,
+                                            file.handle.get(), result));
 }
 
 bool save_helmets(EditorState& state, std::string& message)
@@ -184,6 +195,7 @@ bool save_helmets(EditorState& state, std::string& message)
         return true;
     message = save_failure_message(state, outcome, replacement);
     std::fputs(message.c_str(), stderr);
+    state.last_save_message = message;
     return false;
 }
 
@@ -197,7 +209,10 @@ bool open_helmet_file(const EditorState& state, const std::string& argument, Hel
         return false;
     }
     if (!handle) {
-        message = message_line(state, "%s: cannot open %s for update\n", argument);
+        message =
+            message_line(state, "%s: cannot open %s for update\n", argument) + "\n" +
+            open_failure_reason(state.program_name.c_str(), argument, argument, FileUse::update);
+        drop_last_newline(message);
         return false;
     }
     HelmetFile opened{std::move(handle), argument, upper_case(argument), ""};
@@ -228,7 +243,10 @@ bool open_dropped_file(EditorState& state, const std::string& path, DroppedFile&
     dropped.kept_copies = kept_copies_notice(state.program_name.c_str(), path, opened.path);
     unlock_file(stream);
     if (result != LoadResult::ok) {
-        message = message_line(state, load_message(result), opened.path);
+        message = message_line(state, load_message(result), opened.path) + "\n" +
+                  helmet_file_reason(state.program_name.c_str(), opened.path, path,
+                                     opened.handle.get(), result);
+        drop_last_newline(message);
         return false;
     }
     dropped.file = std::move(opened);
@@ -240,37 +258,28 @@ void switch_to_dropped(EditorState& state, DroppedFile dropped)
 {
     state.other_file = std::move(dropped.file);  // the one before, if any, is closed
     std::swap(state.current_file, state.other_file);
-    if (state.mouse_present)
-        mouse_hide();
     std::swap(state.helmets, dropped.helmets);
     state.header = dropped.header;
     state.kept_copies = std::move(dropped.kept_copies);
     state.modified = false;
     clear_history(state.history);
-    draw_file_name(state);
 }
 
 void switch_file(EditorState& state)
 {
     assert(state.other_file.handle && !state.other_file.argument.empty());
     std::swap(state.current_file, state.other_file);
-    if (state.mouse_present)
-        mouse_hide();
 
     // The stream kept since start-up may refer to a file that a save has
     // since replaced (both arguments may even name the same file): open the
     // file again by its name, so what is loaded is what is on disk now.
     HelmetFile reopened;
     std::string message;
-    if (!open_helmet_file(state, state.current_file.argument, reopened, message)) {
-        set_video_mode(state.saved_video_mode);
-        std::fprintf(stderr, "%s\n", message.c_str());
-        std::exit(1);
-    }
+    if (!open_helmet_file(state, state.current_file.argument, reopened, message))
+        end_with_failure(state, message + "\n");
     state.current_file = std::move(reopened);
 
     const LoadResult result = load_helmets(state);
     if (result != LoadResult::ok)
         fail_load(state, result);
-    draw_file_name(state);
 }

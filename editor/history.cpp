@@ -29,14 +29,29 @@ void clear_history(History& history)
     history.first = 0;
     history.count = 0;
     history.done = 0;
+    history.dropped = 0;
+    history.saved_at = 0;
+}
+
+void mark_saved(History& history)
+{
+    history.saved_at = history.dropped + history.done;
+}
+
+bool at_saved_place(const History& history)
+{
+    return history.saved_at == history.dropped + history.done;
 }
 
 void record_step(History& history, int helmet, const FrameImage& before)
 {
-    history.count = history.done;  // the undone steps are given up
+    if (history.saved_at != NOWHERE && history.saved_at > history.dropped + history.done)
+        history.saved_at = NOWHERE;  // it lay among the undone steps given up now
+    history.count = history.done;    // the undone steps are given up
     if (history.count == HISTORY_STEPS) {
         history.first = (history.first + 1) % HISTORY_STEPS;  // the oldest goes
         --history.count;
+        ++history.dropped;
     }
     HistoryStep& step = slot(history, history.count);
     step.helmet = static_cast<std::uint8_t>(helmet);

@@ -8,6 +8,10 @@
 // at start-up; when the slots are full the oldest step goes. The slots'
 // memory is taken only as steps are recorded: the block comes from calloc,
 // whose pages the system gives memory at their first write.
+//
+// The history also knows where in it the helmets are as in the file (after
+// a load or a save): undoing or redoing back to that place brings the file's
+// helmets back, and nothing is left to save.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +33,9 @@ inline constexpr std::size_t HISTORY_STEPS = HISTORY_BYTES / sizeof(HistoryStep)
                                                  ? HISTORY_BYTES / sizeof(HistoryStep)
                                                  : HISTORY_MIN_STEPS;
 
+// The place in the history of helmets that no step leads back to.
+inline constexpr std::uint64_t NOWHERE = ~std::uint64_t{0};
+
 struct FreeSteps {
     void operator()(HistoryStep* steps) const { std::free(steps); }
 };
@@ -38,17 +45,31 @@ struct History {
     std::size_t first = 0;                            // slot of the oldest step kept
     std::size_t count = 0;                            // steps kept, undone ones included
     std::size_t done = 0;                             // steps that can be undone (the rest redone)
+    // Places count steps from the last clear: the helmets now are at place
+    // dropped + done, dropped being the oldest steps that made room.
+    std::uint64_t dropped = 0;
+    std::uint64_t saved_at = 0;  // the place of the file's helmets, or NOWHERE
 };
 
 // Allocates the slots and empties the history; false when there is no
 // memory for them.
 bool allocate_history(History& history);
 
-// Forgets every step, as when a file is loaded.
+// Forgets every step, as when a file is loaded: the helmets as they are
+// are the file's.
 void clear_history(History& history);
 
+// The helmets as they are now are those of the file: it was just saved.
+void mark_saved(History& history);
+
+// Whether the helmets are at the file's place in the history: nothing
+// changed since the load or the save, or every change was undone or redone
+// back to it.
+bool at_saved_place(const History& history);
+
 // A new step on helmet `helmet` whose picture before the change is `before`.
-// Steps undone before it can no longer be redone.
+// Steps undone before it can no longer be redone, nor the file's place
+// among them reached.
 void record_step(History& history, int helmet, const FrameImage& before);
 
 // The step that undo swaps back, and it counts as undone; or null when

@@ -141,9 +141,17 @@ std::vector<std::string> keys_in_turns(std::span<const CommandRow> rows)
     return names;
 }
 
+// A line of the box's text, which starts one space in from its frame.
+std::string indented(std::string_view text)
+{
+    std::string line(1, ' ');
+    line += text;
+    return line;
+}
+
 std::string box_keyed_line(const std::string& keys, std::string_view help)
 {
-    std::string line = " " + keys;
+    std::string line = indented(keys);
     if (line.size() < BOX_SECOND_COLUMN)
         line.resize(BOX_SECOND_COLUMN, ' ');
     else
@@ -160,14 +168,14 @@ struct BoxLines {
     void flush()
     {
         if (!waiting.empty())
-            lines.push_back(" " + std::exchange(waiting, std::string()));
+            lines.push_back(indented(std::exchange(waiting, std::string())));
     }
 
     void put_short(std::string entry)
     {
         if (!waiting.empty() && 1 + waiting.size() < BOX_SECOND_COLUMN &&
             BOX_SECOND_COLUMN + entry.size() <= HELP_TEXT_WIDTH) {
-            std::string line = " " + std::exchange(waiting, std::string());
+            std::string line = indented(std::exchange(waiting, std::string()));
             line.resize(BOX_SECOND_COLUMN, ' ');
             lines.push_back(line + entry);
             return;

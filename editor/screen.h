@@ -21,12 +21,6 @@ void draw_file_name(const EditorState& state);
 // same number gives the first look back.
 void flip_button(int number);
 
-// A framed box of text with its top left corner at text cell (column, row):
-// a rule of inner_width cells between two corners, each line between two
-// bars, padded with blanks to inner_width, and a bottom rule. Boxes over the
-// magnified view go with the next redraw of the view.
-void draw_text_box(int column, int row, int inner_width, std::span<const std::string_view> lines);
-
 // The unsaved-changes question, in a box inside the magnified view.
 void draw_discard_dialog();
 

@@ -7,16 +7,19 @@
 #include <new>
 
 #include "common/driver_names.h"
+#include "common/failure_reason.h"
 #include "common/file_system.h"
 #include "common/memory_reserve.h"
+#include "display/display.h"
 #include "editor_state.h"
 
 namespace {
 
-[[noreturn]] void fail(const char* format, const EditorState& state, const char* subject)
+// The message, then the line that says why when there is one.
+[[noreturn]] void fail(const char* format, const EditorState& state, const char* subject,
+                       const std::string& reason = "")
 {
-    std::fprintf(stderr, format, state.program_name.c_str(), subject);
-    std::exit(1);
+    end_with_failure(state, message_text(format, state.program_name.c_str(), subject) + reason);
 }
 
 template <typename T>
@@ -35,8 +38,7 @@ void open_or_fail(const EditorState& state, const char* argument, HelmetFile& fi
     std::string message;
     if (open_helmet_file(state, argument, file, message))
         return;
-    std::fprintf(stderr, "%s\n", message.c_str());
-    std::exit(1);
+    end_with_failure(state, message + "\n");
 }
 
 // Fills driver_names from the names file that the preferences file in the
@@ -60,7 +62,8 @@ void load_driver_names(EditorState& state)
     case NamesReadResult::ok:
         return;
     case NamesReadResult::cannot_open:
-        fail("%s: cannot open %s for reading\n", state, path.c_str());
+        fail("%s: cannot open %s for reading\n", state, path.c_str(),
+             open_failure_reason(state.program_name.c_str(), path, path, FileUse::read));
     case NamesReadResult::too_short:
         fail("%s: error reading %s\n", state, path.c_str());
     case NamesReadResult::no_memory:
@@ -75,8 +78,14 @@ void start_up_steps(EditorState& state, int argc, char** argv, const char* progr
     state.pending_button = -1;
     state.program_name = program;
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s dat-file [ dat-file ]\n", state.program_name.c_str());
-        std::exit(1);
+        // Started from a desktop or Explorer without a file: how to give it one.
+        const std::string name(name_of(state.program_name));
+        end_with_failure(
+            state, message_text("usage: %s dat-file [ dat-file ]\n", program, "") +
+                       (failures_shown_in_box()
+                            ? state.program_name + ": to edit a helmet file, drop it on " + name +
+                                  " or open it with " + name + " (\"Open with\")\n"
+                            : ""));
     }
 
     constexpr const char* FAR_MESSAGE = "%s: not enough far memory\n";

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/failure_reason.h"
 #include "common/file_handle.h"
 #include "common/file_system.h"
 #include "common/palette.h"
@@ -18,10 +19,16 @@ int usage(const char* line)
     return 1;
 }
 
-int fail(const char* format, const char* name)
+int fail(const char* format, const char* name, const std::string& reason)
 {
     std::fprintf(stderr, format, program_name, name);
+    std::fputs(reason.c_str(), stderr);
     return 1;
+}
+
+std::string open_reason(const std::string& path, FileUse use)
+{
+    return open_failure_reason(program_name, path, path, use);
 }
 
 int fail_for_memory()
@@ -34,7 +41,7 @@ int fail_to_open(const char* path)
 {
     if (errno == ENOMEM)
         return fail_for_memory();
-    return fail("%s: cannot open %s for reading\n", path);
+    return fail("%s: cannot open %s for reading\n", path, open_reason(path, FileUse::read));
 }
 
 bool ends_with(const std::string& text, const char* ending)
@@ -70,10 +77,10 @@ bool load_set(const char* path, MissingFile missing, HelmetSet& set, AnimHeader&
         if (missing == MissingFile::needs_new)
             fail("%s: %s does not exist (add --new to make a new helmet file)\n", path);
         else
-            fail("%s: cannot open %s for reading\n", path);
+            fail("%s: cannot open %s for reading\n", path, open_reason(path, FileUse::read));
         return false;
     case PathKind::unreachable:
-        fail("%s: cannot open %s for reading\n", path);
+        fail("%s: cannot open %s for reading\n", path, open_reason(path, FileUse::read));
         return false;
     case PathKind::folder:
     case PathKind::link:
@@ -85,7 +92,7 @@ bool load_set(const char* path, MissingFile missing, HelmetSet& set, AnimHeader&
     }
     const FileHandle file(std::fopen(path, "rb"));
     if (!file) {
-        fail("%s: cannot open %s for reading\n", path);
+        fail("%s: cannot open %s for reading\n", path, open_reason(path, FileUse::read));
         return false;
     }
     // No rewrite in place while it is read, nor a copy of one under way.
@@ -95,13 +102,14 @@ bool load_set(const char* path, MissingFile missing, HelmetSet& set, AnimHeader&
     const std::unique_ptr<FileBytes> bytes(new FileBytes);
     const LoadResult result = read_helmet_set(file.get(), header, table, set, *bytes);
     if (result != LoadResult::ok) {
-        fail(load_message(result), path);
+        fail(load_message(result), path,
+             helmet_file_reason(program_name, path, path, file.get(), result));
         return false;
     }
     return true;
 }
 
-bool begin_output(const std::string& path, ReplaceFile& file, ReplaceName name)
+bool begin_output(const std::string& path, ReplaceFile& file, ReplaceName name, FileUse use)
 {
     switch (begin_replace(path, file, name)) {
     case ReplaceResult::ok:
@@ -112,7 +120,7 @@ bool begin_output(const std::string& path, ReplaceFile& file, ReplaceName name)
     case ReplaceResult::target_not_writable:
     case ReplaceResult::no_temp_file:
     case ReplaceResult::failed:
-        fail("%s: cannot open %s for writing\n", path.c_str());
+        fail("%s: cannot open %s for writing\n", path.c_str(), open_reason(path, use));
         return false;
     }
     return false;
@@ -171,8 +179,12 @@ bool write_set(ReplaceFile& file, const std::string& path, const HelmetSet& set)
 
 bool save_set(const std::string& path, const HelmetSet& set)
 {
+    // A helmet file that is there is being edited; one made by --new is new.
+    const FileUse use = look_at(path, FollowLinks::yes).kind == PathKind::regular ? FileUse::update
+                                                                                  : FileUse::write;
     ReplaceFile file;
-    return begin_output(path, file) && write_set(file, path, set) && commit_output(file, path);
+    return begin_output(path, file, ReplaceName::user_named, use) && write_set(file, path, set) &&
+           commit_output(file, path);
 }
 
 bool write_png_output(ReplaceFile& file, const std::string& path, std::uint32_t width,

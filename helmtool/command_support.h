@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_system.h"
 #include "common/helmet_set.h"
 #include "common/replace_file.h"
 
@@ -21,8 +22,14 @@ extern const char* program_name;
 // gives the status 1.
 int usage(const char* line);
 
-// Prints format with the program's name and name, and gives the status 1.
-int fail(const char* format, const char* name);
+// Prints format with the program's name and name, then the line that says
+// why when there is one (reason, empty or a whole line), and gives the
+// status 1.
+int fail(const char* format, const char* name, const std::string& reason = "");
+
+// The line that says why path could not be opened for use
+// (open_failure_reason), or "".
+std::string open_reason(const std::string& path, FileUse use);
 
 int fail_for_memory();
 
@@ -46,9 +53,10 @@ bool load_set(const char* path, MissingFile missing, HelmetSet& set);
 // (0 for a file made new).
 bool load_set(const char* path, MissingFile missing, HelmetSet& set, AnimHeader& header);
 
-// Opens the temporary file that will replace path; prints the message.
+// Opens the temporary file that will replace path; prints the message,
+// with why the file may not be written as use tells.
 bool begin_output(const std::string& path, ReplaceFile& file,
-                  ReplaceName name = ReplaceName::user_named);
+                  ReplaceName name = ReplaceName::user_named, FileUse use = FileUse::write);
 
 // Helmet files and palettes are synced to the disk before they replace the
 // old file, as the editor's Save does; so are exported pictures, all before

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "common/failure_reason.h"
 #include "common/file_handle.h"
 #include "common/file_system.h"
 #include "common/helmet_set.h"
@@ -176,6 +177,36 @@ constexpr const char* HELP_TEXT =
     "Helmet files are written as the editor's Save writes them: 40 frames.\n"
     "Every file is replaced whole or not at all: on a failure nothing changes.\n";
 
+// The line after a picture of a kind that cannot be read here: what it is,
+// and how it can be read.
+std::string picture_reason(const char* path, std::FILE* stream)
+{
+    const FileContent content = content_of(stream);
+    std::string text;
+    switch (content) {
+    case FileContent::unreadable:
+        return open_reason(path, FileUse::read);
+    case FileContent::empty:
+        text = " is empty";
+        break;
+    case FileContent::helmet_file:
+        text = " is a helmet file";
+        break;
+    case FileContent::png:
+    case FileContent::pcx:
+        text = std::string(" is ") + picture_name(content) + "; a sheet must be PNG";
+        break;
+    case FileContent::gif:
+    case FileContent::jpeg:
+    case FileContent::bmp:
+        text = std::string(" is ") + picture_name(content) + "; save it as PNG to import it";
+        break;
+    case FileContent::other:
+        return "";
+    }
+    return std::string(program_name) + ": " + path + text + "\n";
+}
+
 // How an import reads its pictures: the colours, and whether a picture of
 // another size is scaled to fit (one helmet only).
 struct PictureReading {
@@ -200,7 +231,7 @@ bool read_png_picture(std::FILE* stream, const char* path, std::uint32_t width,
     case PngReadResult::ok:
         break;
     case PngReadResult::not_png:
-        fail("%s: %s is not a PNG picture\n", path);
+        fail("%s: %s is not a PNG picture\n", path, picture_reason(path, stream));
         return false;
     case PngReadResult::no_memory:
         fail_for_memory();
@@ -291,7 +322,7 @@ bool read_helmet_picture(const char* path, PictureReading& reading, bool colour_
     const int first = std::fgetc(file.get());
     std::rewind(file.get());
     if (first != 10 && !ends_with(path, ".pcx")) {
-        fail("%s: %s is neither a PNG nor a PCX picture\n", path);
+        fail("%s: %s is neither a PNG nor a PCX picture\n", path, picture_reason(path, file.get()));
         return false;
     }
     if (colour_options) {
@@ -427,6 +458,100 @@ bool match_options(const ImportOptions& import, PictureReading& reading)
     return true;
 }
 
+// The pictures' names in the folder: helmet-01.png to helmet-40.png.
+std::array<std::string, HELMET_COUNT> export_paths(const std::string& folder)
+{
+    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    std::array<std::string, HELMET_COUNT> paths;
+    for (int k = 0; k < HELMET_COUNT; ++k) {
+        std::array<char, 16> name{};
+        std::snprintf(name.data(), name.size(), "helmet-%02d.png", k + 1);
+        paths[k] = prefix + name.data();
+    }
+    return paths;
+}
+
+// The folder of an export: there already, or made now (made_folder then
+// says so). Gives false after the message when it can be neither.
+bool prepare_export_folder(const std::string& folder, bool& made_folder)
+{
+    switch (look_at(folder, FollowLinks::yes).kind) {
+    case PathKind::folder:
+        return true;
+    case PathKind::missing:
+        made_folder = make_folder(folder);
+        if (made_folder)
+            return true;
+        break;
+    case PathKind::unreachable:
+        break;
+    case PathKind::regular:
+    case PathKind::link:
+    case PathKind::other:
+        fail("%s: %s is not a folder\n", folder.c_str());
+        return false;
+    }
+    fail("%s: cannot make folder %s\n", folder.c_str(), open_reason(folder, FileUse::write));
+    return false;
+}
+
+// One export's outputs, each first a temporary file beside its name.
+struct ExportOutputs {
+    std::array<ReplaceFile, HELMET_COUNT> pictures;
+    ReplaceFile sheet;
+};
+
+// Writes and syncs every picture, and the sheet when sheet_path is given,
+// into its temporary file; nothing is renamed yet, so that a full disk
+// shows before anything is replaced.
+bool write_export(const HelmetSet& set, const std::array<std::string, HELMET_COUNT>& paths,
+                  const char* sheet_path, ExportOutputs& outputs)
+{
+    for (int k = 0; k < HELMET_COUNT; ++k) {
+        // Names the program makes up: whatever stands there is replaced,
+        // never written through.
+        if (!begin_output(paths[k], outputs.pictures[k], ReplaceName::made_up) ||
+            !write_png_output(outputs.pictures[k], paths[k], FRAME_SIDE, FRAME_SIDE, set[k]) ||
+            !finish_output(outputs.pictures[k], paths[k]))
+            return false;
+    }
+    if (sheet_path == nullptr)
+        return true;
+    std::vector<std::uint8_t> sheet(SHEET_PIXELS, 0);
+    compose_sheet(set, std::span<std::uint8_t, SHEET_PIXELS>(sheet.data(), SHEET_PIXELS));
+    return begin_output(sheet_path, outputs.sheet) &&
+           write_png_output(outputs.sheet, sheet_path, SHEET_WIDTH, SHEET_HEIGHT, sheet) &&
+           finish_output(outputs.sheet, sheet_path);
+}
+
+// Renames the written pictures into place. What the export made goes again
+// when that cannot be finished: the temporary files, the pictures that had
+// no file of their name before, and the folder. (A picture that replaced an
+// older one stays.)
+bool commit_export(bool written, const std::array<std::string, HELMET_COUNT>& paths,
+                   const char* sheet_path, const std::string& folder, bool made_folder,
+                   ExportOutputs& outputs)
+{
+    int committed = 0;
+    while (written && committed < HELMET_COUNT &&
+           commit_output(outputs.pictures[committed], paths[committed], ReplaceSync::atomic_only))
+        ++committed;
+    if (written && committed == HELMET_COUNT &&
+        (sheet_path == nullptr || commit_output(outputs.sheet, sheet_path))) {
+        sync_folder(folder);  // the pictures' new names
+        return true;
+    }
+    for (ReplaceFile& output : outputs.pictures)
+        abandon_replace(output);
+    abandon_replace(outputs.sheet);
+    for (int k = 0; k < committed; ++k)
+        if (!outputs.pictures[k].target_existed)
+            remove_file(paths[k]);
+    if (made_folder)
+        remove_folder(folder);
+    return false;
+}
+
 int run_export(int argc, char** argv)
 {
     std::vector<const char*> words;
@@ -440,14 +565,7 @@ int run_export(int argc, char** argv)
     auto set = std::make_unique<HelmetSet>();
     if (!load_set(dat_path, MissingFile::unreadable, *set))
         return 1;
-
-    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
-    std::array<std::string, HELMET_COUNT> paths;
-    for (int k = 0; k < HELMET_COUNT; ++k) {
-        std::array<char, 16> name{};
-        std::snprintf(name.data(), name.size(), "helmet-%02d.png", k + 1);
-        paths[k] = prefix + name.data();
-    }
+    const std::array<std::string, HELMET_COUNT> paths = export_paths(folder);
     for (const std::string& path : paths)
         if (is_the_input(path, dat_path))
             return 1;
@@ -455,64 +573,11 @@ int run_export(int argc, char** argv)
         return 1;
 
     bool made_folder = false;
-    switch (look_at(folder, FollowLinks::yes).kind) {
-    case PathKind::folder:
-        break;
-    case PathKind::missing:
-        if (!make_folder(folder))
-            return fail("%s: cannot make folder %s\n", folder.c_str());
-        made_folder = true;
-        break;
-    case PathKind::unreachable:
-        return fail("%s: cannot make folder %s\n", folder.c_str());
-    case PathKind::regular:
-    case PathKind::link:
-    case PathKind::other:
-        return fail("%s: %s is not a folder\n", folder.c_str());
-    }
-
-    // All pictures go to temporary files first and are renamed into place
-    // only when every one was written and synced: a full disk shows before
-    // anything is replaced.
-    std::array<ReplaceFile, HELMET_COUNT> outputs;
-    ReplaceFile sheet_output;
-    bool written = true;
-    for (int k = 0; k < HELMET_COUNT && written; ++k) {
-        // Names the program makes up: whatever stands there is replaced,
-        // never written through.
-        written = begin_output(paths[k], outputs[k], ReplaceName::made_up) &&
-                  write_png_output(outputs[k], paths[k], FRAME_SIDE, FRAME_SIDE, (*set)[k]) &&
-                  finish_output(outputs[k], paths[k]);
-    }
-    if (written && sheet_path != nullptr) {
-        std::vector<std::uint8_t> sheet(SHEET_PIXELS, 0);
-        compose_sheet(*set, std::span<std::uint8_t, SHEET_PIXELS>(sheet.data(), SHEET_PIXELS));
-        written = begin_output(sheet_path, sheet_output) &&
-                  write_png_output(sheet_output, sheet_path, SHEET_WIDTH, SHEET_HEIGHT, sheet) &&
-                  finish_output(sheet_output, sheet_path);
-    }
-    // What the export made goes again when it cannot be finished: the
-    // temporary files, the pictures that had no file of their name before,
-    // and the folder. (A picture that replaced an older one stays.)
-    int committed = 0;
-    while (written && committed < HELMET_COUNT &&
-           commit_output(outputs[committed], paths[committed], ReplaceSync::atomic_only))
-        ++committed;
-    written = written && committed == HELMET_COUNT &&
-              (sheet_path == nullptr || commit_output(sheet_output, sheet_path));
-    if (!written) {
-        for (ReplaceFile& output : outputs)
-            abandon_replace(output);
-        abandon_replace(sheet_output);
-        for (int k = 0; k < committed; ++k)
-            if (!outputs[k].target_existed)
-                remove_file(paths[k]);
-        if (made_folder)
-            remove_folder(folder);
+    if (!prepare_export_folder(folder, made_folder))
         return 1;
-    }
-    sync_folder(folder);  // the pictures' new names
-    return 0;
+    ExportOutputs outputs;
+    const bool written = write_export(*set, paths, sheet_path, outputs);
+    return commit_export(written, paths, sheet_path, folder, made_folder, outputs) ? 0 : 1;
 }
 
 int run_import(int argc, char** argv)
@@ -648,7 +713,7 @@ int run_info(int argc, char** argv)
         return fail("%s: %s is not a regular file\n", path);
     const FileHandle file(std::fopen(path, "rb"));
     if (!file)
-        return fail("%s: cannot open %s for reading\n", path);
+        return fail("%s: cannot open %s for reading\n", path, open_reason(path, FileUse::read));
     // No rewrite in place while it is read, nor a copy of one under way.
     wait_for_lock(file.get(), LockKind::shared);
     std::fputs(kept_copies_notice(program_name, path, path).c_str(), stderr);

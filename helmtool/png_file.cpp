@@ -146,8 +146,76 @@ void take_alpha(PngPicture& picture, std::size_t channels, bool has_trns,
     pixels.resize(3 * count);
 }
 
+// A palette picture: its entries, and the opacity that its tRNS chunk gives
+// the first of them (the others are opaque). Gives the bytes of a pixel.
+std::size_t take_palette(ReadJob& job, bool has_trns,
+                         std::array<std::uint8_t, PNG_PALETTE_ENTRIES>& entry_alpha)
+{
+    PngPicture& picture = *job.picture;
+    picture.kind = PngKind::indexed;
+    png_colorp colours = nullptr;
+    int count = 0;
+    if (png_get_PLTE(job.png, job.info, &colours, &count) == 0 || count <= 0)
+        png_error(job.png, "palette missing");
+    picture.palette_entries = count > PNG_PALETTE_ENTRIES ? PNG_PALETTE_ENTRIES : count;
+    picture.palette.fill(0);
+    for (int i = 0; i < picture.palette_entries; ++i) {
+        picture.palette[3 * static_cast<std::size_t>(i)] = colours[i].red;
+        picture.palette[3 * static_cast<std::size_t>(i) + 1] = colours[i].green;
+        picture.palette[3 * static_cast<std::size_t>(i) + 2] = colours[i].blue;
+    }
+    png_bytep trans = nullptr;
+    int trans_count = 0;
+    if (has_trns && png_get_tRNS(job.png, job.info, &trans, &trans_count, nullptr) != 0)
+        for (int i = 0; i < trans_count && i < PNG_PALETTE_ENTRIES; ++i)
+            entry_alpha[static_cast<std::size_t>(i)] = trans[i];
+    if (png_get_bit_depth(job.png, job.info) < 8)
+        png_set_packing(job.png);
+    return 1;
+}
+
+// A grey or colour picture, read as 8-bit red, green and blue, with the
+// opacity as a fourth byte from the file's own alpha channel or from its
+// tRNS colour. Gives the bytes of a pixel.
+std::size_t expand_to_rgb(ReadJob& job, int colour_type, bool has_trns)
+{
+    job.picture->kind = PngKind::full_colour;
+    const int bit_depth = png_get_bit_depth(job.png, job.info);
+    if (bit_depth == 16)
+        png_set_strip_16(job.png);
+    if ((colour_type & PNG_COLOR_MASK_COLOR) == 0) {
+        if (bit_depth < 8)
+            png_set_expand_gray_1_2_4_to_8(job.png);
+        png_set_gray_to_rgb(job.png);
+    }
+    if (has_trns)
+        png_set_tRNS_to_alpha(job.png);
+    return (colour_type & PNG_COLOR_MASK_ALPHA) != 0 || has_trns ? 4 : 3;
+}
+
+// Reads the rows into the picture's pixels, `channels` bytes a pixel.
+void read_rows(ReadJob& job, std::size_t channels)
+{
+    PngPicture& picture = *job.picture;
+    png_set_interlace_handling(job.png);
+    png_set_read_user_transform_fn(job.png, count_decoded_row);
+    png_read_update_info(job.png, job.info);
+
+    const std::size_t row_bytes = picture.width * channels;
+    if (png_get_rowbytes(job.png, job.info) != row_bytes)
+        png_error(job.png, "unexpected row layout");
+    picture.pixels.assign(row_bytes * picture.height, 0);
+    job.rows.resize(picture.height);
+    for (std::uint32_t y = 0; y < picture.height; ++y)
+        job.rows[y] = picture.pixels.data() + row_bytes * y;
+    job.rows_to_come = coded_rows(picture.width, picture.height,
+                                  png_get_interlace_type(job.png, job.info) != PNG_INTERLACE_NONE);
+    png_read_image(job.png, job.rows.data());
+}
+
 // Gives true when the picture was read whole (or found to be of the wrong
-// size), false when libpng stopped it.
+// size), false when libpng stopped it. libpng's errors jump back here, out
+// of the routines above, which hold nothing that needs undoing.
 bool run_read(ReadJob& job)
 {
     if (setjmp(png_jmpbuf(job.png)))
@@ -172,64 +240,13 @@ bool run_read(ReadJob& job)
     }
 
     const int colour_type = png_get_color_type(job.png, job.info);
-    const int bit_depth = png_get_bit_depth(job.png, job.info);
     const bool has_trns = png_get_valid(job.png, job.info, PNG_INFO_tRNS) != 0;
-    std::size_t channels = 3;
-    // A palette picture's tRNS chunk gives the opacity of its first entries;
-    // the others are opaque.
     std::array<std::uint8_t, PNG_PALETTE_ENTRIES> entry_alpha{};
     entry_alpha.fill(255);
-    if (colour_type == PNG_COLOR_TYPE_PALETTE) {
-        picture.kind = PngKind::indexed;
-        channels = 1;
-        png_colorp colours = nullptr;
-        int count = 0;
-        if (png_get_PLTE(job.png, job.info, &colours, &count) == 0 || count <= 0)
-            png_error(job.png, "palette missing");
-        picture.palette_entries = count > PNG_PALETTE_ENTRIES ? PNG_PALETTE_ENTRIES : count;
-        picture.palette.fill(0);
-        for (int i = 0; i < picture.palette_entries; ++i) {
-            picture.palette[3 * static_cast<std::size_t>(i)] = colours[i].red;
-            picture.palette[3 * static_cast<std::size_t>(i) + 1] = colours[i].green;
-            picture.palette[3 * static_cast<std::size_t>(i) + 2] = colours[i].blue;
-        }
-        png_bytep trans = nullptr;
-        int trans_count = 0;
-        if (has_trns && png_get_tRNS(job.png, job.info, &trans, &trans_count, nullptr) != 0)
-            for (int i = 0; i < trans_count && i < PNG_PALETTE_ENTRIES; ++i)
-                entry_alpha[static_cast<std::size_t>(i)] = trans[i];
-        if (bit_depth < 8)
-            png_set_packing(job.png);
-    } else {
-        picture.kind = PngKind::full_colour;
-        if (bit_depth == 16)
-            png_set_strip_16(job.png);
-        if ((colour_type & PNG_COLOR_MASK_COLOR) == 0) {
-            if (bit_depth < 8)
-                png_set_expand_gray_1_2_4_to_8(job.png);
-            png_set_gray_to_rgb(job.png);
-        }
-        // The opacity comes as a fourth channel, from the file's own alpha
-        // channel or from its tRNS colour.
-        if (has_trns)
-            png_set_tRNS_to_alpha(job.png);
-        if ((colour_type & PNG_COLOR_MASK_ALPHA) != 0 || has_trns)
-            channels = 4;
-    }
-    png_set_interlace_handling(job.png);
-    png_set_read_user_transform_fn(job.png, count_decoded_row);
-    png_read_update_info(job.png, job.info);
-
-    const std::size_t row_bytes = picture.width * channels;
-    if (png_get_rowbytes(job.png, job.info) != row_bytes)
-        png_error(job.png, "unexpected row layout");
-    picture.pixels.assign(row_bytes * picture.height, 0);
-    job.rows.resize(picture.height);
-    for (std::uint32_t y = 0; y < picture.height; ++y)
-        job.rows[y] = picture.pixels.data() + row_bytes * y;
-    job.rows_to_come = coded_rows(picture.width, picture.height,
-                                  png_get_interlace_type(job.png, job.info) != PNG_INTERLACE_NONE);
-    png_read_image(job.png, job.rows.data());
+    const std::size_t channels = colour_type == PNG_COLOR_TYPE_PALETTE
+                                     ? take_palette(job, has_trns, entry_alpha)
+                                     : expand_to_rgb(job, colour_type, has_trns);
+    read_rows(job, channels);
     take_alpha(picture, channels, has_trns, entry_alpha);
     // The image data ended as it should: the chunks behind it up to the end
     // chunk are read, skipped or kept within the limits above.

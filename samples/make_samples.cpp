@@ -318,19 +318,84 @@ Sample front_sample(const Design& d, double x, double y)
     return s;
 }
 
-// The paint colour at a point of the shell, before shading. Side views are
+// A point of the shell as the paint patterns see it. Side views are
 // computed facing right.
+struct ShellPoint {
+    double x = 0.0;
+    double y = 0.0;
+    bool side = false;
+    double edge = 0.0;    // 1 at the shell's edge
+    double band_y = 0.0;  // just under the visor
+    Dome dome;
+};
+
+Rgb twin_colour(const Design& d, const ShellPoint& p)
+{
+    if (p.side) {
+        if ((p.y > p.band_y && p.y < p.band_y + 2.0) ||
+            (p.y > p.band_y + 3.5 && p.y < p.band_y + 5.5))
+            return d.second;
+        if (p.y > 7.0 && p.y < 9.0 && p.x < 32.0)
+            return d.accent;
+    } else if ((std::abs(p.x - 24.0) > 3.0 && std::abs(p.x - 24.0) < 5.5) ||
+               (std::abs(p.x - 24.0) < 1.0 && p.y > 29.0)) {
+        return p.y < 16.3 || p.y > 29.7 ? d.second : d.base;
+    }
+    return d.base;
+}
+
+Rgb checker_colour(const Design& d, const ShellPoint& p)
+{
+    if (p.side ? (p.y > p.band_y - 0.5 && p.y < p.band_y + 6.0) : (p.y > 9.0 && p.y < 15.0)) {
+        const int cx = static_cast<int>(std::floor(p.x / 3.0));
+        const int cy = static_cast<int>(std::floor(p.y / 3.0));
+        return ((cx + cy) & 1) ? d.second : d.accent == d.second ? d.base : WHITE;
+    }
+    return d.base;
+}
+
+// Tongues of the second colour licking up from the lower edge.
+Rgb flames_colour(const Design& d, const ShellPoint& p)
+{
+    const double phase = (p.side ? p.x : std::abs(p.x - 24.0) + 3.5) / 7.0;
+    const double tongue = 1.0 - std::abs(2.0 * (phase - std::floor(phase)) - 1.0);
+    const double top = (p.side ? 38.0 : 36.0) - 13.0 * std::pow(tongue, 1.5);
+    if (p.y > top)
+        return p.y < top + 1.3 ? d.accent : d.second;
+    return d.base;
+}
+
+Rgb centre_colour(const Design& d, const ShellPoint& p)
+{
+    if (p.side) {
+        // Seen from the side, the crown stripe lies along the top edge.
+        if (p.edge > 0.70 && p.edge < 0.86 && p.y < p.dome.cy)
+            return d.second;
+        if (p.edge > 0.86 && p.edge < 0.92 && p.y < p.dome.cy)
+            return d.accent;
+    } else if (std::abs(p.x - 24.0) < 3.5 && (p.y < 16.3 || p.y > 29.7)) {
+        return std::abs(p.x - 24.0) > 2.5 ? d.accent : d.second;
+    }
+    return d.base;
+}
+
+// The paint colour at a point of the shell, before shading.
 Rgb paint_colour(const Design& d, double x, double y)
 {
-    const Dome dome = dome_of(d);
-    const bool side = d.view != front;
+    ShellPoint p;
+    p.x = x;
+    p.y = y;
+    p.dome = dome_of(d);
+    p.side = d.view != front;
+    const Dome& dome = p.dome;
     const double ex = (x - dome.cx) / dome.rx;
     const double ey = (y - dome.cy) / dome.ry;
-    const double edge = std::sqrt(ex * ex + ey * ey);  // 1 at the shell's edge
-    const double band_y = side ? 30.0 : 32.0;          // just under the visor
+    p.edge = std::sqrt(ex * ex + ey * ey);
+    p.band_y = p.side ? 30.0 : 32.0;
+    const double band_y = p.band_y;
     switch (d.pattern) {
     case plain:
-        if (side && y > band_y + 1.0 && y < band_y + 2.2)
+        if (p.side && y > band_y + 1.0 && y < band_y + 2.2)
             return d.accent;
         return d.base;
     case belt:
@@ -338,65 +403,35 @@ Rgb paint_colour(const Design& d, double x, double y)
             return (y < band_y + 1.0 || y > band_y + 4.0) ? d.accent : d.second;
         return d.base;
     case twin:
-        if (side) {
-            if ((y > band_y && y < band_y + 2.0) || (y > band_y + 3.5 && y < band_y + 5.5))
-                return d.second;
-            if (y > 7.0 && y < 9.0 && x < 32.0)
-                return d.accent;
-        } else if ((std::abs(x - 24.0) > 3.0 && std::abs(x - 24.0) < 5.5) ||
-                   (std::abs(x - 24.0) < 1.0 && y > 29.0)) {
-            return y < 16.3 || y > 29.7 ? d.second : d.base;
-        }
-        return d.base;
+        return twin_colour(d, p);
     case crown:
         if (y < dome.cy - dome.ry * 0.45)
             return y > dome.cy - dome.ry * 0.45 - 1.6 ? d.accent : d.second;
         return d.base;
     case outline:
-        if (edge > 0.78 && edge < 0.88)
+        if (p.edge > 0.78 && p.edge < 0.88)
             return d.second;
-        if (edge > 0.9 && edge < 0.95)
+        if (p.edge > 0.9 && p.edge < 0.95)
             return d.accent;
         return d.base;
     case swoosh: {
         // A band rising from the chin to the back of the crown.
         const double v =
-            side ? (y - 40.0) - (x - 44.0) * 0.62 : y - 14.0 - std::abs(x - 24.0) * 0.6;
+            p.side ? (y - 40.0) - (x - 44.0) * 0.62 : y - 14.0 - std::abs(x - 24.0) * 0.6;
         if (v > -17.0 && v < -10.0)
             return (v < -16.0 || v > -11.0) ? d.accent : d.second;
         return d.base;
     }
     case checker:
-        if (side ? (y > band_y - 0.5 && y < band_y + 6.0) : (y > 9.0 && y < 15.0)) {
-            const int cx = static_cast<int>(std::floor(x / 3.0));
-            const int cy = static_cast<int>(std::floor(y / 3.0));
-            return ((cx + cy) & 1) ? d.second : d.accent == d.second ? d.base : WHITE;
-        }
-        return d.base;
-    case flames: {
-        // Tongues of the second colour licking up from the lower edge.
-        const double phase = (side ? x : std::abs(x - 24.0) + 3.5) / 7.0;
-        const double tongue = 1.0 - std::abs(2.0 * (phase - std::floor(phase)) - 1.0);
-        const double top = (side ? 38.0 : 36.0) - 13.0 * std::pow(tongue, 1.5);
-        if (y > top)
-            return y < top + 1.3 ? d.accent : d.second;
-        return d.base;
-    }
+        return checker_colour(d, p);
+    case flames:
+        return flames_colour(d, p);
     case halves:
-        if (side ? x < dome.cx - 3.0 : x < 24.0)
-            return std::abs(x - (side ? dome.cx - 3.0 : 24.0)) < 1.2 ? d.accent : d.second;
+        if (p.side ? x < dome.cx - 3.0 : x < 24.0)
+            return std::abs(x - (p.side ? dome.cx - 3.0 : 24.0)) < 1.2 ? d.accent : d.second;
         return d.base;
     case centre:
-        if (side) {
-            // Seen from the side, the crown stripe lies along the top edge.
-            if (edge > 0.70 && edge < 0.86 && y < dome.cy)
-                return d.second;
-            if (edge > 0.86 && edge < 0.92 && y < dome.cy)
-                return d.accent;
-        } else if (std::abs(x - 24.0) < 3.5 && (y < 16.3 || y > 29.7)) {
-            return std::abs(x - 24.0) > 2.5 ? d.accent : d.second;
-        }
-        return d.base;
+        return centre_colour(d, p);
     case chevron: {
         const double v = y + std::abs(x - 24.0) * 0.8;
         if (v > 9.0 && v < 14.5)

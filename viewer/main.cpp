@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "common/failure_reason.h"
 #include "common/file_handle.h"
 #include "common/file_system.h"
 #include "common/frame_reader.h"
@@ -82,6 +83,16 @@ void show_sheet_title(const std::string& file_name, int first, int frame_count)
     set_window_title(title.c_str());
 }
 
+// Ends the viewer after a failure, in text mode: the message (its lines,
+// each ending in a newline) on standard error and, where nobody sees that,
+// in a failure box; status 1.
+int fail(const std::string& message)
+{
+    std::fputs(message.c_str(), stderr);
+    show_failure_box(message);
+    return 1;
+}
+
 enum class Wait { key, close };
 
 // Waits for one key, which is otherwise ignored; a request to close the
@@ -104,8 +115,13 @@ int main(int argc, char** argv)
         return 0;
 
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s dat-file\n", program);
-        return 1;
+        // Started from a desktop or Explorer without a file: how to give it one.
+        const std::string name(name_of(program));
+        return fail(message_text("usage: %s dat-file\n", program, "") +
+                    (failures_shown_in_box()
+                         ? std::string(program) + ": to see a helmet file's frames, drop it on " +
+                               name + " or open it with " + name + " (\"Open with\")\n"
+                         : ""));
     }
     const char* file_name = argv[1];
 
@@ -113,18 +129,15 @@ int main(int argc, char** argv)
     const std::unique_ptr<FrameImage> decoded(new (std::nothrow) FrameImage{});
     const std::unique_ptr<FileBytes> bytes(decoded ? new (std::nothrow) FileBytes : nullptr);
     const std::unique_ptr<FrameTable> records(bytes ? new (std::nothrow) FrameTable{} : nullptr);
-    if (!records) {
-        std::fprintf(stderr, "%s: not enough near memory\n", program);
-        return 1;
-    }
+    if (!records)
+        return fail(message_text("%s: not enough near memory\n", program, ""));
 
     // A named pipe is refused rather than waited on.
     OpenFailure failure = OpenFailure::none;
     const FileHandle file(open_existing(file_name, "rb", failure));
-    if (!file) {
-        std::fprintf(stderr, "%s: cannot open %s for reading\n", program, file_name);
-        return 1;
-    }
+    if (!file)
+        return fail(message_text("%s: cannot open %s for reading\n", program, file_name) +
+                    open_failure_reason(program, file_name, file_name, FileUse::read));
     // Under the shared lock, no copy of a rewrite still under way is named.
     wait_for_lock(file.get(), LockKind::shared);
     std::fputs(kept_copies_notice(program, file_name, file_name).c_str(), stderr);
@@ -132,7 +145,8 @@ int main(int argc, char** argv)
 
     const std::uint8_t saved_mode = get_video_mode();
     if (set_video_mode(VGA_MODE) != VGA_MODE) {
-        std::fprintf(stderr, "%s: can't set VGA mode 0x13\n", program);
+        if (!screen_failure_told())
+            std::fprintf(stderr, "%s: can't set VGA mode 0x13\n", program);
         return 1;
     }
     load_palette(GamePalette);
@@ -161,8 +175,8 @@ int main(int argc, char** argv)
     }
     if (result != LoadResult::ok) {
         set_video_mode(saved_mode);
-        std::fprintf(stderr, load_message(result), program, file_name);
-        return 1;
+        return fail(message_text(load_message(result), program, file_name) +
+                    helmet_file_reason(program, file_name, file_name, file.get(), result));
     }
 
     wait_for_key();

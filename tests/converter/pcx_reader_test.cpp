@@ -94,7 +94,8 @@ TEST_P(ReadPcxRuns, DecodeAsStored)
 Bytes line_then(int lines, std::initializer_list<std::uint8_t> rest)
 {
     Bytes data = ones(48 * lines);
-    data.insert(data.end(), rest);
+    for (const std::uint8_t byte : rest)
+        data.push_back(byte);
     return data;
 }
 

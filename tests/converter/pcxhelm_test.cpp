@@ -189,7 +189,8 @@ TEST(Pcxhelm, RunsAcrossLinesAndCountZeroRuns)
 {
     ScratchDir scratch;
     Bytes data(48 * 5 + 43, 3);
-    data.insert(data.end(), {0xCA, 200, 0xC0, 77, 0xC1, 0xF0});
+    for (const std::uint8_t byte : {0xCA, 200, 0xC0, 77, 0xC1, 0xF0})
+        data.push_back(byte);
     data.resize(data.size() + 2304 - (48 * 5 + 43 + 10 + 1), 5);
     const Bytes pcx = pcx_test::concat(
         {pcx_test::pcx_header({.y_min = 100, .y_max = 147}), data, pcx_test::palette_tail()});
@@ -209,7 +210,17 @@ struct FailureCase {
     const char* name;
     Bytes pcx;
     const char* error;
+    const char* why = "";  // the second line, after "pcxhelm: IN.PCX"; none when empty
 };
+
+// A file of another kind: its first bytes, then filler up to 300 bytes, more
+// than a PCX header.
+Bytes other_file(std::string_view start)
+{
+    Bytes bytes(start.begin(), start.end());
+    bytes.resize(300, 0x41);
+    return bytes;
+}
 
 using test_support::cut;
 
@@ -233,15 +244,19 @@ TEST_P(PcxhelmFailure, PrintsItsMessageAndLeavesTheOutputAlone)
     const Bytes old_output = {'k', 'v', 'p', 'c', 'a', 'n', 'i', 'm', 40, 0, 1, 2, 3};
     write_file(scratch.file("HELMETS.DAT"), old_output);
 
+    const std::string error =
+        failure.error + (failure.why[0] == '\0'
+                             ? std::string()
+                             : "pcxhelm: " + scratch.file("in.pcx") + failure.why + "\n");
     RunResult run = pcxhelm({scratch.file("in.pcx"), scratch.file("HELMETS.DAT")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, failure.error);
+    EXPECT_EQ(run.err, error);
     EXPECT_EQ(read_file(scratch.file("HELMETS.DAT")), old_output);
     EXPECT_EQ(listing(scratch.path()), (std::set<std::string>{"in.pcx", "HELMETS.DAT"}));
 
     run = pcxhelm({scratch.file("in.pcx"), scratch.file("NEW.DAT")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, failure.error);
+    EXPECT_EQ(run.err, error);
     EXPECT_EQ(listing(scratch.path()), (std::set<std::string>{"in.pcx", "HELMETS.DAT"}));
 }
 
@@ -265,7 +280,22 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"CutInsideTheData", cut(GOOD_PCX, 128 + 1000), "PCX read failed\n"},
         FailureCase{"EndsRightAfterTheData", cut(GOOD_PCX, 128 + 2304), "Palette read failed\n"},
         FailureCase{"MarkerAndPaletteShortByOne", cut(GOOD_PCX, GOOD_PCX.size() - 1),
-                    "Palette read failed\n"}),
+                    "Palette read failed\n"},
+        // Files of other kinds: the reader's message, then what the file is.
+        FailureCase{"Png", read_file(test_support::fixtures_dir() + "/helmtool/exported-few.png"),
+                    "PCX file must be 8-bit\n",
+                    " is a PNG picture, not a PCX picture; helmtool import reads PNG"},
+        FailureCase{"Gif", other_file("GIF89a\x30\0\x30\0"), "PCX file must be 8-bit\n",
+                    " is a GIF picture, not a PCX picture; helmtool import reads PNG"},
+        FailureCase{"Jpeg", other_file("\xff\xd8\xff\xe0\0\x10JFIF"), "PCX file must be 8-bit\n",
+                    " is a JPEG picture, not a PCX picture; helmtool import reads PNG"},
+        FailureCase{"Bmp", other_file("BM\x36\x24"), "PCX file must be 8-bit\n",
+                    " is a BMP picture, not a PCX picture; helmtool import reads PNG"},
+        FailureCase{"HelmetFile", other_file("kvpcanim\x01\0"), "PCX file must be 8-bit\n",
+                    " is a helmet file, not a PCX picture"},
+        FailureCase{"Text", other_file("This is text.\n"), "PCX file must be 8-bit\n",
+                    " is not a PCX picture"},
+        FailureCase{"Empty", {}, "PCX read failed\n", " is empty"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pcxhelm, ReplacingKeepsPermissionBitsAndANewFileTakesTheUmask)
@@ -374,13 +404,19 @@ TEST(Pcxhelm, OpenFailuresInTheirOrder)
     // The input is opened first.
     RunResult run = pcxhelm({scratch.file("missing.pcx"), scratch.file("no/such/folder/out.dat")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "pcxhelm: cannot open " + scratch.file("missing.pcx") + " for reading\n");
+    EXPECT_EQ(run.err, "pcxhelm: cannot open " + scratch.file("missing.pcx") +
+                           " for reading\npcxhelm: " + scratch.file("missing.pcx") +
+                           " does not exist\n");
 
-    // The output is checked before anything of the picture is read.
-    for (const std::string& out : {scratch.file("no/such/folder/out.dat"), scratch.path()}) {
+    // The output is checked before anything of the picture is read; the
+    // second line says why it cannot be written.
+    const std::string missing_folder = scratch.file("no/such/folder");
+    for (const auto& [out, why] : {std::pair{missing_folder + "/out.dat",
+                                             "the folder " + missing_folder + " does not exist"},
+                                   std::pair{scratch.path(), scratch.path() + " is a folder"}}) {
         run = pcxhelm({scratch.file("bad.pcx"), out});
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "pcxhelm: cannot open " + out + " for writing\n");
+        EXPECT_EQ(run.err, "pcxhelm: cannot open " + out + " for writing\npcxhelm: " + why + "\n");
     }
     EXPECT_EQ(listing(scratch.path()), std::set<std::string>{"bad.pcx"});
 }
@@ -396,7 +432,8 @@ TEST(Pcxhelm, AnInputNameTooLongIsNotCutToAnotherFile)
     const std::string name = scratch.file(kept + "x");
     const RunResult run = pcxhelm({name, scratch.file("out.dat")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "pcxhelm: cannot open " + name + " for reading\n");
+    EXPECT_EQ(run.err, "pcxhelm: cannot open " + name + " for reading\npcxhelm: " + name +
+                           " does not exist\n");
     EXPECT_EQ(listing(scratch.path()), std::set<std::string>{kept});
 }
 
@@ -406,23 +443,16 @@ TEST(Pcxhelm, RefusesAnOutputTheUserMayNotWrite)
     write_file(scratch.file("in.pcx"), GOOD_PCX);
     write_file(scratch.file("locked.dat"), {1, 2, 3});
     ASSERT_EQ(chmod(scratch.file("locked.dat").c_str(), 0444), 0);
-    RunResult run;
-    if (test_support::is_superuser() && !test_support::target_is_windows()) {
-        // The superuser may write any file: run it as an ordinary user.
-        ASSERT_EQ(chmod(scratch.path().c_str(), 0777), 0);
-        ASSERT_EQ(chmod(scratch.file("in.pcx").c_str(), 0644), 0);
-        std::vector<std::string> words = {"limited_run", "--user", "65534"};
-        const std::vector<std::string> command = test_support::command_words(
-            "pcxhelm", {"pcxhelm", scratch.file("in.pcx"), scratch.file("locked.dat")});
-        words.insert(words.end(), command.begin(), command.end());
-        run = test_support::run_program(test_support::host_bin_dir() + "/limited_run", words);
-        if (run.status == 125)
-            GTEST_SKIP() << "cannot run as an ordinary user here: " << run.err;
-    } else {
-        run = pcxhelm({scratch.file("in.pcx"), scratch.file("locked.dat")});
-    }
+    ASSERT_EQ(chmod(scratch.path().c_str(), 0777), 0);  // an ordinary user may look in
+    ASSERT_EQ(chmod(scratch.file("in.pcx").c_str(), 0644), 0);
+    const RunResult run = test_support::run_as_ordinary_user(
+        "pcxhelm", {"pcxhelm", scratch.file("in.pcx"), scratch.file("locked.dat")});
+    if (run.status == 125)
+        GTEST_SKIP() << "cannot run as an ordinary user here: " << run.err;
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "pcxhelm: cannot open " + scratch.file("locked.dat") + " for writing\n");
+    EXPECT_EQ(run.err, "pcxhelm: cannot open " + scratch.file("locked.dat") +
+                           " for writing\npcxhelm: " + scratch.file("locked.dat") +
+                           " may not be written\n");
     EXPECT_EQ(read_file(scratch.file("locked.dat")), (Bytes{1, 2, 3}));
 }
 

@@ -331,7 +331,8 @@ TEST_F(EditorFilesDeathTest, AFileMadeReadOnlySinceStartUpIsLeftAlone)
             save_and_exit(state);
         },
         ::testing::ExitedWithCode(1),
-        "^helmed: can't write to HELMETS.DAT\nhelmed: can't write to HELMETS.DAT\n$");
+        "^helmed: can't write to HELMETS.DAT\nhelmed: HELMETS.DAT may not be written\n"
+        "helmed: can't write to HELMETS.DAT\nhelmed: HELMETS.DAT may not be written\n$");
     EXPECT_EQ(read_file(FILE_NAME), original);
     EXPECT_EQ(entries(), std::set<std::string>{FILE_NAME});
 }
@@ -409,7 +410,9 @@ TEST_F(EditorFiles, OpeningGivesTheNamesOrTheMessageAndLeavesTheFileAlone)
 
     std::FILE* const kept = file.handle.get();
     EXPECT_FALSE(open_helmet_file(state, "sub/none.dat", file, message));
-    EXPECT_EQ(message, "helmed: cannot open sub/none.dat for update");
+    EXPECT_EQ(message,
+              "helmed: cannot open sub/none.dat for update\n"
+              "helmed: sub/none.dat does not exist");
     EXPECT_EQ(file.handle.get(), kept);
     EXPECT_EQ(file.argument, "sub/Mixed.dat");
     EXPECT_EQ(file.name, "MIXED.DAT");
@@ -477,7 +480,8 @@ TEST_F(EditorFilesDeathTest, AltfileFailuresNameTheFileThatBecameCurrent)
     start({FILE_NAME, "sub/bad.dat"});
     ASSERT_EQ(load_helmets(state), LoadResult::ok);
     EXPECT_EXIT(switch_file(state), ::testing::ExitedWithCode(1),
-                "^helmed: SUB/BAD.DAT: bad format\n$");
+                "^helmed: SUB/BAD.DAT: bad format\n"
+                "helmed: SUB/BAD.DAT is no helmet file; helmet files begin with kvpcanim\n$");
 }
 
 TEST_F(EditorFilesDeathTest, AltfileToAFileRemovedSinceStartUpNamesIt)
@@ -490,8 +494,9 @@ TEST_F(EditorFilesDeathTest, AltfileToAFileRemovedSinceStartUpNamesIt)
     start({FILE_NAME, "sub/gone.dat"});
     ASSERT_EQ(load_helmets(state), LoadResult::ok);
     ASSERT_EQ(std::remove("sub/gone.dat"), 0);
-    EXPECT_EXIT(switch_file(state), ::testing::ExitedWithCode(1),
-                "^helmed: cannot open sub/gone.dat for update\n$");
+    EXPECT_EXIT(
+        switch_file(state), ::testing::ExitedWithCode(1),
+        "^helmed: cannot open sub/gone.dat for update\nhelmed: sub/gone.dat does not exist\n$");
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ enum class Setup {
     preferences_1050,  // RIDEZIR.DAT ends inside the path field
     names_missing,     // the flag is set, the names file is not there
     names_959,         // the names file is one byte short
+    other_files,       // also a folder Helmets, pictures pic.png and pic.pcx, a text notes.txt
 };
 
 struct StartFailure {
@@ -97,6 +98,14 @@ TEST_P(HelmedStartFailure, PrintsItsMessageInTextMode)
         write_file(folder.file("RIDEZIR.DAT"), preferences(1131, "names.bin", 1));
         write_file(folder.file("names.bin"), names_file(959));
         break;
+    case Setup::other_files:
+        std::filesystem::create_directory(folder.file("Helmets"));
+        write_file(folder.file("pic.png"), test_support::read_file(test_support::fixtures_dir() +
+                                                                   "/helmtool/exported-few.png"));
+        write_file(folder.file("pic.pcx"), test_support::read_file(test_support::fixtures_dir() +
+                                                                   "/pcx/a_gradient__pil.pcx"));
+        write_text(folder.file("notes.txt"), "Helmet ideas: a red stripe.\n");
+        break;
     }
     const Bytes before = test_support::read_file(folder.file("a.dat"));
 
@@ -120,11 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
         StartFailure{"FirstFileMissing",
                      Setup::helmet_file,
                      {"Missing.dat"},
-                     PREFIX + "cannot open Missing.dat for update\n"},
+                     PREFIX + "cannot open Missing.dat for update\n" + PREFIX +
+                         "Missing.dat does not exist\n"},
         StartFailure{"SecondFileMissing",
                      Setup::helmet_file,
                      {"a.dat", "sub/Nothing.dat"},
-                     PREFIX + "cannot open sub/Nothing.dat for update\n"},
+                     PREFIX + "cannot open sub/Nothing.dat for update\n" + PREFIX +
+                         "sub/Nothing.dat does not exist\n"},
         StartFailure{"PreferencesTooShortForTheFlag",
                      Setup::preferences_1100,
                      {"a.dat"},
@@ -133,13 +144,81 @@ INSTANTIATE_TEST_SUITE_P(
                      Setup::preferences_1050,
                      {"a.dat"},
                      PREFIX + "error reading RIDEZIR.DAT\n"},
-        StartFailure{"NamesFileMissing",
-                     Setup::names_missing,
-                     {"a.dat"},
-                     PREFIX + "cannot open names.bin for reading\n"},
         StartFailure{
-            "NamesFileShort", Setup::names_959, {"a.dat"}, PREFIX + "error reading names.bin\n"}),
+            "NamesFileMissing",
+            Setup::names_missing,
+            {"a.dat"},
+            PREFIX + "cannot open names.bin for reading\n" + PREFIX + "names.bin does not exist\n"},
+        StartFailure{
+            "NamesFileShort", Setup::names_959, {"a.dat"}, PREFIX + "error reading names.bin\n"},
+        // What the file is instead of a helmet file, on a second line.
+        StartFailure{
+            "AFolder",
+            Setup::other_files,
+            {"Helmets"},
+            PREFIX + "cannot open Helmets for update\n" + PREFIX + "Helmets is a folder\n"},
+        StartFailure{
+            "APngPicture",
+            Setup::other_files,
+            {"pic.png"},
+            PREFIX + "PIC.PNG: bad format\n" + PREFIX +
+                "PIC.PNG is a PNG picture, not a helmet file; helmtool import reads PNG\n"},
+        StartFailure{"APcxPicture",
+                     Setup::other_files,
+                     {"pic.pcx"},
+                     PREFIX + "PIC.PCX: bad format\n" + PREFIX +
+                         "PIC.PCX is a PCX picture, not a helmet file; pcxhelm converts it\n"},
+        StartFailure{"ATextFile",
+                     Setup::other_files,
+                     {"notes.txt", "a.dat"},
+                     PREFIX + "NOTES.TXT: bad format\n" + PREFIX +
+                         "NOTES.TXT is no helmet file; helmet files begin with kvpcanim\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file the user may read but not write, as a package's samples are for
+// everyone but their owner, is refused with what to do about it; one the
+// user may not even read, with that.
+TEST(Helmed, AFileTheUserMayNotWriteSaysWhatToDo)
+{
+    ScratchDir folder;
+    write_file(folder.file("shared.dat"), helmet_file({picture(0)}));
+    write_file(folder.file("private.dat"), helmet_file({picture(1)}));
+    std::filesystem::permissions(folder.file("shared.dat"),
+                                 std::filesystem::perms::owner_read |
+                                     std::filesystem::perms::group_read |
+                                     std::filesystem::perms::others_read);
+    const bool windows = test_support::target_is_windows();
+    if (!windows)
+        std::filesystem::permissions(
+            folder.file("private.dat"),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    write_text(folder.file("run.script"), "key q\n");
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+
+    struct Case {
+        const char* file;
+        std::string why;
+    };
+    std::vector<Case> cases = {
+        {"shared.dat",
+         "shared.dat may not be written; copy it to a folder of your own to edit it"}};
+    // Windows has no owner-only permission bits; the programs for node see
+    // every file as their user's own, so they cannot tell why it was refused.
+    if (!windows && !test_support::target_is_node())
+        cases.push_back({"private.dat", "private.dat may be neither read nor written"});
+    for (const Case& c : cases) {
+        RunOptions options;
+        options.cwd = folder.path();
+        options.env["HELMET_SCRIPT"] = folder.file("run.script");
+        const RunResult result = test_support::run_as_ordinary_user(
+            test_support::bin_dir() + "/helmed", {PROGRAM, c.file}, options);
+        if (result.status == 125)
+            GTEST_SKIP() << "cannot run as an ordinary user here: " << result.err;
+        EXPECT_EQ(result.status, 1) << c.file;
+        EXPECT_EQ(result.err,
+                  PREFIX + "cannot open " + c.file + " for update\n" + PREFIX + c.why + "\n");
+    }
+}
 
 TEST(Helmed, NamesFlagZeroStartsWithoutTheNamesFile)
 {
@@ -177,7 +256,8 @@ TEST(Helmed, ALoadFailureNamesTheWholeArgumentInUpperCase)
     write_file(folder.file("sub/bad.dat"), bad);
     const RunResult result = run_helmed(folder, {"sub/bad.dat"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, PREFIX + "SUB/BAD.DAT: bad format\n");
+    EXPECT_EQ(result.err, PREFIX + "SUB/BAD.DAT: bad format\n" + PREFIX +
+                              "SUB/BAD.DAT is no helmet file; helmet files begin with kvpcanim\n");
 }
 
 TEST(Helmed, SaveTurnsAOneFrameFileIntoForty)

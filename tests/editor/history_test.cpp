@@ -2,6 +2,8 @@
 // a new step gives up the undone ones, and a full history drops its oldest.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <ostream>
 #include <utility>
 
 #include "editor/history.h"
@@ -99,6 +101,78 @@ TEST_F(HistoryTest, AFullHistoryDropsItsOldestStep)
         ++redone;
     EXPECT_EQ(redone, HISTORY_STEPS);
     EXPECT_EQ(helmets[0], plain(static_cast<std::uint8_t>((HISTORY_STEPS + 1) % 200)));
+}
+
+// Where the file's helmets are: each case a series of moves, with whether
+// the helmets are the file's after each. "c" a change, "u" undo, "r" redo,
+// "s" save, "x" clear (a load).
+struct SavedPlaceCase {
+    const char* name;
+    const char* moves;
+    const char* at_saved;  // after each move: "y" at the file's place, "n" not
+};
+
+void PrintTo(const SavedPlaceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SavedPlace : public HistoryTest, public ::testing::WithParamInterface<SavedPlaceCase> {};
+
+TEST_P(SavedPlace, FollowsUndoAndRedo)
+{
+    const SavedPlaceCase& c = GetParam();
+    ASSERT_EQ(std::strlen(c.moves), std::strlen(c.at_saved));
+    EXPECT_TRUE(at_saved_place(history)) << "fresh";
+    std::uint8_t colour = 100;
+    for (std::size_t i = 0; c.moves[i] != '\0'; ++i) {
+        switch (c.moves[i]) {
+        case 'c':
+            change(0, ++colour);
+            break;
+        case 'u':
+            take(undo_step(history));
+            break;
+        case 'r':
+            take(redo_step(history));
+            break;
+        case 's':
+            mark_saved(history);
+            break;
+        case 'x':
+            clear_history(history);
+            break;
+        }
+        EXPECT_EQ(at_saved_place(history), c.at_saved[i] == 'y')
+            << "after move " << i + 1 << " of " << c.moves;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HistoryTest, SavedPlace,
+    ::testing::Values(SavedPlaceCase{"UndoBackToTheLoad", "cuur", "nyyn"},
+                      SavedPlaceCase{"UndoAndRedoAroundASave", "ccsuurr", "nnynnny"},
+                      // A change after undoing past the save gives up the way back to it.
+                      SavedPlaceCase{"ABranchBesideTheSave", "ccsucruu", "nnynnnnn"},
+                      // A change made at the saved place leaves it one undo away.
+                      SavedPlaceCase{"AChangeAfterTheSave", "csccuu", "nynnny"},
+                      SavedPlaceCase{"AtTheFirstStepAfterALoad", "cucx", "nyny"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The oldest step made room for a new one: the place before it is out of
+// reach, so undoing as far as can be never comes back to the load.
+TEST_F(HistoryTest, ThePlaceOfAnOldLoadGoesWithTheOldestStep)
+{
+    for (std::size_t n = 0; n <= HISTORY_STEPS; ++n)
+        change(0, static_cast<std::uint8_t>(n % 200));
+    while (undo_step(history) != nullptr)
+        EXPECT_FALSE(at_saved_place(history));
+    mark_saved(history);  // saved with every step undone
+    EXPECT_TRUE(at_saved_place(history));
+    redo_step(history);
+    EXPECT_FALSE(at_saved_place(history));
+    undo_step(history);
+    EXPECT_TRUE(at_saved_place(history));
 }
 
 TEST_F(HistoryTest, ClearingForgetsEveryStep)

@@ -104,6 +104,7 @@ struct BadDrop {
     Made made;            // what stands under that name
     Bytes bytes;          // what the file holds
     std::string message;  // after "helmed: ", with the full path in place of @
+    std::string why;      // the second line after "helmed: ", likewise; none when empty
 };
 // Test names show the case, not its bytes.
 void PrintTo(const BadDrop& c, std::ostream* out)
@@ -139,10 +140,17 @@ TEST_P(BadDropRun, ShowsItsMessageInABoxAndChangesNothing)
         run("key Up\nwait 6\ndrop " + path + "\ndump box\nkey Escape\nwait 6\n" +
             "dump after\nkey q\ndump asked\nkey y\n");
     EXPECT_EQ(result.status, 0);
-    std::string message = p.message;
-    std::string shown_path = p.message.find("cannot open") == 0 ? path : upper_case(path);
-    message.replace(message.find('@'), 1, shown_path);
-    EXPECT_EQ(result.err, "helmed: " + message + "\n");
+    // Both lines name the file as typed, or in upper case after a load.
+    const std::string shown_path = p.message.find("cannot open") == 0 ? path : upper_case(path);
+    const auto with_path = [&](std::string line) {
+        if (!line.empty())
+            line.replace(line.find('@'), 1, shown_path);
+        return line;
+    };
+    const std::string message = with_path(p.message);
+    const std::string why = with_path(p.why);
+    EXPECT_EQ(result.err,
+              "helmed: " + message + "\n" + (why.empty() ? "" : "helmed: " + why + "\n"));
 
     const Pixels before = expected_pixels(first_screen(rotated(picture(0), 1)));
     const ScreenDump box = dump("box");
@@ -172,7 +180,7 @@ TEST_P(BadDropRun, ShowsItsMessageInABoxAndChangesNothing)
         shown += line.substr(21, 18);
     }
     std::erase(shown, ' ');
-    std::string want = message;
+    std::string want = message + why;
     std::erase(want, ' ');
     EXPECT_EQ(shown, want);
 
@@ -187,16 +195,33 @@ TEST_P(BadDropRun, ShowsItsMessageInABoxAndChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadDropRun,
-    ::testing::Values(
-        BadDrop{"missing", "missing.dat", Made::nothing, {}, "cannot open @ for update"},
-        BadDrop{"a_folder", "folder.dat", Made::folder, {}, "cannot open @ for update"},
-        // refused rather than waited on
-        BadDrop{"a_named_pipe", "pipe.dat", Made::pipe, {}, "cannot open @ for update"},
-        BadDrop{"not_a_helmet_file", "picture.png", Made::file, Bytes(300, 0x89), "@: bad format"},
-        BadDrop{"cut_in_its_table", "cut.dat", Made::file,
-                cut(literal_file(file_pictures(0, 3)), 30), "error reading @ header"},
-        BadDrop{"cut_in_a_frame", "short.dat", Made::file,
-                cut(literal_file(file_pictures(0, 3)), 2000), "error reading @"}),
+    ::testing::Values(BadDrop{"missing",
+                              "missing.dat",
+                              Made::nothing,
+                              {},
+                              "cannot open @ for update",
+                              "@ does not exist"},
+                      BadDrop{"a_folder",
+                              "folder.dat",
+                              Made::folder,
+                              {},
+                              "cannot open @ for update",
+                              "@ is a folder"},
+                      // refused rather than waited on
+                      BadDrop{"a_named_pipe",
+                              "pipe.dat",
+                              Made::pipe,
+                              {},
+                              "cannot open @ for update",
+                              "@ is not a regular file"},
+                      BadDrop{"not_a_helmet_file", "picture.png", Made::file, Bytes(300, 0x89),
+                              "@: bad format",
+                              "@ is no helmet file; helmet files begin with kvpcanim"},
+                      BadDrop{"cut_in_its_table", "cut.dat", Made::file,
+                              cut(literal_file(file_pictures(0, 3)), 30), "error reading @ header",
+                              "@ is cut short inside its header"},
+                      BadDrop{"cut_in_a_frame", "short.dat", Made::file,
+                              cut(literal_file(file_pictures(0, 3)), 2000), "error reading @", ""}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -750,7 +750,9 @@ TEST_F(EditorRun, ScreenFailureAndLoadFailureRestoreAndReport)
                              Bytes{'n', 'o', 't', 'h', 'e', 'l', 'm', 's', 1, 0});
     result = run("key q\n", {"bad.dat"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "helmed: error reading BAD.DAT header\n");
+    EXPECT_EQ(result.err,
+              "helmed: error reading BAD.DAT header\n"
+              "helmed: BAD.DAT is no helmet file; helmet files begin with kvpcanim\n");
     EXPECT_EQ(result.out, "");
 }
 

@@ -144,4 +144,20 @@ TEST_F(SaveFailure, ACloseRequestAfterItAsksAndEndsWithStatusOne)
     EXPECT_EQ(dump("asked").text[12], std::string(17, ' ') + "│ Unsaved changes -  │ ");
 }
 
+// A close request while the failure's box stands is Quit: Save, whose
+// press the box kept shown, shows released before Quit shows pressed, and
+// after a "no" every button is raised again.
+TEST_F(SaveFailure, ACloseRequestOnItsBoxReleasesSaveBeforeQuitShowsPressed)
+{
+    const RunResult result = run(
+        "key Up\nkey s\nwait 6\nclose\ndump asked\nkey n\nwait 6\ndump declined\nkey q\nkey y\n",
+        {first}, LIMIT);
+    EXPECT_EQ(result.status, 1);
+    ExpectedScreen screen = first_screen(rotated(picture(0), 1));
+    screen.pressed = 3;  // Quit only, while it asks
+    EXPECT_EQ(differences(dump("asked"), expected_pixels(screen), Rect{128, 8, 319, 199}), "");
+    screen.pressed = -1;
+    EXPECT_EQ(differences(dump("declined"), expected_pixels(screen)), "");
+}
+
 }  // namespace

@@ -19,7 +19,7 @@ TEST_F(EditorRun, TitleTellsTheHelmetTheChangesAndTheSave)
                                "click left " + at_view(0, 0) + "\ndump same_paint\n" +
                                "click left " + at_grid(2, 2) + "\nkey c\nwait 6\ndump picked\n" +
                                "key +\nwait 6\ndump next\nkey s\nkey -\nwait 6\ndump back\n" +
-                               "key s\nkey Up\ndump rotated\nkey 26\ndump undone\nkey q\nkey y\n";
+                               "key s\nkey Up\ndump rotated\nkey 26\ndump undone\nkey q\n";
     const RunResult result = run(script);
     expect_quit_cleanly(result);
     EXPECT_EQ(title("start"), "helm1.dat - helmet 1 - helmed");
@@ -32,7 +32,9 @@ TEST_F(EditorRun, TitleTellsTheHelmetTheChangesAndTheSave)
     EXPECT_EQ(title("next"), "helm1.dat - helmet 3 - helmed");
     EXPECT_EQ(title("back"), "helm1.dat - helmet 2 - helmed");
     EXPECT_EQ(title("rotated"), "*helm1.dat - helmet 2 - helmed");
-    EXPECT_EQ(title("undone"), "*helm1.dat - helmet 2 - helmed");
+    // undone back to the helmets just saved: nothing to save, and Quit
+    // asks nothing
+    EXPECT_EQ(title("undone"), "helm1.dat - helmet 2 - helmed");
 
     // The screen is what it always was.
     FrameImage painted = picture(1);

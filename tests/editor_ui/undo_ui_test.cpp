@@ -1,7 +1,8 @@
 // Undo and redo end to end: Ctrl+Z (code 26) undoes, Ctrl+Y (25) and
 // Ctrl+Shift+Z redo. A paint stroke from press to release, a Paste and each
-// rotation are one step each; undo shows the helmet it changes and marks the
-// helmets modified; loading a file starts a fresh history.
+// rotation are one step each; undo shows the helmet it changes; the
+// helmets count as modified unless undo and redo brought them back to those
+// last loaded or saved; loading a file starts a fresh history.
 #include <gtest/gtest.h>
 
 #include "editor_run.h"
@@ -113,20 +114,52 @@ TEST_F(EditorRun, EachRotationIsAStepAndANewChangeEndsRedo)
     EXPECT_EQ(file(first), saved_file(saved));
 }
 
-TEST_F(EditorRun, UndoAfterSaveMarksTheHelmetsModified)
+// Undone back to the helmets as loaded, nothing is left to save: the
+// title loses its "*" and Quit asks nothing.
+TEST_F(EditorRun, UndoBackToTheLoadedHelmetsLeavesNothingToSave)
 {
-    // Saved, then undone: what is in memory is no longer what is on disk,
-    // so Quit asks; even undoing back to the saved picture asks again.
-    const std::string script = "click left " + at_view(2, 2) + "\nkey s\nwait 6\n" + UNDO +
-                               "key q\ndump asked\nkey n\n" + REDO + "key q\ndump asked_again\n" +
-                               "key y\n";
+    const std::string script =
+        "click left " + at_view(2, 2) + "\ndump painted\n" + UNDO + "dump undone\nkey q\n";
+    const RunResult result = run(script);
+    expect_quit_cleanly(result);  // no question
+    EXPECT_EQ(title("painted"), "*helm1.dat - helmet 1 - helmed");
+    EXPECT_EQ(title("undone"), "helm1.dat - helmet 1 - helmed");
+    EXPECT_EQ(file(first), literal_file(file_pictures(0)));
+}
+
+// The title's "*" and Quit's question follow the history: undo and redo
+// back to the helmets as last saved clear them, a step away sets them
+// again; a change made after undoing past the save gives up the way back.
+TEST_F(EditorRun, UndoAndRedoAroundASaveFollowTheSavedHelmets)
+{
+    const std::string script =
+        "click left " + at_view(2, 2) + "\nkey s\nwait 6\nclick left " + at_view(3, 3) +
+        "\ndump two\n" + UNDO + "dump at_save\n" + UNDO + "dump before_save\nkey q\n" +
+        "dump asked\nkey n\n" + REDO + "dump saved_again\n" + REDO + "dump after_save\n" + UNDO +
+        UNDO + "click left " + at_view(4, 4) + "\n" + UNDO + "dump branch_undone\n" + REDO +
+        "dump branch_redone\nkey q\ndump asked_at_last\nkey y\n";
     const RunResult result = run(script);
     expect_quit_cleanly(result);
+    const std::string modified = "*helm1.dat - helmet 1 - helmed";
+    const std::string saved = "helm1.dat - helmet 1 - helmed";
+    EXPECT_EQ(title("two"), modified);
+    EXPECT_EQ(title("at_save"), saved);
+    EXPECT_EQ(title("before_save"), modified);
     EXPECT_TRUE(asks(dump("asked")));
-    EXPECT_TRUE(asks(dump("asked_again")));
-    Helmets saved = file_pictures(0);
-    cell(saved[0], 2, 2) = START_COLOUR;
-    EXPECT_EQ(file(first), saved_file(saved));  // the save, and nothing after it
+    EXPECT_EQ(title("saved_again"), saved);
+    EXPECT_EQ(title("after_save"), modified);
+    // Undone past the save and painted anew: no step leads back to the
+    // saved helmets, though the file holds them.
+    EXPECT_EQ(title("branch_undone"), modified);
+    EXPECT_EQ(title("branch_redone"), modified);
+    EXPECT_TRUE(asks(dump("asked_at_last")));
+
+    FrameImage branch = picture(0);
+    cell(branch, 4, 4) = START_COLOUR;
+    EXPECT_EQ(differences(dump("branch_redone"), expected_pixels(first_screen(branch))), "");
+    Helmets on_disk = file_pictures(0);
+    cell(on_disk[0], 2, 2) = START_COLOUR;
+    EXPECT_EQ(file(first), saved_file(on_disk));  // the save, and nothing after it
 }
 
 TEST_F(EditorRun, UndoShowsNoButtonPressed)
@@ -158,8 +191,8 @@ TEST_F(EditorRun, AltfileStartsAFreshHistoryAndNeverTouchesTheOtherFile)
 TEST_F(EditorRun, AThousandStepsUndoBackToTheStart)
 {
     // 1,000 single-cell strokes alternating two colours on one cell, and
-    // 1,000 undos: the cell holds its first colour again, and the helmet
-    // shows unmodified apart from Quit asking.
+    // 1,000 undos: the cell holds its first colour again, and the helmets
+    // are those loaded, with nothing to save.
     ASSERT_EQ(PaletteOrder[16 * 5 + 2], 29);
     ASSERT_EQ(cell(picture(0), 10, 10), 160);
     std::string script = "gap 12\n";
@@ -173,7 +206,7 @@ TEST_F(EditorRun, AThousandStepsUndoBackToTheStart)
     script += "dump painted\n";
     for (int n = 0; n < 1000; ++n)
         script += UNDO;
-    script += "gap 200\ndump undone\n" + std::string(UNDO) + "dump still\nkey s\nkey q\n";
+    script += "gap 200\ndump undone\n" + std::string(UNDO) + "dump still\nkey q\n";
     const RunResult result = run(script);
     expect_quit_cleanly(result);
     FrameImage painted = picture(0);
@@ -183,7 +216,8 @@ TEST_F(EditorRun, AThousandStepsUndoBackToTheStart)
     screen.view = picture(0);
     EXPECT_EQ(differences(dump("undone"), expected_pixels(screen)), "");
     EXPECT_EQ(differences(dump("still"), expected_pixels(screen)), "");
-    EXPECT_EQ(file(first), saved_file(file_pictures(0)));
+    EXPECT_EQ(title("still"), "helm1.dat - helmet 1 - helmed");
+    EXPECT_EQ(file(first), literal_file(file_pictures(0)));  // Quit asked nothing
 }
 
 }  // namespace

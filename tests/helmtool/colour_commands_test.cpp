@@ -490,7 +490,9 @@ TEST_F(ColourTest, CheckListsThePixelsInRepeatedColours)
 
     run = helmtool({"check", "missing.dat"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "helmtool: cannot open missing.dat for reading\n");
+    EXPECT_EQ(
+        run.err,
+        "helmtool: cannot open missing.dat for reading\nhelmtool: missing.dat does not exist\n");
     EXPECT_EQ(run.out, "");
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -744,6 +745,7 @@ protected:
         put_fixture("e_w49__nb-8bit.pcx");
         put_fixture("g_rgb__im-default.pcx");
         test_support::write_text(dir.file("notes.txt"), "not a picture\n");
+        test_support::write_text(dir.file("pic.gif"), "GIF89a\x30\x00\x30\x00 and the rest");
         PngLayout narrow =
             png_of(PNG_COLOR_TYPE_PALETTE, 1, 47, 48, [](int, int) { return Bytes{3}; });
         narrow.palette.assign(256, png_color{10, 20, 30});
@@ -837,12 +839,28 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"not_a_picture",
                     {"import", "helmets.dat", "1", "notes.txt"},
                     "helmtool: notes.txt is neither a PNG nor a PCX picture\n"},
+        // Pictures of other kinds: what they are, and what helmtool reads.
+        FailureCase{"gif_picture",
+                    {"import", "helmets.dat", "1", "pic.gif"},
+                    "helmtool: pic.gif is neither a PNG nor a PCX picture\n"
+                    "helmtool: pic.gif is a GIF picture; save it as PNG to import it\n"},
+        FailureCase{"helmet_file_as_picture",
+                    {"import", "helmets.dat", "1", "helmets.dat"},
+                    "helmtool: helmets.dat is neither a PNG nor a PCX picture\n"
+                    "helmtool: helmets.dat is a helmet file\n"},
+        FailureCase{"png_as_helmet_file",
+                    {"import", "exported-all.png", "1", "exported-all.png"},
+                    "helmtool: exported-all.png: bad format\n"
+                    "helmtool: exported-all.png is a PNG picture, not a helmet file; helmtool "
+                    "import reads PNG\n"},
         FailureCase{"missing_picture",
                     {"import", "helmets.dat", "1", "missing.png"},
-                    "helmtool: cannot open missing.png for reading\n"},
+                    "helmtool: cannot open missing.png for reading\n"
+                    "helmtool: missing.png does not exist\n"},
         FailureCase{"import_over_other_file",
                     {"import", "bad.dat", "1", "exported-all.png"},
-                    "helmtool: bad.dat: bad format\n"},
+                    "helmtool: bad.dat: bad format\n"
+                    "helmtool: bad.dat is no helmet file; helmet files begin with kvpcanim\n"},
         FailureCase{"import_over_cut_file",
                     {"import", "cut.dat", "1", "exported-all.png"},
                     "helmtool: error reading cut.dat\n"},
@@ -859,12 +877,18 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"sheet_not_png",
                     {"import-sheet", "helmets.dat", "notes.txt"},
                     "helmtool: notes.txt is not a PNG picture\n"},
+        FailureCase{"sheet_pcx",
+                    {"import-sheet", "helmets.dat", "e_w49__nb-8bit.pcx"},
+                    "helmtool: e_w49__nb-8bit.pcx is not a PNG picture\n"
+                    "helmtool: e_w49__nb-8bit.pcx is a PCX picture; a sheet must be PNG\n"},
         FailureCase{"sheet_over_other_file",
                     {"import-sheet", "bad.dat", "exported-all.png"},
-                    "helmtool: bad.dat: bad format\n"},
+                    "helmtool: bad.dat: bad format\n"
+                    "helmtool: bad.dat is no helmet file; helmet files begin with kvpcanim\n"},
         FailureCase{"sheet_missing",
                     {"import-sheet", "new.dat", "missing.png", "--new"},
-                    "helmtool: cannot open missing.png for reading\n"},
+                    "helmtool: cannot open missing.png for reading\n"
+                    "helmtool: missing.png does not exist\n"},
         FailureCase{"import_missing_file",
                     {"import", "missing.dat", "1", "exported-all.png"},
                     "helmtool: missing.dat does not exist (add --new to make a new helmet file)\n"},
@@ -882,13 +906,19 @@ INSTANTIATE_TEST_SUITE_P(
                     IMPORT_USAGE},
         FailureCase{"export_missing_file",
                     {"export", "missing.dat", "pictures"},
-                    "helmtool: cannot open missing.dat for reading\n"},
+                    "helmtool: cannot open missing.dat for reading\n"
+                    "helmtool: missing.dat does not exist\n"},
         FailureCase{"export_bad_file",
                     {"export", "bad.dat", "pictures"},
-                    "helmtool: bad.dat: bad format\n"},
+                    "helmtool: bad.dat: bad format\n"
+                    "helmtool: bad.dat is no helmet file; helmet files begin with kvpcanim\n"},
         FailureCase{"export_cut_file",
                     {"export", "cut.dat", "pictures", "--sheet", "s.png"},
                     "helmtool: error reading cut.dat\n"},
+        FailureCase{"export_into_missing_folder",
+                    {"export", "helmets.dat", "no/such"},
+                    "helmtool: cannot make folder no/such\n"
+                    "helmtool: the folder no does not exist\n"},
         FailureCase{"export_into_file",
                     {"export", "helmets.dat", "notes.txt"},
                     "helmtool: notes.txt is not a folder\n"},
@@ -913,7 +943,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "helmtool: colours.gpl: --scale is for .png swatches only\n"},
         FailureCase{"info_missing",
                     {"info", "missing.dat"},
-                    "helmtool: cannot open missing.dat for reading\n"},
+                    "helmtool: cannot open missing.dat for reading\n"
+                    "helmtool: missing.dat does not exist\n"},
         FailureCase{"no_command",
                     {},
                     "usage: helmtool export|import|import-sheet|palette|ramps|recolour|variants|"
@@ -959,14 +990,51 @@ INSTANTIATE_TEST_SUITE_P(
                     "helmtool: palette row 17 is not 1 to 16\n"},
         FailureCase{"recolour_missing_file",
                     {"recolour", "missing.dat", "1", "5", "4"},
-                    "helmtool: cannot open missing.dat for reading\n"},
+                    "helmtool: cannot open missing.dat for reading\n"
+                    "helmtool: missing.dat does not exist\n"},
         FailureCase{"recolour_not_a_helmet_file",
                     {"recolour", "bad.dat", "1", "5", "4"},
-                    "helmtool: bad.dat: bad format\n"},
+                    "helmtool: bad.dat: bad format\n"
+                    "helmtool: bad.dat is no helmet file; helmet files begin with kvpcanim\n"},
         FailureCase{"recolour_cut_file",
                     {"recolour", "cut.dat", "1", "5", "4"},
                     "helmtool: error reading cut.dat\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A helmet file the user may read but not write is one to copy before
+// editing; a palette the user may not write over is only refused.
+TEST_F(HelmtoolTest, AFileTheUserMayNotWriteSaysSo)
+{
+    put("shared.dat", saved_file(pattern_set()));
+    put_fixture("exported-all.png");
+    put("game.gpl", Bytes{'o', 'l', 'd', '\n'});
+    for (const char* name : {"shared.dat", "game.gpl"})
+        std::filesystem::permissions(dir.file(name), std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::group_read |
+                                                         std::filesystem::perms::others_read);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    const auto before = snapshot(dir.path());
+    test_support::RunOptions options;
+    options.cwd = dir.path();
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{PROGRAM, "import", "shared.dat", "2", "exported-all.png"},
+         "helmtool: cannot open shared.dat for writing\n"
+         "helmtool: shared.dat may not be written; copy it to a folder of your own to edit it\n"},
+        {{PROGRAM, "palette", "game.gpl"},
+         "helmtool: cannot open game.gpl for writing\nhelmtool: game.gpl may not be written\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = test_support::run_as_ordinary_user(PROGRAM, c.args, options);
+        if (run.status == 125)
+            GTEST_SKIP() << "cannot run as an ordinary user here: " << run.err;
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.message);
+    }
+    EXPECT_EQ(snapshot(dir.path()), before);
+}
 
 TEST_F(HelmtoolTest, HelpListsEveryCommandAndEachCommandItsUsage)
 {
@@ -974,7 +1042,7 @@ TEST_F(HelmtoolTest, HelpListsEveryCommandAndEachCommandItsUsage)
     EXPECT_EQ(help.status, 0);
     // A long usage wraps onto a line of its own, indented.
     for (std::size_t at = 0; (at = help.out.find("\n        [", at)) != std::string::npos;)
-        help.out.replace(at, 9, " ");
+        help.out.replace(at, 9, 1, ' ');
     for (const char* line :
          {"helmtool export dat-file dir [--sheet out.png]\n", IMPORT_USAGE + 7,
           IMPORT_SHEET_USAGE + 7, "helmtool palette out.gpl|out.pal|out.act|out.png [--scale n]\n",

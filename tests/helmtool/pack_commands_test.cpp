@@ -53,7 +53,12 @@ std::string names_listing(const Bytes& names)
     std::string text;
     for (int k = 1; k <= HELMET_COUNT; ++k) {
         const std::string name = entry(names, k);
-        text += (k < 10 ? " " : "") + std::to_string(k) + (name.empty() ? "" : " " + name) + "\n";
+        if (k < 10)
+            text += ' ';
+        text += std::to_string(k);
+        if (!name.empty())
+            text.append(1, ' ').append(name);
+        text += '\n';
     }
     return text;
 }
@@ -218,9 +223,12 @@ INSTANTIATE_TEST_SUITE_P(
         TroubleCase{"SheetWithoutName", {"diff", "a.dat", "b.dat", "--sheet"}, DIFF_USAGE},
         TroubleCase{"MissingFile",
                     {"diff", "a.dat", "none.dat"},
-                    "helmtool: cannot open none.dat for reading\n"},
-        TroubleCase{
-            "NotAHelmetFile", {"diff", "bad.dat", "b.dat"}, "helmtool: bad.dat: bad format\n"},
+                    "helmtool: cannot open none.dat for reading\n"
+                    "helmtool: none.dat does not exist\n"},
+        TroubleCase{"NotAHelmetFile",
+                    {"diff", "bad.dat", "b.dat"},
+                    "helmtool: bad.dat: bad format\n"
+                    "helmtool: bad.dat is no helmet file; helmet files begin with kvpcanim\n"},
         TroubleCase{"MissingNames",
                     {"diff", "a.dat", "b.dat", "--names", "none"},
                     "helmtool: cannot open none for reading\n"},
@@ -229,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "helmtool: short-names holds fewer than 960 bytes (40 names of 24)\n"},
         TroubleCase{"SheetInNoFolder",
                     {"diff", "a.dat", "b.dat", "--sheet", "no/such/folder/d.png"},
-                    "helmtool: cannot open no/such/folder/d.png for writing\n"}),
+                    "helmtool: cannot open no/such/folder/d.png for writing\n"
+                    "helmtool: the folder no/such/folder does not exist\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PackTest, DiffUsageSaysWhatItsStatusMeans)
@@ -499,21 +508,26 @@ INSTANTIATE_TEST_SUITE_P(
             "CopyHelmetZero", {"copy", "a.dat", "0", "b.dat", "1"}, "helmtool: 0" + NOT_A_RANGE},
         TroubleCase{"CopyFromNoFile",
                     {"copy", "none.dat", "1", "b.dat", "1"},
-                    "helmtool: cannot open none.dat for reading\n"},
+                    "helmtool: cannot open none.dat for reading\n"
+                    "helmtool: none.dat does not exist\n"},
         TroubleCase{"CopyIntoNoFile",
                     {"copy", "a.dat", "1", "none.dat", "1"},
-                    "helmtool: cannot open none.dat for reading\n"},
+                    "helmtool: cannot open none.dat for reading\n"
+                    "helmtool: none.dat does not exist\n"},
         TroubleCase{"CopyIntoNoHelmetFile",
                     {"copy", "a.dat", "1", "bad.dat", "1"},
-                    "helmtool: bad.dat: bad format\n"},
+                    "helmtool: bad.dat: bad format\n"
+                    "helmtool: bad.dat is no helmet file; helmet files begin with kvpcanim\n"},
         TroubleCase{"CopyTooFewWords", {"copy", "a.dat", "1", "b.dat"}, COPY_USAGE},
         TroubleCase{"SwapPastTheLast",
                     {"swap", "a.dat", "1", "41"},
                     "helmtool: helmet number 41 is not 1 to 40\n"},
         TroubleCase{
             "SwapZero", {"swap", "a.dat", "0", "3"}, "helmtool: helmet number 0 is not 1 to 40\n"},
-        TroubleCase{
-            "SwapNotAHelmetFile", {"swap", "bad.dat", "1", "2"}, "helmtool: bad.dat: bad format\n"},
+        TroubleCase{"SwapNotAHelmetFile",
+                    {"swap", "bad.dat", "1", "2"},
+                    "helmtool: bad.dat: bad format\n"
+                    "helmtool: bad.dat is no helmet file; helmet files begin with kvpcanim\n"},
         TroubleCase{"SwapUnknownOption", {"swap", "a.dat", "1", "2", "--name"}, SWAP_USAGE},
         TroubleCase{"NoPreferences",
                     {"swap", "a.dat", "1", "2", "--names"},
@@ -708,8 +722,10 @@ TEST_F(PackTest, ThumbnailRefusesWhatItCannotDraw)
           TroubleCase{"SizeTooLarge",
                       {"thumbnail", "team.dat", "t.png", "--size", "4097"},
                       "helmtool: size 4097 is not 1 to 4096\n"},
-          TroubleCase{
-              "NoHelmetFile", {"thumbnail", "bad.dat", "t.png"}, "helmtool: bad.dat: bad format\n"},
+          TroubleCase{"NoHelmetFile",
+                      {"thumbnail", "bad.dat", "t.png"},
+                      "helmtool: bad.dat: bad format\n"
+                      "helmtool: bad.dat is no helmet file; helmet files begin with kvpcanim\n"},
           TroubleCase{"NoOutput",
                       {"thumbnail", "team.dat"},
                       "usage: helmtool thumbnail dat-file out.png [--size n]\n"}}) {

@@ -218,6 +218,15 @@ Directive directive_of(std::string_view line)
     return {line.substr(0, end), trimmed(line.substr(end))};
 }
 
+// A header's name as an include line writes it: <name>.
+std::string angled(std::string_view header)
+{
+    std::string text(1, '<');
+    text += header;
+    text += '>';
+    return text;
+}
+
 // What is wrong with one line of the file at path, or nothing.
 std::string problem_in_line(std::string_view path, std::string_view line)
 {
@@ -246,12 +255,12 @@ std::string problem_in_line(std::string_view path, std::string_view line)
             std::string files;
             for (const std::string_view allowed : refusing->allowed)
                 files += (files.empty() ? "" : ", ") + std::string(allowed);
-            return "<" + std::string(header) + "> is " + std::string(refusing->what) +
+            return angled(header) + " is " + std::string(refusing->what) +
                    ", which only these files may include: " + files;
         }
         if (open == '<')
-            return "<" + std::string(header) +
-                   "> is no header of the C++ standard library and no rule of "
+            return angled(header) +
+                   " is no header of the C++ standard library and no rule of "
                    "house_rules_test.cpp allows it: add it there with the files that may use it";
         return "";
     }
@@ -273,7 +282,7 @@ std::string problem_in_line(std::string_view path, std::string_view line)
             ++end;
         const std::string_view word = condition.substr(at, end - at);
         if (names_a_platform(word))
-            return "#" + std::string(directive.name) + " on " + std::string(word) +
+            return std::string(1, '#').append(directive.name).append(" on ").append(word) +
                    ": the code asks no platform, compiler or processor questions; put the "
                    "difference in a file per platform (as common/file_system_posix.cpp and "
                    "common/file_system_windows.cpp) and let CMake choose it";

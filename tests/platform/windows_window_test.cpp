@@ -45,7 +45,8 @@ struct StartCase {
     const char* program;
     std::vector<std::string> args;
     Start start;
-    std::string box;  // the message box's text; empty: no box
+    std::string box;       // the message box's text; empty: no box
+    bool box_off = false;  // HELMET_MESSAGE_BOX=off
 };
 
 const StartCase START_CASES[] = {
@@ -54,8 +55,17 @@ const StartCase START_CASES[] = {
      "helmed",
      {"Nowhere.dat"},
      Start::own_console,
-     "helmed: cannot open Nowhere.dat for update"},
-    {"ViewerFromExplorer", "helmview", {}, Start::own_console, "usage: helmview dat-file"},
+     // Wine's trace writes the line break as \n, a quote as \".
+     "helmed: cannot open Nowhere.dat for update\\nhelmed: Nowhere.dat does not exist"},
+    // Without a file, how to give it one.
+    {"ViewerFromExplorer",
+     "helmview",
+     {},
+     Start::own_console,
+     "usage: helmview dat-file\\nhelmview: to see a helmet file's frames, drop it on helmview or "
+     "open it with helmview (\\\"Open with\\\")"},
+    // The box turned off, for a wrapper that reads standard error.
+    {"EditorFromExplorerBoxOff", "helmed", {"Nowhere.dat"}, Start::own_console, "", true},
     // As from a command prompt: the message goes to its console.
     {"EditorFromAPrompt", "helmed", {"Nowhere.dat"}, Start::shared_console, ""},
     // A console program is always run from a console: no box.
@@ -76,7 +86,9 @@ void start_and_answer(const StartCase& c, const test_support::XServer& x)
     launch.args = words;
     launch.cwd = folder.path();
     launch.env = {{"DISPLAY", x.display}, {"WINEDEBUG", "trace+msgbox"}};
-    launch.unset_env = {"HELMET_SCRIPT"};
+    if (c.box_off)
+        launch.env["HELMET_MESSAGE_BOX"] = "off";
+    launch.unset_env = {"HELMET_SCRIPT", "HELMET_MESSAGE_BOX"};
     launch.error = {ChildStream::Kind::file, "wine.txt"};
     Child program;
     ASSERT_TRUE(program.start(launch)) << program.failure();

@@ -54,24 +54,45 @@ const char* const SCRIPT = "key a\nkey q\n";
 
 enum class Outcome { works, header, bad_format, frame, cannot_open };
 
-std::string message_for(Program program, Outcome outcome, const std::string& file)
+// What the second line of the message says the file is.
+enum class Why { nothing, empty, cut_short, no_helmet_file, not_a_file };
+
+const char* why_text(Why why)
+{
+    switch (why) {
+    case Why::nothing:
+        break;
+    case Why::empty:
+        return " is empty; helmet files begin with kvpcanim";
+    case Why::cut_short:
+        return " is cut short inside its header";
+    case Why::no_helmet_file:
+        return " is no helmet file; helmet files begin with kvpcanim";
+    case Why::not_a_file:
+        return " is not a regular file";
+    }
+    return "";
+}
+
+std::string message_for(Program program, Outcome outcome, Why why, const std::string& file)
 {
     const std::string prefix = std::string(program_of(program)) + ": ";
-    const std::string name = shown_name(program, file);
+    // Each line names the file as the first does: the editor opens its
+    // files before it turns their names to upper case.
+    const std::string name = outcome == Outcome::cannot_open ? file : shown_name(program, file);
+    const std::string second = why == Why::nothing ? "" : prefix + name + why_text(why) + "\n";
     switch (outcome) {
     case Outcome::works:
         return "";
     case Outcome::header:
-        return prefix + "error reading " + name + " header\n";
+        return prefix + "error reading " + name + " header\n" + second;
     case Outcome::bad_format:
-        return prefix + name + ": bad format\n";
+        return prefix + name + ": bad format\n" + second;
     case Outcome::frame:
-        return prefix + "error reading " + name + "\n";
+        return prefix + "error reading " + name + "\n" + second;
     case Outcome::cannot_open:
-        // The name as typed: the editor opens its files before it turns
-        // their names to upper case.
         return prefix + "cannot open " + file +
-               (program == Program::viewer ? " for reading\n" : " for update\n");
+               (program == Program::viewer ? " for reading\n" : " for update\n") + second;
     }
     return "";
 }
@@ -80,6 +101,7 @@ struct Input {
     std::string label;  // for the failure report
     Bytes bytes;
     Outcome outcome;
+    Why why = Why::nothing;
     bool pipe = false;  // a named pipe instead of a file, which no program writes to
 };
 
@@ -115,7 +137,7 @@ std::size_t run_table(Program program, const std::vector<Input>& inputs,
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const RunResult& result = results[i];
         const Input& input = inputs[i];
-        const std::string expected = message_for(program, input.outcome, files[i]);
+        const std::string expected = message_for(program, input.outcome, input.why, files[i]);
         const int expected_status = input.outcome == Outcome::works ? 0 : 1;
         const std::string trouble = hostile::trouble(result);
         const bool unchanged =
@@ -170,8 +192,11 @@ TEST_P(CutFile, GivesTheMessageOfWhereItEnds)
         const Outcome outcome = length < TABLE_END      ? Outcome::header
                                 : length < whole.size() ? Outcome::frame
                                                         : Outcome::works;
+        const Why why = length == 0          ? Why::empty
+                        : length < TABLE_END ? Why::cut_short
+                                             : Why::nothing;
         inputs.push_back({"the first " + std::to_string(length) + " bytes",
-                          hostile::cut(whole, length), outcome});
+                          hostile::cut(whole, length), outcome, why});
     }
     const std::size_t tried = run_table(GetParam(), inputs, Leaks::not_checked);
     RecordProperty("inputs_tried", static_cast<int>(tried));
@@ -201,12 +226,14 @@ std::vector<Input> hostile_headers_and_runs()
 
     Bytes upper_magic = hostile::helmet_file({hostile::picture(0)});
     std::copy_n("KVPCANIM", 8, upper_magic.begin());
-    inputs.push_back({"the magic in upper case", upper_magic, Outcome::bad_format});
+    inputs.push_back(
+        {"the magic in upper case", upper_magic, Outcome::bad_format, Why::no_helmet_file});
     Bytes wrong_tag = hostile::helmet_file({hostile::picture(0)});
     wrong_tag[10] = 0xEF;  // 1775
     inputs.push_back({"first tag 1775", wrong_tag, Outcome::bad_format});
     Bytes cut_wrong_magic = hostile::cut(upper_magic, 20);
-    inputs.push_back({"wrong magic in a cut table", cut_wrong_magic, Outcome::header});
+    inputs.push_back(
+        {"wrong magic in a cut table", cut_wrong_magic, Outcome::header, Why::no_helmet_file});
 
     // Runs that give more pixels than their row has left.
     const auto literal = [](int pixels) {
@@ -260,7 +287,7 @@ std::vector<Input> hostile_headers_and_runs()
         junk_records[at] = static_cast<std::uint8_t>(at * 13);
     inputs.push_back({"junk in records 1 to 39", junk_records, Outcome::works});
     // Reading a named pipe waits for a writer that never comes.
-    inputs.push_back({"a named pipe", {}, Outcome::cannot_open, true});
+    inputs.push_back({"a named pipe", {}, Outcome::cannot_open, Why::not_a_file, true});
     return inputs;
 }
 
@@ -329,7 +356,8 @@ TEST(NamesFile, APathFieldWithoutZeroByteIsTakenWholeAndNoFurther)
     RunResult result = run_editor(folder, "key q\n");
     EXPECT_EQ(hostile::trouble(result), "");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "helmed: cannot open " + FULL_PATH + " for reading\n");
+    EXPECT_EQ(result.err, "helmed: cannot open " + FULL_PATH +
+                              " for reading\nhelmed: " + FULL_PATH + " does not exist\n");
 
     // With it, the names come from it.
     test_support::write_file(folder.file(FULL_PATH), names_without_zero_bytes());
@@ -403,7 +431,9 @@ TEST(NamesFile, ANamesFileThatIsAPipeCannotBeOpened)
     const RunResult result = run_editor(folder, "key q\n");
     EXPECT_EQ(hostile::trouble(result), "");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "helmed: cannot open names.pipe for reading\n");
+    EXPECT_EQ(
+        result.err,
+        "helmed: cannot open names.pipe for reading\nhelmed: names.pipe is not a regular file\n");
 }
 
 }  // namespace

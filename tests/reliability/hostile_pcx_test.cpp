@@ -137,7 +137,10 @@ TEST(HostilePcx, ACutAtAnyLengthGivesTheMessageOfWhereItEnds)
 
     std::vector<Input> inputs;
     for (const std::size_t length : lengths) {
-        const std::string message = length < data_end       ? READ_FAILED
+        // The empty file, the first input, is in0.pcx; the second line says
+        // what it is. Every longer cut begins as a PCX picture does.
+        const std::string message = length == 0 ? READ_FAILED + "pcxhelm: in0.pcx is empty\n"
+                                    : length < data_end     ? READ_FAILED
                                     : length < whole.size() ? PALETTE_FAILED
                                                             : "";
         inputs.push_back({"the first " + std::to_string(length) + " bytes",

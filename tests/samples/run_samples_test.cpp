@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,35 @@ TEST_F(RunSamples, RefusesABuildFolderWithoutThePrograms)
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("helmed is missing; build first"), std::string::npos) << result.err;
     EXPECT_FALSE(file_exists(empty.file("run-samples")));
+}
+
+// make run builds only the programs its script runs, as its rule in the
+// Makefile names them: with those alone the script opens the editor.
+TEST_F(RunSamples, RunsWithOnlyWhatMakeRunBuilds)
+{
+    const std::string makefile = test_support::read_text(std::string(HELMET_SOURCE) + "/Makefile");
+    const std::string rule = "\nrun:";
+    const std::size_t at = makefile.find(rule);
+    ASSERT_NE(at, std::string::npos) << "no run rule in the Makefile";
+    const std::string targets = "--target ";
+    const std::size_t from = makefile.find(targets, at);
+    ASSERT_NE(from, std::string::npos) << "make run builds no named targets";
+    std::istringstream words(
+        makefile.substr(from + targets.size(), makefile.find('\n', from) - from - targets.size()));
+    ScratchDir only;
+    ASSERT_EQ(mkdir(only.file("bin").c_str(), 0755), 0);
+    for (std::string program; words >> program;)
+        ASSERT_EQ(symlink((test_support::bin_dir() + "/" + program).c_str(),
+                          only.file("bin/" + program).c_str()),
+                  0)
+            << program;
+    write_text(only.file("quit.script"), "key q\n");
+    RunOptions options;
+    options.cwd = only.path();
+    options.env["HELMET_SCRIPT"] = only.file("quit.script");
+    const auto result = run_program("/bin/bash", {"bash", RUN_SAMPLES, only.path()}, options);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
 }
 
 // The editor starts on the copies with the converted PCX picture as the

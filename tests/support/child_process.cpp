@@ -71,6 +71,13 @@ std::vector<std::string> environment_of(const ChildLaunch& launch)
     }
     for (const auto& [name, value] : launch.env)
         entries.push_back(name + "=" + value);
+    const std::string box = "HELMET_MESSAGE_BOX";
+    if (launch.env.count(box) == 0 && std::find(launch.unset_env.begin(), launch.unset_env.end(),
+                                                box) == launch.unset_env.end()) {
+        std::erase_if(entries,
+                      [&](const std::string& entry) { return entry.starts_with(box + "="); });
+        entries.push_back(box + "=off");
+    }
     return entries;
 }
 
@@ -388,6 +395,17 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         return result;
     }
     return child.finish(options.input, options.timeout_seconds);
+}
+
+RunResult run_as_ordinary_user(const std::string& program, const std::vector<std::string>& args,
+                               const RunOptions& options)
+{
+    if (!is_superuser() || target_is_windows())
+        return run_program(program, args, options);
+    std::vector<std::string> words = {"limited_run", "--user", "65534"};
+    const std::vector<std::string> command = command_words(program, args);
+    words.insert(words.end(), command.begin(), command.end());
+    return run_program(host_bin_dir() + "/limited_run", words, options);
 }
 
 std::string find_tool(const std::string& name)

@@ -58,6 +58,9 @@ struct ChildStream {
     std::string path;  // file: made or emptied, after the change of folder
 };
 
+// Every child runs with HELMET_MESSAGE_BOX=off unless env sets the variable
+// or unset_env names it: a window program whose standard error goes to a
+// test would otherwise show its failures in a box and wait for a key.
 struct ChildLaunch {
     std::string program;                     // as for command_line
     std::vector<std::string> args;           // as for command_line

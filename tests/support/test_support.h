@@ -75,6 +75,13 @@ struct RunOptions {
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options = {});
 
+// Runs program as run_program does, as an ordinary user: when the tests
+// run as the superuser, who may read and write any file, through
+// limited_run --user 65534 (status 125 when that user cannot be taken).
+// Windows programs run as they are: they have no user ids to take.
+RunResult run_as_ordinary_user(const std::string& program, const std::vector<std::string>& args,
+                               const RunOptions& options = {});
+
 // A new empty folder under the system's temporary folder, removed with its
 // contents when the object goes.
 class ScratchDir {

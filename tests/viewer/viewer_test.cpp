@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -247,12 +248,21 @@ TEST(ViewerSheet, CloseAtThePageBreakEndsTheProgramAtOnce)
 struct FailureCase {
     const char* name;
     Bytes file;
-    std::string message;  // what follows "helmview: "
+    std::string message;   // what follows "helmview: "
+    std::string why = "";  // the second line, after "helmview: helmets.dat "; none when empty
     // Names the case in test output instead of its bytes.
     friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ViewerFailures : public ::testing::TestWithParam<FailureCase> {};
+
+// The first bytes of a PNG picture: signature and image header, whose
+// length word gives a frame count of 0.
+Bytes png_start()
+{
+    const std::string start("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x30\0\0\0\x30\x08\x03", 26);
+    return Bytes(start.begin(), start.end());
+}
 
 TEST_P(ViewerFailures, EndWithTheirMessage)
 {
@@ -260,7 +270,9 @@ TEST_P(ViewerFailures, EndWithTheirMessage)
     Viewer viewer;
     const RunResult result = viewer.run(c.file, "dump shown\nkey Space\n");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, std::string(PROGRAM) + ": " + c.message);
+    const std::string prefix = std::string(PROGRAM) + ": ";
+    EXPECT_EQ(result.err,
+              prefix + c.message + (c.why.empty() ? "" : prefix + "helmets.dat " + c.why + "\n"));
     EXPECT_EQ(result.out, "");
     EXPECT_FALSE(viewer.dumped("shown")) << "waited for a key on the way out";
 }
@@ -268,19 +280,26 @@ TEST_P(ViewerFailures, EndWithTheirMessage)
 const std::string HEADER_SHORT = "error reading helmets.dat header\n";
 const std::string BAD_FORMAT = "helmets.dat: bad format\n";
 const std::string FRAME_SHORT = "error reading helmets.dat\n";
+// What the second line says of a file of another kind, and of one cut short.
+const std::string NO_HELMET_FILE = "is no helmet file; helmet files begin with kvpcanim";
+const std::string CUT_SHORT = "is cut short inside its header";
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, ViewerFailures,
     ::testing::Values(
-        FailureCase{"EmptyFile", {}, HEADER_SHORT},
-        FailureCase{"CutInMagic", cut(helmet_file(1), 5), HEADER_SHORT},
-        FailureCase{"CutInCount", cut(helmet_file(1), 9), HEADER_SHORT},
-        FailureCase{"CutInTable", cut(helmet_file(3), 10 + 14 * 2 + 13), HEADER_SHORT},
+        FailureCase{"EmptyFile", {}, HEADER_SHORT, "is empty; helmet files begin with kvpcanim"},
+        FailureCase{"CutInMagic", cut(helmet_file(1), 5), HEADER_SHORT, CUT_SHORT},
+        FailureCase{"CutInCount", cut(helmet_file(1), 9), HEADER_SHORT, CUT_SHORT},
+        FailureCase{"CutInTable", cut(helmet_file(3), 10 + 14 * 2 + 13), HEADER_SHORT, CUT_SHORT},
         // A table cut short wins over a wrong magic.
         FailureCase{"CutInTableWithWrongMagic", with_magic(cut(helmet_file(3), 30), "KVPCANIM"),
-                    HEADER_SHORT},
-        FailureCase{"UpperCaseMagic", with_magic(helmet_file(2), "KVPCANIM"), BAD_FORMAT},
-        FailureCase{"LastMagicByteWrong", with_magic(helmet_file(2), "kvpcanin"), BAD_FORMAT},
+                    HEADER_SHORT, NO_HELMET_FILE},
+        FailureCase{"UpperCaseMagic", with_magic(helmet_file(2), "KVPCANIM"), BAD_FORMAT,
+                    NO_HELMET_FILE},
+        FailureCase{"LastMagicByteWrong", with_magic(helmet_file(2), "kvpcanin"), BAD_FORMAT,
+                    NO_HELMET_FILE},
+        FailureCase{"PngPicture", png_start(), BAD_FORMAT,
+                    "is a PNG picture, not a helmet file; helmtool import reads PNG"},
         FailureCase{"FirstTagWrong", with_word(helmet_file(2), 10, FRAME_TAG + 1), BAD_FORMAT},
         FailureCase{"CountZero", cut(with_word(helmet_file(1), 8, 0), 10), BAD_FORMAT},
         // More records than the table holds; 41 whole frames follow.
@@ -350,11 +369,29 @@ INSTANTIATE_TEST_SUITE_P(
                                           : "usage: ./tools/hv dat-file\n"},
                       CommandLineCase{"MissingFile",
                                       {"helmview", "no-such.dat"},
-                                      "helmview: cannot open no-such.dat for reading\n"},
+                                      "helmview: cannot open no-such.dat for reading\n"
+                                      "helmview: no-such.dat does not exist\n"},
                       CommandLineCase{"PercentInName",
                                       {"helmview", "%s%n.dat"},
-                                      "helmview: cannot open %s%n.dat for reading\n"}),
+                                      "helmview: cannot open %s%n.dat for reading\n"
+                                      "helmview: %s%n.dat does not exist\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A folder named as the file: Windows opens none, a POSIX system opens it
+// and refuses the read; the second line says what it is either way.
+TEST(ViewerCommandLine, AFolderIsNamedAsOne)
+{
+    Viewer viewer;
+    std::filesystem::create_directory(viewer.dir.file("helmets"));
+    const RunResult result =
+        viewer.run(helmet_file(1), "dump shown\nkey Space\n", {PROGRAM, "helmets"});
+    EXPECT_EQ(result.status, 1);
+    const std::string first = test_support::target_is_windows()
+                                  ? "helmview: cannot open helmets for reading\n"
+                                  : "helmview: error reading helmets header\n";
+    EXPECT_EQ(result.err, first + "helmview: helmets is a folder\n");
+    EXPECT_FALSE(viewer.dumped("shown"));
+}
 
 TEST(ViewerInfoOptions, AnswersHelpAndVersion)
 {

@@ -720,7 +720,7 @@ INSTANTIATE_TEST_SUITE_P(Window, CloseRequest, ::testing::Values(SIGINT, SIGTERM
                          });
 
 // Never a hidden run: where no window can be had, the switch to mode 0x13
-// fails at once, and one line says why before the program's own message.
+// fails at once, and one line says why; the program adds nothing of its own.
 struct NoDisplayCase {
     const char* name;
     const char* program;
@@ -765,12 +765,11 @@ TEST_P(WindowDriverNoDisplay, SwitchToMode13FailsAndTheLayerSaysWhy)
     EXPECT_EQ(r.status, 1);
     const std::string program = c.program;
     const std::string first = program + ": no display to open a window on (" + reason;
-    const std::string last =
-        "); HELMET_SCRIPT runs without one\n" + program + ": can't set VGA mode 0x13\n";
+    const std::string last = "); HELMET_SCRIPT runs without one\n";
     if (reason.ends_with("SDL: ")) {  // SDL's words differ between its versions
         EXPECT_EQ(r.err.rfind(first, 0), 0u) << r.err;
         EXPECT_TRUE(r.err.ends_with(last)) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     } else {
         EXPECT_EQ(r.err, first + last);
     }

@@ -98,7 +98,8 @@ int main(int, char** argv)
     display_start(argv[0]);
     const std::uint8_t saved_mode = get_video_mode();
     if (set_video_mode(VGA_MODE) != VGA_MODE) {
-        std::fprintf(stderr, "%s: can't set VGA mode 0x13\n", argv[0]);
+        if (!screen_failure_told())  // as the programs do
+            std::fprintf(stderr, "%s: can't set VGA mode 0x13\n", argv[0]);
         return 1;
     }
     draw_picture();
