@@ -8,7 +8,8 @@
 //                        through one of two presenters:
 //   window_scaler.cpp      the driver's own scaling into the window's framebuffer
 //   window_renderer.cpp    an SDL renderer (HELMET_RENDERER=gpu, or a framebuffer
-//                          that is not 32 bits a pixel)
+//                          that is not 32 bits a pixel); the web build has none
+//                          (window_renderer_none.cpp)
 //   window_pacing.cpp    window_poll: when a poll sleeps and for how long; the tick clock
 #pragma once
 
