@@ -4,7 +4,8 @@
 # libraries are looked up.
 #
 # Every program is built here to run under node, as build-web/bin/NAME.js
-# beside NAME.wasm:
+# beside NAME.wasm (the four programs of the toolset as one module,
+# bin/toolset.wasm, which each bin/NAME.js runs as NAME: web/CMakeLists.txt):
 #   -sNODERAWFS             it reads and writes the host's files
 #   web/node-pre.js         it sees the host's environment (HELMET_SCRIPT)
 #                           and names itself NAME in its messages
@@ -22,8 +23,13 @@
 #                           browser's and fails on a file path
 #   -fexceptions            exceptions are caught (the PCX reader catches
 #                           std::bad_alloc; GoogleTest reports exceptions)
-add_compile_options(-fexceptions)
+#   -Oz                     after Release's -O3, compiling and linking:
+#                           the page's first screen waits for its WebAssembly
+#                           to arrive and compile, and the programs' work is
+#                           small
+add_compile_options(-fexceptions -Oz)
 add_link_options(
+    -Oz
     -fexceptions
     -sNODERAWFS=1
     -sENVIRONMENT=node

@@ -4,7 +4,10 @@
 #
 #   scripts/web-test.sh [BUILD [JOBS]]
 #
-# 1. The Linux build of the tests that the Windows and web legs share
+# 1. The programs' module (web/toolset_web.cpp), both links of it: asyncify
+#    has instrumented exactly the functions that can be on the stack during
+#    a wait (tests/web/asyncify_test.js, web/asyncify-only.txt).
+# 2. The Linux build of the tests that the Windows and web legs share
 #    (scripts/e2e-tests.sh, build-e2e) starts the programs of BUILD/bin
 #    (NAME.js) under node through scripts/node-run.sh
 #    (HELMET_TEST_PROGRAMS, HELMET_TEST_TARGET=node, HELMET_TEST_RUNNER;
@@ -13,7 +16,7 @@
 #    with its own Linux programs byte for byte. The tests of what node does
 #    not give a program (a real window, signals, resource limits) skip,
 #    saying why.
-# 2. The browser test (tests/web/page_test.js and its parts): playwright-core,
+# 3. The browser test (tests/web/page_test.js and its parts): playwright-core,
 #    at the version tests/web/package-lock.json pins, is installed with npm
 #    ci into BUILD/web-test (scripts/web-tools.sh); headless Chromium
 #    (Debian's chromium, or HELMET_CHROMIUM) loads BUILD/site from a server
@@ -34,12 +37,16 @@ case "$root$build" in
     exit 2
     ;;
 esac
-for file in site/index.html bin/helmed.js bin/display_probe.js; do
+for file in site/index.html site/toolset.js bin/toolset.js bin/helmed.js bin/display_probe.js; do
     [ -f "$build/$file" ] || {
         echo "web-test: $build/$file is missing; run make web first" >&2
         exit 2
     }
 done
+
+say "asyncify in the programs' module"
+node "$root/tests/web/asyncify_test.js" "$build/bin/toolset.js" "$build/bin/toolset.js.symbols" \
+    "$build/site/toolset.js" "$build/toolset-page.js.symbols"
 
 "$root/scripts/e2e-tests.sh" web-test node "$build/bin" "$jobs" "$root/scripts/node-run.sh"
 

@@ -1,4 +1,4 @@
-// What the programs built for the web page (site/NAME.js) do differently
+// What the programs built for the web page (site/toolset.js) do differently
 // from emscripten's defaults.
 mergeInto(LibraryManager.library, {
   // The window title goes to the page, which tells from the editor's

@@ -1,6 +1,7 @@
-// Runs inside each program instance that the web page makes (site/NAME.js),
-// before the program starts. The page gives the run's settings on the
-// object it hands the instance's factory:
+// Runs inside each program instance that the web page makes of the
+// programs' module (site/toolset.js), before the program starts. The page
+// gives the run's settings on the object it hands the instance's factory:
+//   program         which of the four programs to run (web/toolset_web.cpp)
 //   canvas          the canvas of a graphical program
 //   storage         a folder kept in the browser's IndexedDB (the editor's);
 //                   files written there outlive the tab

@@ -1,12 +1,13 @@
 // The web page's own code. It runs the toolset's programs, built from the
-// same C++ as on the desktop (site/NAME.js with NAME.wasm), in this tab:
+// same C++ as on the desktop into one module (site/toolset.js with
+// toolset.wasm, web/toolset_web.cpp), in this tab:
 // the editor in the page's canvas on files kept in the browser's IndexedDB,
 // pcxhelm, helmview and helmtool on files in memory. Nothing leaves the
 // machine: files come in through the file choosers or a drop and go out as
 // downloads, or back to the file on disk they came from where the browser
 // allows it.
 //
-// Each run is a fresh instance of its program (web/page-pre.js sets it up):
+// Each run is a fresh instance of the module (web/page-pre.js sets it up):
 // the editor mounts STORE, reads it back from IndexedDB, gets the files the
 // page places there, and syncs every Save back itself (a Save ends with
 // fsync, which waits for IndexedDB and fails when the browser refuses the
@@ -14,10 +15,10 @@
 // time, in one tab of the browser (page-files.js), so no two instances
 // write the stored folder.
 //
-// The editor's WebAssembly is fetched and compiled as soon as the page
-// starts, and beside it on a first visit the samples, so that nothing
-// waits for the editor to load first; the other programs follow once the
-// editor runs. Each compiled module serves every later run of its program.
+// The WebAssembly of the four programs is one module, fetched and compiled
+// as soon as the page starts, and beside it on a first visit the samples,
+// so that nothing waits for the editor to load first. The compiled module
+// serves every later run of every program.
 
 import {
   anyPlaced, askToKeepStorage, diskFiles, diskHandles, fileNameProblem, forgetRecord, holdStorage,
@@ -69,26 +70,28 @@ const element = (id) => document.getElementById(id);
 
 // --- running programs ---------------------------------------------------
 
-// name -> Promise of {make, module}: the program's factory and its compiled
-// WebAssembly, each fetched once.
-const programs = new Map();
-function program(name, priority = 'auto') {
-  if (!programs.has(name)) {
-    const wasm = fetch(`${name}.wasm`, { credentials: 'same-origin', priority }).then((response) => {
-      if (!response.ok) throw new Error(`${name}.wasm: ${response.status}`);
+// Promise of {make, module}: the programs' factory and their compiled
+// WebAssembly, fetched once.
+let toolset = null;
+function loadToolset() {
+  if (!toolset) {
+    const wasm = fetch('toolset.wasm', { credentials: 'same-origin' }).then((response) => {
+      if (!response.ok) throw new Error(`toolset.wasm: ${response.status}`);
       // A server that sends .wasm as another type gets it compiled from its
       // bytes instead.
       return WebAssembly.compileStreaming(response.clone())
         .catch(() => response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
     });
-    const loaded = Promise.all([import(`./${name}.js`), wasm])
+    const loaded = Promise.all([import('./toolset.js'), wasm])
       .then(([script, module]) => ({ make: script.default, module }));
-    // A program that could not be fetched (the network gone) is fetched
+    // Programs that could not be fetched (the network gone) are fetched
     // anew the next time.
-    loaded.catch(() => programs.delete(name));
-    programs.set(name, loaded);
+    loaded.catch(() => {
+      toolset = null;
+    });
+    toolset = loaded;
   }
-  return programs.get(name);
+  return toolset;
 }
 
 function showMessage(text) {
@@ -106,6 +109,7 @@ function run(name, args, settings = {}) {
     finish = resolve;
   });
   const instance = Object.assign({}, settings, {
+    program: name,
     arguments: args,
     thisProgram: name,
     print: (text) => console.log(`${name}: ${text}`),
@@ -122,7 +126,7 @@ function run(name, args, settings = {}) {
     if (instance.halt) instance.halt();
     finish(null);
   };
-  program(name)
+  loadToolset()
     .then(({ make, module }) => {
       instance.instantiateWasm = (imports, receive) => {
         WebAssembly.instantiate(module, imports).then((made) => receive(made, module), (error) => {
@@ -405,22 +409,12 @@ async function saveToDisk(file) {
   refreshFiles();
 }
 
-// The programs the editor's first screen does not need, fetched and
-// compiled once it has shown, for View, the PNG sheet and Convert.
-let othersFetched = false;
-function fetchOtherPrograms() {
-  if (othersFetched) return;
-  othersFetched = true;
-  for (const name of ['pcxhelm', 'helmview', 'helmtool']) program(name, 'low');
-}
-
 function onTitle(instance, title) {
   if (instance !== page.editor) return;
   page.title = title;
   document.title = title;
   noticeSaves();
   refreshFiles();
-  setTimeout(fetchOtherPrograms, 0);
 }
 
 function onSync(instance, error) {
@@ -872,12 +866,10 @@ function startToolbar() {
 
 function start() {
   const files = keptFiles();
-  // The editor's WebAssembly at once (index.html asks for it even before
-  // this runs), and beside it on a first visit the samples. The other
-  // programs are fetched once the editor runs: fetched and compiled beside
-  // it, they only delayed its first screen.
+  // The programs' WebAssembly at once (index.html asks for it even before
+  // this runs), and beside it on a first visit the samples.
   if (window.location.protocol !== 'file:') {
-    program('helmed');
+    loadToolset();
     if (files.join() === DEFAULT_FILES.join() && !anyPlaced()) earlySamples = sampleFiles(SAMPLES);
   }
 

@@ -120,7 +120,7 @@ async function click(page, point) {
   await page.waitForTimeout(100);
 }
 
-// The editor's WebAssembly is held back until the page has asked for the
+// The programs' WebAssembly is held back until the page has asked for the
 // samples it starts on, or for at most WAIT_MS: a page that fetched them
 // only after the editor had loaded would ask for them too late.
 const WAIT_MS = 10000;
@@ -135,7 +135,7 @@ async function holdTheEditor(context) {
     if (asked.has('/samples/HELMETS.DAT') && asked.has('/samples/FROMPCX.DAT')) release(true);
   });
   let held = null;
-  await context.route('**/helmed.wasm', async (route) => {
+  await context.route('**/toolset.wasm', async (route) => {
     held = await Promise.race([bothAsked, new Promise((resolve) => setTimeout(() => resolve(false), WAIT_MS))]);
     await route.continue();
   });
@@ -165,7 +165,7 @@ async function basics({ browser, address }) {
     const firstVisit = await firstScreen(page, started);
     console.log(`# first screen ${firstVisit} ms after the start of loading (first visit; the editor held back)`);
     check('the samples are fetched while the editor\'s WebAssembly is on its way', heldInTime());
-    await context.unroute('**/helmed.wasm');
+    await context.unroute('**/toolset.wasm');
     await page.waitForFunction(() => document.title.endsWith(' - helmed'));
     check('the editor starts on the samples', (await page.title()).startsWith('HELMETS.DAT - helmet 1'),
           await page.title());
