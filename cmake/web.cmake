@@ -23,13 +23,17 @@
 #                           browser's and fails on a file path
 #   -fexceptions            exceptions are caught (the PCX reader catches
 #                           std::bad_alloc; GoogleTest reports exceptions)
-#   -Oz                     after Release's -O3, compiling and linking:
-#                           the page's first screen waits for its WebAssembly
-#                           to arrive and compile, and the programs' work is
-#                           small
+#   -Oz, -Os                after Release's -O3: the page's first screen
+#                           waits for its WebAssembly to arrive and compile,
+#                           and the programs' work is small. Compiled with
+#                           -Oz, linked with -Os: at -Oz emscripten links its
+#                           smallest C library, whose memset and memcpy move
+#                           a byte at a time, and the editor's start zeroes
+#                           its 4 MiB undo history (calloc), the window driver
+#                           copies the picture's rows; -Os costs 13 KB
 add_compile_options(-fexceptions -Oz)
 add_link_options(
-    -Oz
+    -Os
     -fexceptions
     -sNODERAWFS=1
     -sENVIRONMENT=node

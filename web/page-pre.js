@@ -5,6 +5,8 @@
 //   canvas          the canvas of a graphical program
 //   storage         a folder kept in the browser's IndexedDB (the editor's);
 //                   files written there outlive the tab
+//   storedDatabase  a promise of its database, opened by the page
+//                   (index.html) as IDBFS opens it
 //   prepare(FS)     called when the folder has been read back, before the
 //                   program starts; may return a promise. It writes the
 //                   run's input files.
@@ -22,6 +24,31 @@
 // and it finds halt() on the instance, which ends the run where it stands,
 // and storedFolder(), which gives the stored folder's mount point, or null
 // when the run has none.
+// The stored folder's files are read from IndexedDB as soon as the
+// instance is made (preInit), while its WebAssembly may still be compiling;
+// they go into the folder once the program's memory is there (preRun).
+var storage = null;
+var storedRecords = null; // Promise of {paths, records}: the early read
+
+function syncStorage(populate) {
+  return new Promise(function(resolve, reject) {
+    FS.syncfs(populate, function(error) {
+      if (error) {
+        reject(error);
+      } else {
+        resolve();
+      }
+    });
+  });
+}
+
+Module['preInit'] = Module['preInit'] || [];
+Module['preInit'].push(function() {
+  if (!Module['storage'] || Module['stopped']) return;
+  storedRecords = readStoredRecords(Module['storage']);
+  storedRecords.catch(function() {}); // the folder's sync in preRun reports it
+});
+
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
   if (Module['stopped']) {
@@ -39,31 +66,20 @@ Module['preRun'].push(function() {
     ENV['SDL_EMSCRIPTEN_KEYBOARD_ELEMENT'] = '#canvas';
   }
 
-  var storage = Module['storage'];
-  var sync = function(populate) {
-    return new Promise(function(resolve, reject) {
-      FS.syncfs(populate, function(error) {
-        if (error) {
-          reject(error);
-        } else {
-          resolve();
-        }
-      });
-    });
-  };
   var ready = Promise.resolve();
-  if (storage) {
+  if (Module['storage']) {
+    storage = Module['storage'];
     IDBFS.syncfs = syncStoredFolder;
     FS.mkdir(storage);
     FS.mount(IDBFS, {}, storage);
-    ready = sync(true).catch(function(error) {
+    ready = syncStorage(true).catch(function(error) {
       FS.unmount(storage);
       storage = null;
       if (Module['onStorageError']) Module['onStorageError'](error);
     });
   }
   Module['storedFolder'] = function() {
-    return storage || null;
+    return storage;
   };
   addRunDependency('helmet-page');
   ready
@@ -74,7 +90,7 @@ Module['preRun'].push(function() {
         // The files placed go to IndexedDB while the program starts; one
         // the browser's storage refuses is the page's to report (onSync),
         // and the run goes on with it in memory.
-        if (storage) sync(false).catch(function() {});
+        if (storage) syncStorage(false).catch(function() {});
       })
       .then(function() {
         if (Module['folder']) FS.chdir(Module['folder']);
@@ -107,12 +123,20 @@ function syncStoredFolder(mount, populate, callback) {
   var known = mount.knownFiles || (mount.knownFiles = {});
   IDBFS.getLocalSet(mount, function(error, local) {
     if (error) return finish(error);
+    if (populate) {
+      var read = storedRecords || readStoredRecords(mount.mountpoint);
+      storedRecords = null;
+      read.then(function(stored) {
+        finish(readStored(stored.paths, stored.records, local.entries, known));
+      }).catch(finish);
+      return;
+    }
     openStoredDatabase(mount.mountpoint, function(error, db) {
       if (error) return finish(error);
       var remote = {};
       var transaction;
       try {
-        transaction = db.transaction([IDBFS.DB_STORE_NAME], populate ? 'readonly' : 'readwrite');
+        transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
       } catch (e) {
         return finish(e);
       }
@@ -128,14 +152,10 @@ function syncStoredFolder(mount, populate, callback) {
           return;
         }
         try {
-          if (populate) {
-            readStored(store, local.entries, remote, known, transaction, finish);
-          } else {
-            writeStored(store, local.entries, remote, known);
-            transaction.oncomplete = function() {
-              finish(null);
-            };
-          }
+          writeStored(store, local.entries, remote, known);
+          transaction.oncomplete = function() {
+            finish(null);
+          };
         } catch (e) {
           transaction.abort();
           finish(e);
@@ -145,33 +165,43 @@ function syncStoredFolder(mount, populate, callback) {
   });
 }
 
-// The database of the folder, as IDBFS makes and caches it.
+// Every path and every record of the folder's database, in two requests,
+// not one a file: the editor's first screen waits for them. A promise of
+// {paths, records}, in the same order.
+function readStoredRecords(name) {
+  return new Promise(function(resolve, reject) {
+    openStoredDatabase(name, function(error, db) {
+      if (error) return reject(error);
+      var transaction;
+      try {
+        transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readonly');
+      } catch (e) {
+        return reject(e);
+      }
+      var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      var paths = store.getAllKeys();
+      var records = store.getAll();
+      transaction.oncomplete = function() {
+        resolve({ paths: paths.result, records: records.result });
+      };
+      transaction.onabort = function() {
+        reject(transaction.error || new Error('the browser did not give the stored files'));
+      };
+    });
+  });
+}
+
+// The database of the folder: the page opens it (storedDatabase, a
+// promise of it: index.html), as IDBFS would; cached as IDBFS caches it.
 function openStoredDatabase(name, callback) {
   if (IDBFS.dbs[name]) return callback(null, IDBFS.dbs[name]);
-  var request;
-  try {
-    request = IDBFS.indexedDB().open(name, IDBFS.DB_VERSION);
-  } catch (e) {
-    return callback(e);
-  }
-  request.onupgradeneeded = function(event) {
-    var db = event.target.result;
-    var transaction = event.target.transaction;
-    var store = db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)
-        ? transaction.objectStore(IDBFS.DB_STORE_NAME)
-        : db.createObjectStore(IDBFS.DB_STORE_NAME);
-    if (!store.indexNames.contains('timestamp')) {
-      store.createIndex('timestamp', 'timestamp', { unique: false });
-    }
-  };
-  request.onsuccess = function() {
-    IDBFS.dbs[name] = request.result;
-    callback(null, request.result);
-  };
-  request.onerror = function(event) {
-    event.preventDefault();
-    callback(request.error || new Error('IndexedDB cannot be opened'));
-  };
+  Promise.resolve(Module['storedDatabase']).then(function(db) {
+    if (!db) throw new Error('the page gave no database for ' + name);
+    IDBFS.dbs[name] = db;
+    callback(null, db);
+  }).catch(function(error) {
+    callback(error);
+  });
 }
 
 // Into the database: every file that is new or changed; away from it, the
@@ -197,40 +227,32 @@ function writeStored(store, local, remote, known) {
   });
 }
 
-// From the database: every file that is new or changed in it, into the
-// folder; the folder's files that the database lacks are removed.
-function readStored(store, local, remote, known, transaction, finish) {
-  var paths = Object.keys(remote).sort();
-  var pending = 1;
-  var settle = function() {
-    if (--pending === 0) {
-      Object.keys(local).sort().reverse().forEach(function(path) {
-        if (!remote[path]) {
-          IDBFS.removeLocalEntry(path, function() {});
-          delete known[path];
-        }
-      });
-      finish(null);
-    }
-  };
-  paths.forEach(function(path) {
+// From the database (its paths, and their records in the same order):
+// every file that is new or changed in it, into the folder; the folder's
+// files that the database lacks are removed. Gives the error of a file
+// that could not be made, or null.
+function readStored(paths, records, local, known) {
+  var remote = {};
+  paths.forEach(function(path, index) {
+    remote[path] = records[index];
+  });
+  var made = null;
+  Object.keys(remote).sort().forEach(function(path) {
     known[path] = true;
     var here = local[path];
-    if (here && here['timestamp'].getTime() === remote[path].getTime()) return;
-    ++pending;
-    var request = store.get(path);
-    request.onsuccess = function() {
-      IDBFS.storeLocalEntry(path, request.result, function(error) {
-        if (error) {
-          transaction.abort();
-          finish(error);
-          return;
-        }
-        settle();
-      });
-    };
+    if (made || (here && here['timestamp'].getTime() === remote[path]['timestamp'].getTime())) return;
+    IDBFS.storeLocalEntry(path, remote[path], function(error) {
+      if (error) made = error;
+    });
   });
-  settle();
+  if (made) return made;
+  Object.keys(local).sort().reverse().forEach(function(path) {
+    if (!remote[path]) {
+      IDBFS.removeLocalEntry(path, function() {});
+      delete known[path];
+    }
+  });
+  return null;
 }
 
 // New files get the permission bits a desktop's usual umask leaves (rw-r--r--):

@@ -70,24 +70,19 @@ const element = (id) => document.getElementById(id);
 
 // --- running programs ---------------------------------------------------
 
-// Promise of {make, module}: the programs' factory and their compiled
-// WebAssembly, fetched once.
+// The programs' module: promises of its factory (site/toolset.js) and of
+// its compiled WebAssembly, whose fetch and compile index.html starts;
+// each fetched once, and anew after a failed fetch (the network gone).
 let toolset = null;
 function loadToolset() {
   if (!toolset) {
-    const wasm = fetch('toolset.wasm', { credentials: 'same-origin' }).then((response) => {
-      if (!response.ok) throw new Error(`toolset.wasm: ${response.status}`);
-      // A server that sends .wasm as another type gets it compiled from its
-      // bytes instead.
-      return WebAssembly.compileStreaming(response.clone())
-        .catch(() => response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
-    });
-    const loaded = Promise.all([import('./toolset.js'), wasm])
-      .then(([script, module]) => ({ make: script.default, module }));
-    // Programs that could not be fetched (the network gone) are fetched
-    // anew the next time.
-    loaded.catch(() => {
-      toolset = null;
+    const loaded = {
+      make: import('./toolset.js').then((script) => script.default),
+      wasm: window.toolsetWasm || window.compileToolset(),
+    };
+    window.toolsetWasm = null;
+    Promise.all([loaded.make, loaded.wasm]).catch(() => {
+      if (toolset === loaded) toolset = null;
     });
     toolset = loaded;
   }
@@ -126,21 +121,23 @@ function run(name, args, settings = {}) {
     if (instance.halt) instance.halt();
     finish(null);
   };
-  loadToolset()
-    .then(({ make, module }) => {
+  // The instance is made as soon as the factory is there, so that it reads
+  // the stored folder back while the WebAssembly may still be compiling.
+  const { make, wasm } = loadToolset();
+  const failed = (what) => (error) => {
+    showMessage(`${name} could not be ${what}: ${error}`);
+    finish(null);
+  };
+  make
+    .then((factory) => {
       instance.instantiateWasm = (imports, receive) => {
-        WebAssembly.instantiate(module, imports).then((made) => receive(made, module), (error) => {
-          showMessage(`${name} could not be started: ${error}`);
-          finish(null);
-        });
+        wasm.then((module) => WebAssembly.instantiate(module, imports)
+          .then((made) => receive(made, module), failed('started')), failed('loaded'));
         return {};
       };
-      return make(instance);
+      return factory(instance);
     })
-    .catch((error) => {
-      showMessage(`${name} could not be loaded: ${error}`);
-      finish(null);
-    });
+    .catch(failed('loaded'));
   return { instance, ended };
 }
 
@@ -442,6 +439,15 @@ function runningText() {
   return `Editing ${page.files[0]}${second}. ${keysGo()}`;
 }
 
+// The stored folder's database: the one index.html opened at the start
+// for the first run, opened anew for a later one (a failure to open it is
+// then tried again).
+function storedDatabase() {
+  const early = window.storedDatabase;
+  window.storedDatabase = null;
+  return early || window.openStoredDatabase(STORE);
+}
+
 function showOtherTab() {
   setEditorState('other-tab', 'The editor is open in another tab of this browser, which ' +
                  'keeps the files. It starts here once that tab is closed.');
@@ -475,6 +481,7 @@ function startEditor(files, placing = null) {
   const { instance, ended } = run('helmed', files, {
     canvas,
     storage: STORE,
+    storedDatabase: storedDatabase(),
     folder: STORE,
     onTitle: (title) => onTitle(instance, title),
     onSync: (error) => onSync(instance, error),
@@ -866,8 +873,8 @@ function startToolbar() {
 
 function start() {
   const files = keptFiles();
-  // The programs' WebAssembly at once (index.html asks for it even before
-  // this runs), and beside it on a first visit the samples.
+  // The programs (index.html has their WebAssembly on its way already),
+  // and beside them on a first visit the samples.
   if (window.location.protocol !== 'file:') {
     loadToolset();
     if (files.join() === DEFAULT_FILES.join() && !anyPlaced()) earlySamples = sampleFiles(SAMPLES);
