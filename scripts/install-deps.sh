@@ -34,6 +34,7 @@ web)
 packages=(
     cmake make pkg-config
     emscripten nodejs               # the compiler; the programs run under node
+    terser                          # the page's JavaScript of the programs made smaller
     dpkg-dev googletest             # SDL2, libpng and zlib from Debian's sources; GoogleTest's sources
     chromium                        # the browser test of the web page (make web-test)
 )

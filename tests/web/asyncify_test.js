@@ -136,20 +136,25 @@ function readModule(wasm, names) {
 }
 
 // The JavaScript functions of the module's script that hand control back
-// to the browser, by the import fields they are given to the WebAssembly
-// under.
+// to the browser (they call asyncify's handleSleep or handleAsync), by the
+// import fields they are given to the WebAssembly under. The script may
+// have had its names shortened (terser): the property names stay.
+// Each is found as the function that the call lies in: a declaration
+// (function NAME(), given to the WebAssembly as "FIELD":NAME) or, once
+// terser has moved it there, the imports' own FIELD:function().
 function waitingFields(script) {
   const text = fs.readFileSync(script, 'utf8');
   const waiting = new Set();
-  const named = /function (\w+)\(/g;
-  for (const use of text.matchAll(/Asyncify\.handle(?:Sleep|Async)\(/g)) {
-    let name = null;
-    named.lastIndex = 0;
-    for (let match; (match = named.exec(text)) && match.index < use.index;) name = match[1];
-    if (name) waiting.add(name);
-  }
   const fields = new Set();
-  for (const match of text.matchAll(/"(\w+)":(\w+)[,}]/g)) {
+  const starts = /"?([\w$]+)"?:function\(|function ([\w$]+)\(/g;
+  for (const use of text.matchAll(/\.handle(?:Sleep|Async)\(/g)) {
+    let start = null;
+    starts.lastIndex = 0;
+    for (let match; (match = starts.exec(text)) && match.index < use.index;) start = match;
+    if (start && start[1]) fields.add(start[1]);
+    if (start && start[2]) waiting.add(start[2]);
+  }
+  for (const match of text.matchAll(/"?(\w+)"?:([\w$]+)[,}]/g)) {
     if (waiting.has(match[2])) fields.add(match[1]);
   }
   return fields;
@@ -208,6 +213,7 @@ function checkModule(script, symbols) {
     if (WAIT_IMPORTS.includes(names.get(index))) waits.add(index);
   });
   const handing = waitingFields(script);
+  check(`${label}: the imports that hand control back to the browser are found in its script`, handing.size > 0);
   const unlisted = imports.map((field, index) => (handing.has(field) && !waits.has(index) ? names.get(index) : null))
     .filter((name) => name !== null);
   check(`${label}: every import that hands control back to the browser is one that emscripten lets unwind`,
