@@ -21,9 +21,10 @@
 // buffer for that), so the figure is good to about one frame (17 ms).
 // Medians of RUNS runs.
 //
-// Transfer: the bytes of every response of one first visit as the server
-// sends them (it does not compress), and what they come to compressed
-// with gzip -9, as most static hosts send them.
+// Transfer: the bytes of every response of one first visit, of the page
+// and of the minimal page, as the server sends them (it does not
+// compress), and what they come to compressed with gzip -9, as most static
+// hosts send them; each beside the minimal page's, as a ratio.
 'use strict';
 
 const fs = require('fs');
@@ -111,11 +112,13 @@ async function main() {
   const floorVisits = [];
   const floorReloads = [];
   let fetched = null;
+  let floorFetched = null;
   try {
     for (let run = 0; run < runs; ++run) {
       const floor = await visit(browser, floorAddress, false);
       floorVisits.push(floor.first);
       floorReloads.push(floor.again);
+      if (floorFetched === null) floorFetched = floor.fetched;
       const editor = await visit(browser, address, true);
       visits.push(editor.first);
       reloads.push(editor.again);
@@ -127,17 +130,26 @@ async function main() {
     floorServer.close();
   }
 
-  let raw = 0;
-  let gzip = 0;
-  console.log('first visit transfers:');
-  for (const file of fetched) {
-    const packed = zlib.gzipSync(file.body, { level: 9 }).length;
-    raw += file.body.length;
-    gzip += packed;
-    console.log(`  ${file.url.slice(address.length) || '/'}: ${file.body.length} bytes, gzip ${packed}`);
-  }
-  console.log(`  in all: ${raw} bytes (${(raw / 1048576).toFixed(2)} MiB), gzip -9 ${gzip} bytes ` +
-              `(${(gzip / 1048576).toFixed(2)} MiB), ${fetched.length} requests`);
+  // The responses of one first visit, listed: {raw, gzip} in all.
+  const transfers = (what, files, from) => {
+    let raw = 0;
+    let gzip = 0;
+    console.log(`first visit transfers, ${what}:`);
+    for (const file of files) {
+      const packed = zlib.gzipSync(file.body, { level: 9 }).length;
+      raw += file.body.length;
+      gzip += packed;
+      console.log(`  ${file.url.slice(from.length) || '/'}: ${file.body.length} bytes, gzip ${packed}`);
+    }
+    console.log(`  in all: ${raw} bytes, gzip -9 ${gzip} bytes, ${files.length} requests`);
+    return { raw, gzip };
+  };
+  const page = transfers('the page', fetched, address);
+  const least = transfers('the minimal SDL2 page', floorFetched, floorAddress);
+  const ratio = (a, b) => `${(a / b).toFixed(2)} x`;
+  console.log(`bytes of a first visit: the page ${page.raw}, the minimal SDL2 page ${least.raw}: ` +
+              `${ratio(page.raw, least.raw)}; gzipped ${page.gzip} against ${least.gzip}: ` +
+              `${ratio(page.gzip, least.gzip)}`);
   const list = (values) => values.map((v) => v.toFixed(0)).join(' ');
   console.log(`first screen, medians of ${runs} (ms after the start of loading):`);
   const line = (what, page, floor) => {
