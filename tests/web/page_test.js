@@ -57,6 +57,10 @@ const cell = (i, j) => ({ x: 128 + 4 * j + 2, y: 8 + 4 * i + 2 });
 const PICKED = swatch(2, 5);
 const CLICKED = [cell(0, 0), cell(0, 1), cell(1, 2)];
 const STROKE = [cell(6, 4), cell(6, 5), cell(6, 6), cell(7, 6)];
+// A quick drag across row 10, from column 2 to column 40 in one motion: every
+// cell between is painted.
+const DRAG = [cell(10, 2), cell(10, 40)];
+const DRAGGED = Array.from({ length: 39 }, (_, k) => cell(10, 2 + k));
 
 function check(what, condition, detail = '') {
   assert.ok(condition, `${what}${detail ? `: ${detail}` : ''}`);
@@ -93,6 +97,10 @@ function expectedFile() {
     `move ${units(STROKE[0])}`,
     'press left',
     ...STROKE.slice(1).map((point) => `move ${units(point)}`),
+    'release left',
+    `move ${units(DRAG[0])}`,
+    'press left',
+    `move ${units(DRAG[1])}`,
     'release left',
     'key s',
     'key q',
@@ -220,8 +228,18 @@ async function main() {
     await page.waitForTimeout(100);
     await page.mouse.up();
     await page.waitForTimeout(100);
+    check('the cells of the quick drag are not all of the colour yet',
+          DRAGGED.some((point) => before.colour(point) !== colour));
+    const drag = await Promise.all(DRAG.map((point) => pointAt(page, point)));
+    await page.mouse.move(drag[0].x, drag[0].y);
+    await page.mouse.down();
+    await page.waitForTimeout(100);
+    await page.mouse.move(drag[1].x, drag[1].y);
+    await page.waitForTimeout(100);
+    await page.mouse.up();
+    await page.waitForTimeout(100);
     const painted = await screenOf(page);
-    for (const point of [...CLICKED, ...STROKE]) {
+    for (const point of [...CLICKED, ...STROKE, ...DRAGGED]) {
       check(`cell at ${point.x},${point.y} painted`, painted.colour(point) === colour,
             `${painted.colour(point)} instead of ${colour}`);
     }
