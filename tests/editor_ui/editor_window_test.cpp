@@ -14,11 +14,9 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/anim_file.h"
@@ -33,19 +31,10 @@ using test_support::Bytes;
 using test_support::Child;
 using test_support::ChildLaunch;
 using test_support::ChildStream;
+using test_support::first_line;
+using test_support::pause_ms;
 using test_support::ScratchDir;
 using test_support::XServer;
-
-void pause_ms(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-// The text up to the end of its first line.
-std::string first_line(const std::string& text)
-{
-    return text.substr(0, text.find('\n'));
-}
 
 struct Geometry {
     int width = 0, height = 0;

@@ -17,14 +17,12 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -35,6 +33,7 @@ using test_support::Child;
 using test_support::ChildLaunch;
 using test_support::ChildStream;
 using test_support::find_tool;
+using test_support::pause_ms;
 using test_support::RunOptions;
 using test_support::RunResult;
 using test_support::ScratchDir;
@@ -43,11 +42,6 @@ using test_support::XServer;
 // Waits for things that happen in other processes end after this long
 // with a failure; they normally take milliseconds.
 constexpr int PATIENCE_MS = 10000;
-
-void pause_ms(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 struct Geometry {
     int x = 0;
