@@ -20,7 +20,8 @@
 //   - a picture that is no PCX gives pcxhelm's message under the canvas;
 //     the sample PCX converts to what pcxhelm under node writes, and the
 //     PNG sheet of a file is what helmtool under node writes;
-//   - the viewer shows a file and ends after its two keys;
+//   - the viewer shows a file and ends after its two keys, or two presses
+//     of its Next sheet button;
 //   - the page asked for nothing but its own files: nothing was sent.
 // Then the other parts, each in its own file: screens_test.js (every pixel
 // ratio and zoom), phones_test.js (narrow and low screens, touch),
@@ -295,6 +296,16 @@ async function basics({ browser, address }) {
     await viewer.press('Space');
     await page.waitForSelector('#viewer', { state: 'hidden' });
     check('the viewer ends after its two keys', true);
+    await page.click('#view');
+    await page.waitForSelector('#viewer', { state: 'visible' });
+    for (let waited = 0; (await pictureOf(viewer)).blank() && waited < 10000; waited += 50) {
+      await page.waitForTimeout(50);
+    }
+    await page.click('#next-sheet');
+    await page.waitForTimeout(300);
+    await page.click('#next-sheet');
+    await page.waitForSelector('#viewer', { state: 'hidden' });
+    check('and after two presses of Next sheet, for those without a keyboard', true);
 
     const elsewhere = requests.filter((request) => request.method() !== 'GET' ||
         !(request.url().startsWith(address) || request.url().startsWith('blob:')));
