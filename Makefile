@@ -155,7 +155,8 @@ web-test: deps web
 	scripts/web-test.sh $(WEB_BUILD) $(JOBS)
 
 # What the page transfers and how soon its first screen shows, in headless
-# Chromium (bench/web_page_bench.js).
+# Chromium, against a minimal SDL2 page of the same emscripten measured in
+# the same run (bench/web_page_bench.js, bench/minimal_page.cpp).
 web-bench: web
 	NODE_PATH=$$(scripts/web-tools.sh $(WEB_BUILD)) node bench/web_page_bench.js $(WEB_BUILD)/site
 

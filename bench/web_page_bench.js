@@ -1,17 +1,25 @@
 // The web page's cost to a visitor (make web-bench): what a first visit
 // transfers, and the time from the start of loading to the editor's first
-// screen, in headless Chromium from a server on 127.0.0.1.
+// screen, in headless Chromium from a server on 127.0.0.1, against the
+// floor measured in the same run: the first screen of a minimal SDL2 page
+// built with the same emscripten (bench/minimal_page.cpp, one canvas that
+// shows one picture), as a ratio.
 //
-//   node bench/web_page_bench.js [SITE [RUNS]]    (default build-web/site, 7)
+//   node bench/web_page_bench.js [SITE [RUNS [FLOOR]]]
+//       SITE   the site (default build-web/site)
+//       RUNS   runs of each (default 7)
+//       FLOOR  the minimal page's folder (default bench-site beside SITE)
 //
 // Each run is a first visit (a fresh browser profile: no cache, nothing
 // stored, so the page fetches the samples and converts HELMET.PCX first),
 // then a reload in the same profile (the editor's files come from
-// IndexedDB; the scripts and WebAssembly are revalidated). The first
-// screen is the first animation frame in which the editor's canvas holds
-// more than black: the canvas is sampled in every frame (its WebGL
-// context keeps its drawing buffer for that), so the figure is good to
-// about one frame (17 ms). Medians of RUNS runs.
+// IndexedDB; the scripts and WebAssembly are revalidated). The minimal
+// page is visited and reloaded the same way, its runs between the page's,
+// so that both see the same machine. The first screen is the first
+// animation frame in which the canvas holds more than black: the canvas is
+// sampled in every frame (a WebGL context is made to keep its drawing
+// buffer for that), so the figure is good to about one frame (17 ms).
+// Medians of RUNS runs.
 //
 // Transfer: the bytes of every response of one first visit as the server
 // sends them (it does not compress), and what they come to compressed
@@ -26,6 +34,7 @@ const { serve } = require('../web/serve');
 
 const site = path.resolve(process.argv[2] || 'build-web/site');
 const runs = Number(process.argv[3] || 7);
+const floorSite = path.resolve(process.argv[4] || path.join(site, '..', 'bench-site'));
 
 // Put into the page before its own scripts: keeps WebGL drawing buffers
 // readable and looks at the editor's canvas in every frame.
@@ -41,7 +50,7 @@ function watchFirstScreen() {
   probe.width = 64;
   probe.height = 48;
   const look = () => {
-    const canvas = document.getElementById('screen');
+    const canvas = document.getElementById('screen') || document.getElementById('canvas');
     if (canvas && canvas.width > 1) {
       const context = probe.getContext('2d', { willReadFrequently: true });
       context.drawImage(canvas, 0, 0, probe.width, probe.height);
@@ -68,37 +77,54 @@ async function firstScreen(page) {
   return page.evaluate(() => window.firstScreenMs);
 }
 
+// One first visit and one reload of the page at address in a fresh
+// profile: their first screens, and the responses of the visit.
+async function visit(browser, address, editor) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  await context.addInitScript(watchFirstScreen);
+  const page = await context.newPage();
+  const responses = [];
+  page.on('response', (response) => responses.push(response));
+  await page.goto(address);
+  const first = await firstScreen(page);
+  if (editor) await page.waitForFunction(() => document.title.endsWith(' - helmed'));
+  const fetched = [];
+  for (const response of responses) fetched.push({ url: response.url(), body: await response.body() });
+  await page.reload();
+  const again = await firstScreen(page);
+  await context.close();
+  return { first, again, fetched };
+}
+
 async function main() {
   if (!fs.existsSync(path.join(site, 'index.html'))) throw new Error(`${site}/index.html is missing; run make web`);
+  if (!fs.existsSync(path.join(floorSite, 'index.html'))) {
+    throw new Error(`${floorSite}/index.html is missing; run make web`);
+  }
   const server = await serve(site, 0);
+  const floorServer = await serve(floorSite, 0);
   const address = `http://127.0.0.1:${server.address().port}/`;
+  const floorAddress = `http://127.0.0.1:${floorServer.address().port}/`;
   const browser = await launchBrowser();
   const visits = [];
   const reloads = [];
+  const floorVisits = [];
+  const floorReloads = [];
   let fetched = null;
   try {
     for (let run = 0; run < runs; ++run) {
-      const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-      await context.addInitScript(watchFirstScreen);
-      const page = await context.newPage();
-      const responses = [];
-      page.on('response', (response) => responses.push(response));
-      await page.goto(address);
-      visits.push(await firstScreen(page));
-      await page.waitForFunction(() => document.title.endsWith(' - helmed'));
-      if (fetched === null) {
-        fetched = [];
-        for (const response of responses) {
-          fetched.push({ url: response.url(), body: await response.body() });
-        }
-      }
-      await page.reload();
-      reloads.push(await firstScreen(page));
-      await context.close();
+      const floor = await visit(browser, floorAddress, false);
+      floorVisits.push(floor.first);
+      floorReloads.push(floor.again);
+      const editor = await visit(browser, address, true);
+      visits.push(editor.first);
+      reloads.push(editor.again);
+      if (fetched === null) fetched = editor.fetched;
     }
   } finally {
     await browser.close();
     server.close();
+    floorServer.close();
   }
 
   let raw = 0;
@@ -112,9 +138,14 @@ async function main() {
   }
   console.log(`  in all: ${raw} bytes (${(raw / 1048576).toFixed(2)} MiB), gzip -9 ${gzip} bytes ` +
               `(${(gzip / 1048576).toFixed(2)} MiB), ${fetched.length} requests`);
-  console.log(`first screen, median of ${runs}: first visit ${median(visits).toFixed(0)} ms ` +
-              `(${visits.map((v) => v.toFixed(0)).join(' ')}), reload ${median(reloads).toFixed(0)} ms ` +
-              `(${reloads.map((v) => v.toFixed(0)).join(' ')})`);
+  const list = (values) => values.map((v) => v.toFixed(0)).join(' ');
+  console.log(`first screen, medians of ${runs} (ms after the start of loading):`);
+  const line = (what, page, floor) => {
+    console.log(`  ${what}: the page ${median(page).toFixed(0)} ms (${list(page)}), the minimal SDL2 page ` +
+                `${median(floor).toFixed(0)} ms (${list(floor)}): ${(median(page) / median(floor)).toFixed(2)} x`);
+  };
+  line('first visit', visits, floorVisits);
+  line('reload', reloads, floorReloads);
 }
 
 main().catch((error) => {

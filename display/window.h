@@ -29,6 +29,12 @@ struct WindowState {
     SDL_Window* window = nullptr;
     bool square = false;        // HELMET_ASPECT=square
     bool high_density = false;  // the window's pixels are the screen's own (window_system.h)
+    bool own_canvas = false;    // the picture goes to the system's canvas (window_system.h)
+    // The area the picture was last laid out in, in the pixels it was drawn
+    // at (window surface, canvas or renderer output); 0 before the first
+    // present. Mouse positions are mapped through it.
+    int drawn_w = 0;
+    int drawn_h = 0;
 
     // What the window shows: the frame buffer as it was when frame_writes
     // was shown_writes, through colours, the palette last loaded in the

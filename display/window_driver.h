@@ -17,5 +17,11 @@ void window_close();  // on the switch back
 void window_poll(bool wait_for_input);
 std::uint32_t window_ticks();
 void window_show_title();  // gives machine().title to the open window
+// A key that the window system gives outside the window's own events (the
+// web page's buttons): code 1..255 is a character code, 256 + s the
+// extended key of scan code s (0, then s). It reaches the program as if
+// typed, and wakes a driver that waits for input; without a window it is
+// dropped.
+void window_type_key(int code);
 
 }  // namespace display_detail

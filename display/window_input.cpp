@@ -20,6 +20,7 @@
 #include "display/keys.h"
 #include "display/machine.h"
 #include "display/window.h"
+#include "display/window_driver.h"
 
 namespace display_detail {
 
@@ -56,16 +57,32 @@ int to_pixel(int coordinate, int start, int length, int count)
     return static_cast<int>(std::min<long long>(pixel, count - 1));
 }
 
+// Window coordinate to the drawn pixel under the middle of it, along one
+// axis: the same coordinate where the two sizes agree.
+int to_drawn(int coordinate, int window_length, int drawn_length)
+{
+    if (window_length <= 0 || drawn_length <= 0 || window_length == drawn_length)
+        return coordinate;
+    return static_cast<int>((2LL * coordinate + 1) * drawn_length / (2LL * window_length));
+}
+
+// Window coordinates are taken to the pixels the picture was last drawn
+// at (more than one a coordinate on a screen of high density), then
+// mapped back through the picture rectangle.
 void set_mouse_position(int x, int y)
 {
     const WindowState& window = window_state();
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window.window, &width, &height);
-    const PictureRect r = picture_rect(width, height, window.square);
+    const int drawn_w = window.drawn_w > 0 ? window.drawn_w : width;
+    const int drawn_h = window.drawn_h > 0 ? window.drawn_h : height;
+    const PictureRect r = picture_rect(drawn_w, drawn_h, window.square);
     Machine& m = machine();
-    m.horizontal = static_cast<std::uint16_t>(2 * to_pixel(x, r.x, r.w, SCREEN_WIDTH));
-    m.vertical = static_cast<std::uint16_t>(to_pixel(y, r.y, r.h, SCREEN_HEIGHT));
+    m.horizontal = static_cast<std::uint16_t>(
+        2 * to_pixel(to_drawn(x, width, drawn_w), r.x, r.w, SCREEN_WIDTH));
+    m.vertical =
+        static_cast<std::uint16_t>(to_pixel(to_drawn(y, height, drawn_h), r.y, r.h, SCREEN_HEIGHT));
 }
 
 int button_index(Uint8 sdl_button)
@@ -81,6 +98,8 @@ int button_index(Uint8 sdl_button)
         return -1;
     }
 }
+
+constexpr int EXTENDED_CODE = 256;  // window_type_key: 256 + the scan code of an extended key
 
 void type_keys(std::initializer_list<std::uint8_t> codes)
 {
@@ -283,6 +302,12 @@ bool handle_event(const SDL_Event& event)
     case SDL_DROPTEXT:  // text dragged from another program: not a file
         SDL_free(event.drop.file);
         return false;
+    case SDL_USEREVENT:  // window_type_key
+        if (event.user.code >= 1 && event.user.code <= 0xFF)
+            type_keys({static_cast<std::uint8_t>(event.user.code)});
+        else if (event.user.code > EXTENDED_CODE && event.user.code <= EXTENDED_CODE + 0xFF)
+            type_keys({0, static_cast<std::uint8_t>(event.user.code - EXTENDED_CODE)});
+        return true;
     default:
         return false;
     }
@@ -361,6 +386,17 @@ Uint32 ms_to_held_release()
 void reset_input()
 {
     input = InputState{};
+}
+
+// Through SDL's queue, so that a driver asleep in SDL_WaitEvent wakes.
+void window_type_key(int code)
+{
+    if (window_state().window == nullptr)
+        return;
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    event.user.code = code;
+    SDL_PushEvent(&event);
 }
 
 }  // namespace display_detail

@@ -81,6 +81,7 @@ bool display_reachable(Reason& reason)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, system.video_drivers.data());
     tried_display = system.tried;
     shown.high_density = system.high_density;
+    shown.own_canvas = system.own_canvas;
     return true;
 }
 
@@ -131,6 +132,8 @@ bool make_window(Reason& reason)
         const char* renderer = std::getenv("HELMET_RENDERER");
         if (renderer != nullptr && std::strcmp(renderer, "gpu") == 0) {
             presenter = renderer_open(shown.window, 0);
+        } else if (shown.own_canvas) {
+            presenter = true;  // the scaler draws a surface of the canvas's own
         } else {
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             const SDL_Surface* surface = SDL_GetWindowSurface(shown.window);

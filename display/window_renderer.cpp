@@ -108,6 +108,8 @@ void renderer_present()
     int out_w = 0;
     int out_h = 0;
     SDL_GetRendererOutputSize(in_use.renderer, &out_w, &out_h);
+    window_state().drawn_w = out_w;
+    window_state().drawn_h = out_h;
     const PictureRect r = picture_rect(out_w, out_h, window_state().square);
     const SDL_Rect destination{r.x, r.y, r.w, r.h};
 

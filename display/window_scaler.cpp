@@ -1,12 +1,14 @@
 // The window driver's own presenter: the picture scaled straight into the
 // window's framebuffer (SDL_GetWindowSurface, with
 // SDL_HINT_FRAMEBUFFER_ACCELERATION 0 so that SDL does not build the
-// framebuffer through OpenGL). Per picture column and row a sample (source
-// pixel, its neighbour and a weight) is made once per window size. Each
-// source row is scaled across once; each picture row is then a copy of one
-// scaled row or a blend of two, made a whole row at a time. A picture drawn
-// whole (after a resize or an expose) first fills the bars around it, not
-// the whole window.
+// framebuffer through OpenGL), or where the window system has a canvas of
+// its own (a browser's) into a surface of the canvas's pixels, which the
+// window system puts on the canvas. Per picture column and row a sample
+// (source pixel, its neighbour and a weight) is made once per window size.
+// Each source row is scaled across once; each picture row is then a copy of
+// one scaled row or a blend of two, made a whole row at a time. A picture
+// drawn whole (after a resize or an expose) first fills the bars around it,
+// not the whole window.
 //
 // On machines without a GPU (Mesa's software rasteriser, virtual machines,
 // remote desktops) SDL's OpenGL renderer costs about 50 ms and 85 MB before
@@ -19,6 +21,7 @@
 #include "common/palette.h"
 #include "display/machine.h"
 #include "display/window.h"
+#include "display/window_system.h"
 
 namespace display_detail {
 
@@ -60,6 +63,28 @@ struct Framebuffer {
 };
 
 Framebuffer drawn;
+
+// With the window system's own canvas: the surface the picture is drawn
+// into, of the canvas's size, made by the scaler.
+SDL_Surface* canvas = nullptr;
+
+// The surface of the canvas's size, made anew when the canvas's size
+// changed; nullptr while the canvas has no pixels or no memory is left.
+SDL_Surface* canvas_surface()
+{
+    int width = 0;
+    int height = 0;
+    canvas_size(&width, &height);
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    if (canvas != nullptr && canvas->w == width && canvas->h == height)
+        return canvas;
+    if (canvas != nullptr)
+        SDL_FreeSurface(canvas);
+    // Bytes red, green, blue, alpha in memory, as the canvas takes them.
+    canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888);
+    return canvas;
+}
 
 // c0 blended with c1 by weight / 256, each of the four bytes on its own, so
 // that any 32-bit pixel format with 8-bit components blends right.
@@ -212,7 +237,8 @@ bool scaler_start()
 void scaler_present()
 {
     WindowState& window = window_state();
-    SDL_Surface* surface = SDL_GetWindowSurface(window.window);
+    SDL_Surface* surface =
+        window.own_canvas ? canvas_surface() : SDL_GetWindowSurface(window.window);
     if (surface == nullptr || surface->format->BytesPerPixel != 4)
         return;
     const bool fresh = surface != drawn.surface || surface->w != drawn.width ||
@@ -233,7 +259,15 @@ void scaler_present()
     drawn.surface = surface;
     drawn.width = surface->w;
     drawn.height = surface->h;
-    if (fresh) {
+    window.drawn_w = surface->w;
+    window.drawn_h = surface->h;
+    if (window.own_canvas) {
+        const auto* pixels = static_cast<const std::uint8_t*>(surface->pixels);
+        if (fresh)
+            show_on_canvas(pixels, surface->w, surface->h, 0, 0, surface->w, surface->h);
+        else
+            show_on_canvas(pixels, surface->w, surface->h, r.x, r.y, r.w, r.h);
+    } else if (fresh) {
         SDL_UpdateWindowSurface(window.window);
     } else {
         const SDL_Rect picture{r.x, r.y, r.w, r.h};
@@ -244,6 +278,9 @@ void scaler_present()
 void reset_scaler()
 {
     drawn = Framebuffer{};
+    if (canvas != nullptr)
+        SDL_FreeSurface(canvas);
+    canvas = nullptr;
 }
 
 }  // namespace display_detail

@@ -13,12 +13,14 @@
 #    with its own Linux programs byte for byte. The tests of what node does
 #    not give a program (a real window, signals, resource limits) skip,
 #    saying why.
-# 2. The browser test (tests/web/page_test.js): playwright-core, at the
-#    version tests/web/package-lock.json pins, is installed with npm ci
-#    into BUILD/web-test (scripts/web-tools.sh); headless Chromium (Debian's
-#    chromium, or HELMET_CHROMIUM) loads BUILD/site from a server on
-#    127.0.0.1, paints, saves, reloads and downloads. The screenshot of the
-#    page and the downloaded file stay in BUILD/web-test.
+# 2. The browser test (tests/web/page_test.js and its parts): playwright-core,
+#    at the version tests/web/package-lock.json pins, is installed with npm
+#    ci into BUILD/web-test (scripts/web-tools.sh); headless Chromium
+#    (Debian's chromium, or HELMET_CHROMIUM) loads BUILD/site from a server
+#    on 127.0.0.1 and uses it as a user would: at every pixel ratio, on
+#    phones with touch, with its storage refused, over plain http, saving
+#    to disk, offline. The screenshots and the downloaded files stay in
+#    BUILD/web-test.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build-web}" && pwd)

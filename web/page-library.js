@@ -12,4 +12,27 @@ mergeInto(LibraryManager.library, {
       document.title = text;
     }
   },
+
+  // fsync waits for the file's folder to reach the browser's storage
+  // (IndexedDB) and fails with EIO when the browser refuses it, so that a
+  // Save the storage did not take is reported as a failed Save. emscripten's
+  // own gives its error back as a function, which the program reads as 0,
+  // success.
+  fd_sync__deps: ['$SYSCALLS'],
+  fd_sync__sig: 'ii',
+  fd_sync: function(fd) {
+    var stream;
+    try {
+      stream = SYSCALLS.getStreamFromFD(fd);
+    } catch (e) {
+      return {{{ cDefine('EBADF') }}};
+    }
+    var mount = stream.node.mount;
+    if (!mount.type.syncfs) return 0;
+    return Asyncify.handleSleep(function(wakeUp) {
+      mount.type.syncfs(mount, false, function(error) {
+        wakeUp(error ? {{{ cDefine('EIO') }}} : 0);
+      });
+    });
+  },
 });

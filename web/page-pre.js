@@ -12,8 +12,15 @@
 //   onStorageError(error)
 //                   the browser gave no IndexedDB; the folder is kept in
 //                   memory instead, for the tab's life
+//   mayWrite()      false once this tab no longer holds the stored folder:
+//                   a write to IndexedDB is then refused, so that it
+//                   cannot undo another tab's
+//   onSync(error)   after each write of the folder to IndexedDB: null, or
+//                   the error that the browser refused it with
 //   stopped         set when the page has given up the run before it began
-// and it finds halt() on the instance, which ends the run where it stands.
+// and it finds halt() on the instance, which ends the run where it stands,
+// and storedFolder(), which gives the stored folder's mount point, or null
+// when the run has none.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
   if (Module['stopped']) {
@@ -45,6 +52,7 @@ Module['preRun'].push(function() {
   };
   var ready = Promise.resolve();
   if (storage) {
+    IDBFS.syncfs = syncStoredFolder;
     FS.mkdir(storage);
     FS.mount(IDBFS, {}, storage);
     ready = sync(true).catch(function(error) {
@@ -53,13 +61,19 @@ Module['preRun'].push(function() {
       if (Module['onStorageError']) Module['onStorageError'](error);
     });
   }
+  Module['storedFolder'] = function() {
+    return storage || null;
+  };
   addRunDependency('helmet-page');
   ready
       .then(function() {
         return Module['prepare'] ? Module['prepare'](FS) : null;
       })
       .then(function() {
-        return storage ? sync(false) : null;
+        // The files placed go to IndexedDB while the program starts; one
+        // the browser's storage refuses is the page's to report (onSync),
+        // and the run goes on with it in memory.
+        if (storage) sync(false).catch(function() {});
       })
       .then(function() {
         if (Module['folder']) FS.chdir(Module['folder']);
@@ -69,6 +83,154 @@ Module['preRun'].push(function() {
         abort('the page could not prepare the run: ' + error);
       });
 });
+
+// The stored folder's sync with IndexedDB, in place of IDBFS's own: the
+// same database and records, but every failure reaches the callback once
+// (IDBFS's own lost a refused write, and fsync then waited for ever), and
+// a write removes from the database only the files this instance has
+// known, so that files another tab stored since are never deleted.
+// populate: the database into the folder (at the start); otherwise the
+// folder into the database.
+function syncStoredFolder(mount, populate, callback) {
+  var done = false;
+  var finish = function(error) {
+    if (done) return;
+    done = true;
+    if (!populate && Module['onSync']) Module['onSync'](error || null);
+    callback(error || null);
+  };
+  if (!populate && Module['mayWrite'] && !Module['mayWrite']()) {
+    finish(new Error('another tab of this browser holds the stored files now'));
+    return;
+  }
+  var known = mount.knownFiles || (mount.knownFiles = {});
+  IDBFS.getLocalSet(mount, function(error, local) {
+    if (error) return finish(error);
+    openStoredDatabase(mount.mountpoint, function(error, db) {
+      if (error) return finish(error);
+      var remote = {};
+      var transaction;
+      try {
+        transaction = db.transaction([IDBFS.DB_STORE_NAME], populate ? 'readonly' : 'readwrite');
+      } catch (e) {
+        return finish(e);
+      }
+      var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      transaction.onabort = function() {
+        finish(transaction.error || new Error('the browser did not store the files'));
+      };
+      store.index('timestamp').openKeyCursor().onsuccess = function(event) {
+        var cursor = event.target.result;
+        if (cursor) {
+          remote[cursor.primaryKey] = cursor.key;
+          cursor.continue();
+          return;
+        }
+        try {
+          if (populate) {
+            readStored(store, local.entries, remote, known, transaction, finish);
+          } else {
+            writeStored(store, local.entries, remote, known);
+            transaction.oncomplete = function() {
+              finish(null);
+            };
+          }
+        } catch (e) {
+          transaction.abort();
+          finish(e);
+        }
+      };
+    });
+  });
+}
+
+// The database of the folder, as IDBFS makes and caches it.
+function openStoredDatabase(name, callback) {
+  if (IDBFS.dbs[name]) return callback(null, IDBFS.dbs[name]);
+  var request;
+  try {
+    request = IDBFS.indexedDB().open(name, IDBFS.DB_VERSION);
+  } catch (e) {
+    return callback(e);
+  }
+  request.onupgradeneeded = function(event) {
+    var db = event.target.result;
+    var transaction = event.target.transaction;
+    var store = db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)
+        ? transaction.objectStore(IDBFS.DB_STORE_NAME)
+        : db.createObjectStore(IDBFS.DB_STORE_NAME);
+    if (!store.indexNames.contains('timestamp')) {
+      store.createIndex('timestamp', 'timestamp', { unique: false });
+    }
+  };
+  request.onsuccess = function() {
+    IDBFS.dbs[name] = request.result;
+    callback(null, request.result);
+  };
+  request.onerror = function(event) {
+    event.preventDefault();
+    callback(request.error || new Error('IndexedDB cannot be opened'));
+  };
+}
+
+// Into the database: every file that is new or changed; away from it, the
+// known files that are gone. The transaction commits them all or none.
+function writeStored(store, local, remote, known) {
+  Object.keys(local).sort().forEach(function(path) {
+    known[path] = true;
+    var stored = remote[path];
+    if (stored && stored.getTime() === local[path]['timestamp'].getTime()) return;
+    IDBFS.loadLocalEntry(path, function(error, entry) {
+      if (error) throw error;
+      // The file's bytes alone: a view would take its whole buffer along.
+      if (entry['contents']) entry['contents'] = entry['contents'].slice();
+      store.put(entry, path);
+    });
+  });
+  var gone = Object.keys(remote).filter(function(path) {
+    return !local[path] && known[path];
+  });
+  gone.sort().reverse().forEach(function(path) {
+    store.delete(path);
+    delete known[path];
+  });
+}
+
+// From the database: every file that is new or changed in it, into the
+// folder; the folder's files that the database lacks are removed.
+function readStored(store, local, remote, known, transaction, finish) {
+  var paths = Object.keys(remote).sort();
+  var pending = 1;
+  var settle = function() {
+    if (--pending === 0) {
+      Object.keys(local).sort().reverse().forEach(function(path) {
+        if (!remote[path]) {
+          IDBFS.removeLocalEntry(path, function() {});
+          delete known[path];
+        }
+      });
+      finish(null);
+    }
+  };
+  paths.forEach(function(path) {
+    known[path] = true;
+    var here = local[path];
+    if (here && here['timestamp'].getTime() === remote[path].getTime()) return;
+    ++pending;
+    var request = store.get(path);
+    request.onsuccess = function() {
+      IDBFS.storeLocalEntry(path, request.result, function(error) {
+        if (error) {
+          transaction.abort();
+          finish(error);
+          return;
+        }
+        settle();
+      });
+    };
+  });
+  settle();
+}
 
 // New files get the permission bits a desktop's usual umask leaves (rw-r--r--):
 // emscripten's own umask starts at 0777, which would make every new file

@@ -158,7 +158,8 @@ struct HeaderRule {
 const std::vector<HeaderRule> HEADER_RULES = {
     {"SDL",
      {"SDL.h", "SDL_*", "SDL2/*"},
-     {"display/window_*.cpp", "display/window.h", "bench/minimal_window.cpp"}},
+     {"display/window_*.cpp", "display/window.h", "bench/minimal_window.cpp",
+      "bench/minimal_page.cpp"}},
     {"a Windows header",
      {"windows.h", "io.h", "fcntl.h", "direct.h", "shellapi.h", "shlobj.h", "winbase.h",
       "winuser.h"},

@@ -26,12 +26,19 @@ function findChromium() {
   throw new Error('no Chromium on PATH; install Debian\'s chromium or set HELMET_CHROMIUM');
 }
 
-function launchBrowser() {
-  return chromium.launch({
-    executablePath: findChromium(),
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-  });
+const ARGS = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+              '--disable-component-update', '--disable-sync'];
+
+// extraArgs: more of Chromium's switches.
+function launchBrowser(extraArgs = []) {
+  return chromium.launch({ executablePath: findChromium(), args: [...ARGS, ...extraArgs] });
 }
 
-module.exports = { launchBrowser };
+// A browser with a profile in folder, as a user's is: its contexts are no
+// private windows, which some of Chromium's features (installing a page as
+// an app) refuse. Gives the one context of that profile.
+function launchProfile(folder, options = {}) {
+  return chromium.launchPersistentContext(folder, { executablePath: findChromium(), args: ARGS, ...options });
+}
+
+module.exports = { launchBrowser, launchProfile };

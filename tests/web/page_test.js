@@ -1,58 +1,63 @@
 // The web page in a real browser: headless Chromium, driven through the
 // DevTools protocol by playwright-core, loads the page from a server on
-// 127.0.0.1, as a user would:
-//   - the editor's first screen comes up on the samples, the footer lists
-//     the keys of site/commands.js; a second tab leaves the stored files
-//     to the first;
+// 127.0.0.1, as a user would. The first part (here):
+//   - the samples are fetched while the editor's WebAssembly is still on
+//     its way; the editor's first screen comes up on the
+//     samples; the status line says where the keys go; the key list and
+//     the toolbar are those of site/commands.js; a second tab leaves the
+//     stored files to the first;
 //   - cells are painted with real mouse events (a colour picked from the
 //     palette grid, three clicks, a stroke of four cells), and the tab
 //     then asks before it closes;
 //   - s saves; after a reload the painted cells are still there;
 //   - the saved file, downloaded through the page, is byte for byte what
 //     the same edit gives through the script driver (build-web/bin/helmed.js
-//     under node, whose files are those of the Linux build);
+//     under node, whose files are those of the Linux build), and the page
+//     says when it was downloaded;
 //   - a screenshot of the page is saved (OUT/page.png);
+//   - View and the PNG sheet offer the file being edited, after Altfile
+//     the other one;
 //   - a picture that is no PCX gives pcxhelm's message under the canvas;
 //     the sample PCX converts to what pcxhelm under node writes, and the
 //     PNG sheet of a file is what helmtool under node writes;
-//   - the viewer shows a file and ends after its two keys;
+//   - the viewer shows a file and ends after its two keys, or two presses
+//     of its Next sheet button;
 //   - the page asked for nothing but its own files: nothing was sent.
+// Then the other parts, each in its own file: screens_test.js (every pixel
+// ratio and zoom), phones_test.js (narrow and low screens, touch),
+// storage_test.js (what the storage keeps and refuses, one tab at a time),
+// disk_test.js (saves back to a file on disk), offline_test.js (the page
+// without a network, installable).
 //
-//   node tests/web/page_test.js SITE PROGRAMS OUT
+//   node tests/web/page_test.js SITE PROGRAMS OUT [PART...]
 //     SITE      the built site (build-web/site)
 //     PROGRAMS  the programs built for node (build-web/bin)
-//     OUT       where the screenshot and the downloaded file go
+//     OUT       where the screenshots and the downloaded files go
+//     PART      only these parts: basics screens phones storage disk offline
 //
 // Chromium: see browser.js. It prints what it checks, and the time from the
 // start of loading to the editor's first screen as it sees it (make
 // web-bench measures that more closely).
 'use strict';
 
-const assert = require('assert');
-const childProcess = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const url = require('url');
 const { launchBrowser } = require('./browser');
 const { decodePng } = require('./png');
 const { serve } = require('../../web/serve');
+const {
+  SAMPLES, SCREEN_HEIGHT, SCREEN_WIDTH, cell, check, click: clickOn, downloadedBytes, pointAt, scriptedEditor, swatch,
+  underNode: underNodeIn, units,
+} = require('./support');
 
-const [site, programs, out] = process.argv.slice(2).map((argument) => path.resolve(argument));
-if (!site || !programs || !out) {
-  console.error('usage: node tests/web/page_test.js SITE PROGRAMS OUT');
+const PARTS = ['basics', 'screens', 'phones', 'storage', 'disk', 'offline'];
+const [site, programs, out] = process.argv.slice(2, 5).map((argument) => path.resolve(argument));
+const parts = process.argv.length > 5 ? process.argv.slice(5) : PARTS;
+if (!site || !programs || !out || parts.some((part) => !PARTS.includes(part))) {
+  console.error(`usage: node tests/web/page_test.js SITE PROGRAMS OUT [${PARTS.join('|')}...]`);
   process.exit(2);
 }
-
-const SCREEN_WIDTH = 320;
-const SCREEN_HEIGHT = 200;
-const SAMPLES = path.resolve(__dirname, '../../samples');
-
-// Where things lie on the editor's screen (editor/screen_layout.h): palette
-// swatch (row r, column c) at x 8c, y 8 + 8r, 7 x 7 pixels; helmet pixel
-// (i, j) magnified to the 4 x 4 block at x 128 + 4j, y 8 + 4i.
-const swatch = (row, column) => ({ x: 8 * column + 3, y: 8 + 8 * row + 3 });
-const cell = (i, j) => ({ x: 128 + 4 * j + 2, y: 8 + 4 * i + 2 });
 
 const PICKED = swatch(2, 5);
 const CLICKED = [cell(0, 0), cell(0, 1), cell(1, 2)];
@@ -62,35 +67,11 @@ const STROKE = [cell(6, 4), cell(6, 5), cell(6, 6), cell(7, 6)];
 const DRAG = [cell(10, 2), cell(10, 40)];
 const DRAGGED = Array.from({ length: 39 }, (_, k) => cell(10, 2 + k));
 
-function check(what, condition, detail = '') {
-  assert.ok(condition, `${what}${detail ? `: ${detail}` : ''}`);
-  console.log(`ok - ${what}`);
-}
-
-// Runs programs of PROGRAMS under node, [program, args, environment] each,
-// in a scratch folder holding copies of the samples and the files given
-// ({name: bytes}); gives the bytes of the file named output.
-function underNode(commands, output, files = {}) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'helmet-web-test-'));
-  try {
-    for (const name of ['HELMETS.DAT', 'HELMET.PCX', 'RIDEZIR.DAT', 'DRIVERS.DAT']) {
-      fs.copyFileSync(path.join(SAMPLES, name), path.join(folder, name));
-    }
-    for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(folder, name), bytes);
-    for (const [program, args, env] of commands) {
-      const result = childProcess.spawnSync(process.execPath, [path.join(programs, `${program}.js`), ...args],
-                                            { cwd: folder, env: { ...process.env, ...env }, encoding: 'utf8' });
-      assert.strictEqual(result.status, 0, `${program} under node: ${result.stderr}`);
-    }
-    return fs.readFileSync(path.join(folder, output));
-  } finally {
-    fs.rmSync(folder, { recursive: true, force: true });
-  }
-}
+// The bytes of the file output that programs of the node build write.
+const underNode = (commands, output, files = {}) => underNodeIn(programs, commands, (read) => read(output), files);
 
 // The same edit through the script driver: the file it saves.
 function expectedFile() {
-  const units = (point) => `${2 * point.x} ${point.y}`;
   const script = [
     `click left ${units(PICKED)}`,
     ...CLICKED.map((point) => `click left ${units(point)}`),
@@ -105,15 +86,7 @@ function expectedFile() {
     'key s',
     'key q',
   ];
-  const scriptFile = path.join(os.tmpdir(), `helmet-web-test-${process.pid}.script`);
-  fs.writeFileSync(scriptFile, `${script.join('\n')}\n`);
-  try {
-    return underNode([['pcxhelm', ['HELMET.PCX', 'FROMPCX.DAT']],
-                      ['helmed', ['HELMETS.DAT', 'FROMPCX.DAT'], { HELMET_SCRIPT: scriptFile }]],
-                     'HELMETS.DAT');
-  } finally {
-    fs.rmSync(scriptFile, { force: true });
-  }
+  return scriptedEditor(programs, script, ['HELMETS.DAT']).files.get('HELMETS.DAT');
 }
 
 // A canvas as a picture of the 320 x 200 screen: colour(point) is the
@@ -151,36 +124,40 @@ async function firstScreen(page, started) {
   }
 }
 
-async function pointAt(page, point) {
-  const box = await page.locator('#screen').boundingBox();
-  return {
-    x: box.x + (point.x + 0.5) * box.width / SCREEN_WIDTH,
-    y: box.y + (point.y + 0.5) * box.height / SCREEN_HEIGHT,
-  };
-}
-
 async function click(page, point) {
-  const at = await pointAt(page, point);
-  await page.mouse.click(at.x, at.y);
+  await clickOn(page, point);
   await page.waitForTimeout(100);
 }
 
-async function downloadedBytes(download, folder) {
-  const file = path.join(folder, download.suggestedFilename());
-  await download.saveAs(file);
-  return fs.readFileSync(file);
+// The editor's WebAssembly is held back until the page has asked for the
+// samples it starts on, or for at most WAIT_MS: a page that fetched them
+// only after the editor had loaded would ask for them too late.
+const WAIT_MS = 10000;
+async function holdTheEditor(context) {
+  const asked = new Set();
+  let release;
+  const bothAsked = new Promise((resolve) => {
+    release = resolve;
+  });
+  context.on('request', (request) => {
+    asked.add(new URL(request.url()).pathname);
+    if (asked.has('/samples/HELMETS.DAT') && asked.has('/samples/FROMPCX.DAT')) release(true);
+  });
+  let held = null;
+  await context.route('**/helmed.wasm', async (route) => {
+    held = await Promise.race([bothAsked, new Promise((resolve) => setTimeout(() => resolve(false), WAIT_MS))]);
+    await route.continue();
+  });
+  return () => held;
 }
 
-async function main() {
+async function basics({ browser, address }) {
   const expected = expectedFile();
   const original = fs.readFileSync(path.join(SAMPLES, 'HELMETS.DAT'));
   check('the script driver\'s edit changes the sample file', !expected.equals(original));
+  const { COMMANDS } = await import(url.pathToFileURL(path.join(site, 'commands.js')).href);
 
-  fs.mkdirSync(out, { recursive: true });
-  const server = await serve(site, 0);
-  const address = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await launchBrowser();
-  try {
+  {
     const context = await browser.newContext({
       viewport: { width: 1280, height: 900 },
       deviceScaleFactor: 1,
@@ -190,19 +167,30 @@ async function main() {
     page.on('pageerror', (error) => console.log(`# page error: ${error.message}`));
     const requests = [];
     context.on('request', (request) => requests.push(request));
+    const heldInTime = await holdTheEditor(context);
 
     let started = Date.now();
     await page.goto(address);
     const firstVisit = await firstScreen(page, started);
-    console.log(`# first screen ${firstVisit} ms after the start of loading (first visit)`);
+    console.log(`# first screen ${firstVisit} ms after the start of loading (first visit; the editor held back)`);
+    check('the samples are fetched while the editor\'s WebAssembly is on its way', heldInTime());
+    await context.unroute('**/helmed.wasm');
     await page.waitForFunction(() => document.title.endsWith(' - helmed'));
     check('the editor starts on the samples', (await page.title()).startsWith('HELMETS.DAT - helmet 1'),
           await page.title());
-    const { COMMANDS } = await import(url.pathToFileURL(path.join(site, 'commands.js')).href);
+    const status = await page.textContent('#status');
+    check('the status line says that the keys go to the editor, and asks for no click',
+          status.includes('The keys go to the editor.') && !/click/i.test(status), status);
     const keyList = await page.locator('#key-list').textContent();
-    check('the footer lists every key of the editor\'s command table',
+    check('the key list has every key of the editor\'s command table',
           COMMANDS.length > 0 && COMMANDS.every((command) => command.keys.every((key) => keyList.includes(key))),
           keyList);
+    for (const command of COMMANDS.filter((entry) => entry.command !== 'quit')) {
+      const buttons = page.locator('#toolbar').getByRole('button', { name: command.name, exact: true });
+      check(`the toolbar has a button named ${command.name}`, (await buttons.count()) === 1);
+    }
+    check('the toolbar has no Quit', (await page.locator('#toolbar [data-command="quit"]').count()) === 0);
+    check('View offers the file being edited', (await page.inputValue('#view-file')) === 'stored:HELMETS.DAT');
 
     const second = await context.newPage();
     await second.goto(address);
@@ -279,8 +267,16 @@ async function main() {
     check('the downloaded file is what the script driver saves', downloaded.equals(expected),
           `${downloaded.length} bytes against ${expected.length}`);
 
+    check('the page says when the file was downloaded',
+          (await page.locator('#files li', { hasText: 'HELMETS.DAT' }).textContent()).includes('downloaded'));
+
+    await page.locator('#screen').focus();
     await page.screenshot({ path: path.join(out, 'page.png') });
     console.log(`# screenshot: ${path.join(out, 'page.png')}`);
+
+    await page.keyboard.press('a');
+    await page.waitForFunction(() => document.title.startsWith('FROMPCX.DAT'));
+    check('after Altfile, View offers the other file', (await page.inputValue('#view-file')) === 'stored:FROMPCX.DAT');
 
     await page.locator('#pcx-file').setInputFiles({
       name: 'BAD.PCX',
@@ -318,12 +314,39 @@ async function main() {
     await viewer.press('Space');
     await page.waitForSelector('#viewer', { state: 'hidden' });
     check('the viewer ends after its two keys', true);
+    await page.click('#view');
+    await page.waitForSelector('#viewer', { state: 'visible' });
+    for (let waited = 0; (await pictureOf(viewer)).blank() && waited < 10000; waited += 50) {
+      await page.waitForTimeout(50);
+    }
+    await page.click('#next-sheet');
+    await page.waitForTimeout(300);
+    await page.click('#next-sheet');
+    await page.waitForSelector('#viewer', { state: 'hidden' });
+    check('and after two presses of Next sheet, for those without a keyboard', true);
 
     const elsewhere = requests.filter((request) => request.method() !== 'GET' ||
         !(request.url().startsWith(address) || request.url().startsWith('blob:')));
     check('nothing was sent: every request was a GET of the page\'s own files', elsewhere.length === 0,
           elsewhere.map((request) => `${request.method()} ${request.url()}`).join(', '));
     await context.close();
+  }
+}
+
+async function main() {
+  fs.mkdirSync(out, { recursive: true });
+  const server = await serve(site, 0);
+  const address = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await launchBrowser();
+  const env = { browser, address, site, programs, out };
+  try {
+    for (const part of parts) {
+      const started = Date.now();
+      console.log(`# ${part}`);
+      if (part === 'basics') await basics(env);
+      else await require(`./${part}_test`).run(env);
+      console.log(`# ${part}: ${((Date.now() - started) / 1000).toFixed(1)} s`);
+    }
   } finally {
     await browser.close();
     server.close();

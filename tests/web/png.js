@@ -1,5 +1,6 @@
-// Reads the browser's screenshots: 8-bit RGB or RGBA PNG pictures, not
-// interlaced, which is what Chromium writes. Enough to look at pixels.
+// Reads the browser's screenshots, 8-bit RGB or RGBA PNG pictures, and the
+// script driver's screen dumps, 8-bit palette ones; none interlaced. Enough
+// to look at pixels.
 'use strict';
 
 const zlib = require('zlib');
@@ -21,6 +22,7 @@ function decodePng(buffer) {
   let width = 0;
   let height = 0;
   let channels = 0;
+  let palette = null;
   const data = [];
   while (offset < buffer.length) {
     const length = buffer.readUInt32BE(offset);
@@ -31,10 +33,12 @@ function decodePng(buffer) {
       height = body.readUInt32BE(4);
       const depth = body[8];
       const colour = body[9];
-      if (depth !== 8 || (colour !== 2 && colour !== 6) || body[12] !== 0) {
+      if (depth !== 8 || (colour !== 2 && colour !== 3 && colour !== 6) || body[12] !== 0) {
         throw new Error(`PNG of depth ${depth}, colour type ${colour}: not read here`);
       }
-      channels = colour === 6 ? 4 : 3;
+      channels = colour === 6 ? 4 : colour === 2 ? 3 : 1;
+    } else if (type === 'PLTE') {
+      palette = body;
     } else if (type === 'IDAT') {
       data.push(body);
     } else if (type === 'IEND') {
@@ -63,6 +67,10 @@ function decodePng(buffer) {
     height,
     pixel(x, y) {
       const at = y * stride + x * channels;
+      if (channels === 1) {
+        const entry = 3 * pixels[at];
+        return [palette[entry], palette[entry + 1], palette[entry + 2]];
+      }
       return [pixels[at], pixels[at + 1], pixels[at + 2]];
     },
   };
