@@ -681,6 +681,20 @@ TEST_F(WindowDriver, QuickClickIsSeenHeldOnce)
     }
 }
 
+// A click made while the program asks for no button (the editor, while a
+// press shows) is seen held once it asks again.
+TEST_F(WindowDriver, ClickWhileTheProgramLooksAwayIsSeenHeldAfter)
+{
+    start_probe();
+    move_to(301, 181);
+    expect_line("mouse 0 200 50");
+    send("busy 400");
+    expect_line("busy");
+    xdotool({"click", "1"});
+    expect_line("mouse 1 200 50");
+    expect_line("mouse 0 200 50");
+}
+
 // ---------------------------------------------------------------------------
 // Close requests: Ctrl-C in the terminal (SIGINT) and SIGTERM reach the
 // program as a close request; the probe then restores the mode and ends.
