@@ -26,7 +26,11 @@ namespace display_detail {
 
 namespace {
 
-constexpr Uint64 RELEASE_HOLD_MS = 100;       // longest a quick click is shown held unasked
+// Longest a quick click is shown held while nobody asks: longer than any
+// stretch in which a program looks at no button, such as the editor's
+// press feedback of 3 ticks (about 0.16 s), so that a click made meanwhile
+// is seen once it asks again.
+constexpr Uint64 RELEASE_HOLD_MS = 500;
 constexpr std::size_t KEY_BUFFER_LIMIT = 32;  // bytes; keys beyond it are dropped
 
 struct InputState {

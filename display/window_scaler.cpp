@@ -3,12 +3,12 @@
 // SDL_HINT_FRAMEBUFFER_ACCELERATION 0 so that SDL does not build the
 // framebuffer through OpenGL), or where the window system has a canvas of
 // its own (a browser's) into a surface of the canvas's pixels, which the
-// window system puts on the canvas. Per picture column and row a sample (source
-// pixel, its neighbour and a weight) is made once per window size. Each
-// source row is scaled across once; each picture row is then a copy of one
-// scaled row or a blend of two, made a whole row at a time. A picture drawn
-// whole (after a resize or an expose) first fills the bars around it, not
-// the whole window.
+// window system puts on the canvas. Per picture column and row a sample
+// (source pixel, its neighbour and a weight) is made once per window size.
+// Each source row is scaled across once; each picture row is then a copy of
+// one scaled row or a blend of two, made a whole row at a time. A picture
+// drawn whole (after a resize or an expose) first fills the bars around it,
+// not the whole window.
 //
 // On machines without a GPU (Mesa's software rasteriser, virtual machines,
 // remote desktops) SDL's OpenGL renderer costs about 50 ms and 85 MB before

@@ -166,7 +166,8 @@ struct PointerAction {
 // clang-format off
 inline constexpr std::array<PointerAction, 7> POINTER_ACTIONS = {{
     {"Paint", "left button", "in the magnified helmet",
-     "paints the cell with the current colour; hold and move to paint a stroke",
+     "paints the cell with the current colour; hold and move to paint a stroke, every cell on "
+     "the way however quick the hand",
      {"left     paint"}},
     {"Pick a colour", "right button", "in the magnified helmet", "picks the cell's colour",
      {"right    pick colour"}},

@@ -21,6 +21,24 @@
 
 inline constexpr std::uint16_t START_COLOUR = 220;  // painting colour and clipboard fill
 
+// What a stroke does to each cell it passes.
+enum class Stroke {
+    paint,    // the current colour
+    restore,  // the clipboard's colour of the cell
+    lighten,  // the shading ink: one step along the cell's shade ramp
+    darken,
+};
+
+// Where the pointer of the stroke under way was last seen in the magnified
+// view: the next cell it is seen at is joined to this one by the cells on
+// the line between them.
+struct StrokeTrail {
+    bool seen = false;  // false: the next cell starts the stroke's line afresh
+    Stroke stroke = Stroke::paint;
+    int row = 0;
+    int column = 0;
+};
+
 // A helmet file the editor has open, and the names it goes by.
 struct HelmetFile {
     FileHandle handle;     // empty: no such file (no second one given), or not open
@@ -119,6 +137,7 @@ struct EditorState {
     // The cells that the shading stroke under way has stepped already, each
     // once a stroke.
     std::array<bool, FRAME_BYTES> shaded_in_stroke{};
+    StrokeTrail trail;
     Tool tool = Tool::none;   // the tool waiting for its click
     int pointed_colour = -1;  // colour of the view cell under the pointer, or -1
 
@@ -152,11 +171,13 @@ inline void record_change(EditorState& state)
 }
 
 // Ends the paint stroke under way: the next change starts a new undo step,
-// and the shading ink may step every cell once more.
+// the shading ink may step every cell once more, and the next cell painted
+// is joined to none before it.
 inline void end_stroke(EditorState& state)
 {
     state.stroke_open = false;
     state.shaded_in_stroke.fill(false);
+    state.trail.seen = false;
 }
 
 // The text with every letter a..z in upper case, as the editor names files

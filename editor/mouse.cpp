@@ -68,14 +68,6 @@ void paint_cell(EditorState& state, int row, int column, std::uint8_t colour)
     state.modified = true;
 }
 
-// What a stroke does to each cell it passes.
-enum class Stroke {
-    paint,    // the current colour
-    restore,  // the clipboard's colour of the cell
-    lighten,  // the shading ink: one step along the cell's shade ramp
-    darken,
-};
-
 // A stroke's work on the cell (row, column), and with mirror painting on the
 // cell across the centre line: the one path of painting, restoring and
 // shading. The shading ink steps each cell once a stroke, however often the
@@ -105,6 +97,23 @@ void stroke_cell(EditorState& state, int row, int column, Stroke stroke)
         work(mirrored_column(column));
 }
 
+// The stroke comes to cell (row, column): that cell and every cell on the
+// line from where it was seen last take the stroke's work, so that a quick
+// hand leaves no gaps however seldom the pointer is seen. A stroke that
+// left the view, or changed what it does, starts again at this cell.
+void stroke_to(EditorState& state, int row, int column, Stroke stroke)
+{
+    StrokeTrail& trail = state.trail;
+    if (trail.seen && trail.stroke == stroke) {
+        const CellLine line = cells_after({trail.row, trail.column}, {row, column});
+        for (std::size_t i = 0; i < line.count; ++i)
+            stroke_cell(state, line.cells[i].row, line.cells[i].column, stroke);
+    } else {
+        stroke_cell(state, row, column, stroke);
+    }
+    trail = {.seen = true, .stroke = stroke, .row = row, .column = column};
+}
+
 void pick_colour(EditorState& state, std::uint16_t colour)
 {
     if (colour == state.current_colour)
@@ -124,10 +133,11 @@ Redraw mouse_in_view(EditorState& state, std::uint16_t buttons, int row, int col
 {
     const bool right = (buttons & MOUSE_RIGHT) != 0 && (buttons & MOUSE_MIDDLE) == 0;
     if (right && state.shading) {
-        stroke_cell(state, row, column, Stroke::darken);
+        stroke_to(state, row, column, Stroke::darken);
         return {};
     }
     if (right) {
+        state.trail.seen = false;  // a pick is no stroke
         pick_colour(state,
                     current_helmet(state)[static_cast<std::size_t>(FRAME_SIDE * row + column)]);
         return {};
@@ -137,7 +147,7 @@ Redraw mouse_in_view(EditorState& state, std::uint16_t buttons, int row, int col
     Stroke stroke = state.shading ? Stroke::lighten : Stroke::paint;
     if (buttons & MOUSE_MIDDLE)
         stroke = Stroke::restore;
-    stroke_cell(state, row, column, stroke);
+    stroke_to(state, row, column, stroke);
     return {};
 }
 
@@ -218,6 +228,7 @@ Redraw handle_mouse(EditorState& state, std::optional<Command>& command)
         buttons = MOUSE_MIDDLE;
     if (in_view)
         return mouse_in_view(state, buttons, row, column);
+    state.trail.seen = false;  // out of the view: coming back starts the line again
     if (h < MOUSE_VIEW_H && v >= MOUSE_GRID_V_FIRST && v <= MOUSE_GRID_V_LAST) {
         const int cell = GRID_SIDE * ((v - GRID_TOP) / GRID_PITCH) + h / MOUSE_GRID_CELL_H;
         pick_colour(state, PaletteOrder[static_cast<std::size_t>(cell)]);

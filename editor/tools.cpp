@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <cstdlib>
 
 namespace {
 
@@ -61,6 +62,32 @@ bool fill_area(FrameImage& image, int row, int column, std::uint8_t colour, bool
         }
     }
     return changed;
+}
+
+CellLine cells_after(Cell from, Cell to)
+{
+    // Bresenham's line: the error term says when the line has gone half a
+    // cell off the shorter way, and the next cell steps that way too.
+    CellLine line;
+    const int across = std::abs(to.column - from.column);
+    const int down = -std::abs(to.row - from.row);
+    const int column_step = from.column < to.column ? 1 : -1;
+    const int row_step = from.row < to.row ? 1 : -1;
+    int error = across + down;
+    Cell cell = from;
+    while (!(cell == to)) {
+        const int twice = 2 * error;
+        if (twice >= down) {
+            error += down;
+            cell.column += column_step;
+        }
+        if (twice <= across) {
+            error += across;
+            cell.row += row_step;
+        }
+        line.cells[line.count++] = cell;
+    }
+    return line;
 }
 
 bool replace_colour(FrameImage& image, std::uint8_t from, std::uint8_t to)

@@ -910,6 +910,10 @@ function start() {
   element('view').addEventListener('click', viewSheets);
   element('sheet').addEventListener('click', downloadSheet);
   element('close-viewer').addEventListener('click', closeViewer);
+  // The key the viewer waits for, for those without a keyboard.
+  element('next-sheet').addEventListener('click', () => {
+    if (page.viewer && page.viewer._page_key) page.viewer._page_key(32);
+  });
   element('restart').addEventListener('click', () => startEditor(page.files));
 
   // Dropped files: a PCX picture is converted, anything else opened; where

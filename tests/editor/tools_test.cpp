@@ -3,6 +3,11 @@
 // The screen and undo of the tools are tested end to end (tests/editor_ui).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
 #include "editor/tools.h"
 
 namespace {
@@ -30,6 +35,70 @@ TEST(MirroredColumn, PairsTheEdgesAndTheMiddle)
     EXPECT_EQ(mirrored_column(23), 24);
     EXPECT_EQ(mirrored_column(24), 23);
 }
+
+// The cells of a stroke between two pointer positions, at several angles.
+struct LineCase {
+    const char* name;
+    Cell from, to;
+};
+
+void PrintTo(const LineCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CellsAfter : public ::testing::TestWithParam<LineCase> {};
+
+// One cell for each column the line crosses (each row, when it is taller
+// than wide), each next to the one before, ending at `to`. Where the longer
+// way is an odd number of cells, no cell lies half way, and each is the
+// cell nearest the line, worked out here by rounding.
+TEST_P(CellsAfter, JoinTheTwoCellsWithoutGapsOrDoubledCorners)
+{
+    const auto [name, from, to] = GetParam();
+    const CellLine line = cells_after(from, to);
+    const int across = to.column - from.column;
+    const int down = to.row - from.row;
+    const bool wide = std::abs(across) >= std::abs(down);
+    const int steps = std::max(std::abs(across), std::abs(down));
+    ASSERT_EQ(line.count, static_cast<std::size_t>(steps));
+    Cell before = from;
+    for (std::size_t i = 0; i < line.count; ++i) {
+        const Cell cell = line.cells[i];
+        const int step = static_cast<int>(i) + 1;
+        EXPECT_LE(std::abs(cell.row - before.row), 1) << i;
+        EXPECT_LE(std::abs(cell.column - before.column), 1) << i;
+        // The longer way moves by one at every cell: no doubled corner.
+        if (wide) {
+            EXPECT_EQ(cell.column, from.column + (across > 0 ? step : -step)) << i;
+        } else {
+            EXPECT_EQ(cell.row, from.row + (down > 0 ? step : -step)) << i;
+        }
+        if (steps % 2 == 1) {
+            // The nearest cell the shorter way: round(shorter * step / steps).
+            const int shorter = wide ? down : across;
+            const int twice = 2 * shorter * step;
+            const int nearest = (twice + (twice >= 0 ? steps : -steps)) / (2 * steps);
+            EXPECT_EQ(wide ? cell.row - from.row : cell.column - from.column, nearest) << i;
+        }
+        before = cell;
+    }
+    if (line.count > 0) {
+        EXPECT_EQ(line.cells[line.count - 1], to);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, CellsAfter,
+    ::testing::Values(
+        LineCase{"OneCell", {5, 5}, {5, 5}}, LineCase{"Neighbour", {5, 5}, {5, 6}},
+        LineCase{"CornerNeighbour", {5, 5}, {4, 4}}, LineCase{"Across", {10, 2}, {10, 45}},
+        LineCase{"Down", {0, 7}, {47, 7}}, LineCase{"Diagonal", {0, 0}, {47, 47}},
+        LineCase{"AntiDiagonal", {47, 0}, {0, 47}}, LineCase{"Shallow", {10, 2}, {12, 45}},
+        LineCase{"ShallowBack", {12, 45}, {10, 2}}, LineCase{"Steep", {5, 40}, {30, 20}},
+        LineCase{"SteepUp", {47, 3}, {0, 10}}, LineCase{"EvenShallow", {3, 3}, {6, 13}},
+        LineCase{"EvenSteep", {0, 0}, {46, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FillArea, StopsAtADiagonal)
 {

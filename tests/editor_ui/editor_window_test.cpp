@@ -3,8 +3,8 @@
 // colours and paints two cells, one at the window's first size and one
 // after a resize to another shape, then saves and quits; the saved file
 // must hold exactly those two changes. A stroke paints every cell it
-// passes. On the Windows leg helmed.exe runs under Wine and paints at the
-// first size only.
+// passes, and every cell between the places a quick hand is seen at. On the Windows leg helmed.exe
+// runs under Wine and paints at the first size only.
 //
 // Skipped when Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
@@ -14,11 +14,9 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/anim_file.h"
@@ -33,19 +31,10 @@ using test_support::Bytes;
 using test_support::Child;
 using test_support::ChildLaunch;
 using test_support::ChildStream;
+using test_support::first_line;
+using test_support::pause_ms;
 using test_support::ScratchDir;
 using test_support::XServer;
-
-void pause_ms(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-// The text up to the end of its first line.
-std::string first_line(const std::string& text)
-{
-    return text.substr(0, text.find('\n'));
-}
 
 struct Geometry {
     int width = 0, height = 0;
@@ -240,6 +229,50 @@ TEST_F(EditorWindow, AStrokePaintsEveryCellItPasses)
     std::vector<std::string> stroke;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const auto [wx, wy] = to_window(g, 128 + 4 * cells[i][1] + 1.5, 8 + 4 * cells[i][0] + 1.5);
+        stroke.insert(stroke.end(), {"mousemove", "--window", window, std::to_string(wx),
+                                     std::to_string(wy), "sleep", "0.1"});
+        if (i == 0)
+            stroke.insert(stroke.end(), {"mousedown", "1", "sleep", "0.1"});
+    }
+    stroke.insert(stroke.end(), {"mouseup", "1"});
+    xdotool(stroke);
+    ASSERT_EQ(wait_for_title("*helmets.dat - helmet 1 - helmed"),
+              "*helmets.dat - helmet 1 - helmed");
+    xdotool({"key", "--window", window, "s"});
+    ASSERT_EQ(wait_for_title("helmets.dat - saved - helmed"), "helmets.dat - saved - helmed");
+    xdotool({"key", "--window", window, "q"});
+    ASSERT_EQ(editor.wait_exit(10000), 0) << test_support::read_text(dir.file("err.txt"));
+
+    for (const auto& [row, column] : cells)
+        helmets[0][static_cast<std::size_t>(FRAME_SIDE * row + column)] = colour;
+    EXPECT_EQ(test_support::read_file(dir.file("helmets.dat")),
+              helmet_builder::helmet_file(helmets));
+}
+
+// A quick hand: the button held while the pointer jumps from one cell to a
+// far one and on, one motion each. The cells between are painted too:
+// along row 20 from column 10 to 40, then down column 40 to row 35.
+TEST_F(EditorWindow, AQuickStrokeJoinsThePositionsItIsSeenAt)
+{
+    std::vector<FrameImage> helmets = write_helmets(dir);
+    const auto colour = static_cast<std::uint8_t>(PaletteOrder[16 * 5 + 2]);
+    std::vector<std::array<int, 2>> cells;
+    for (int column = 10; column <= 40; ++column)
+        cells.push_back({20, column});
+    for (int row = 21; row <= 35; ++row)
+        cells.push_back({row, 40});
+
+    start_editor("helmets.dat");
+    ASSERT_FALSE(window.empty()) << "no window; " << test_support::read_text(dir.file("err.txt"));
+    pause_ms(300);  // first frame shown
+    const Geometry g = geometry();
+    ASSERT_EQ(wait_for_title("helmets.dat - helmet 1 - helmed"), "helmets.dat - helmet 1 - helmed");
+    click_grid(g, 5, 2);
+
+    std::vector<std::string> stroke;
+    const std::array<std::array<int, 2>, 3> seen{{{20, 10}, {20, 40}, {35, 40}}};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const auto [wx, wy] = to_window(g, 128 + 4 * seen[i][1] + 1.5, 8 + 4 * seen[i][0] + 1.5);
         stroke.insert(stroke.end(), {"mousemove", "--window", window, std::to_string(wx),
                                      std::to_string(wy), "sleep", "0.1"});
         if (i == 0)

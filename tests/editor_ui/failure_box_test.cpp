@@ -9,10 +9,8 @@
 // Skipped when Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "helmet_builder.h"
@@ -23,19 +21,11 @@ namespace {
 using test_support::Child;
 using test_support::ChildLaunch;
 using test_support::ChildStream;
+using test_support::first_line;
+using test_support::pause_ms;
 using test_support::RunResult;
 using test_support::ScratchDir;
 using test_support::XServer;
-
-void pause_ms(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-std::string first_line(const std::string& text)
-{
-    return text.substr(0, text.find('\n'));
-}
 
 class FailureBox : public ::testing::Test {
 protected:

@@ -3,12 +3,14 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <thread>
 
 namespace test_support {
 
@@ -201,6 +203,16 @@ bool read_dump(const std::string& name, ScreenDump& dump, std::string* why)
     if (dump.text.size() != 25)
         return fail(name + ".txt has " + std::to_string(dump.text.size()) + " lines, not 25");
     return true;
+}
+
+void pause_ms(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::string first_line(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
 }
 
 }  // namespace test_support

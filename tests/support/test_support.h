@@ -133,6 +133,11 @@ bool file_exists(const std::string& path);
 // The full path of a program on PATH, or empty when there is none.
 std::string find_tool(const std::string& name);
 
+// What the real-window tests share: a pause for what happens in other
+// processes, and the first line of a tool's answer (xdotool's window id).
+void pause_ms(int ms);
+std::string first_line(const std::string& text);
+
 // An X server of its own for the real-window tests: Xvfb, 1280 x 1024 in
 // 24-bit colour, on a free display number (it tells the number once it
 // accepts clients). display is ":N", or empty when Xvfb could not start.

@@ -20,7 +20,8 @@
 //   - a picture that is no PCX gives pcxhelm's message under the canvas;
 //     the sample PCX converts to what pcxhelm under node writes, and the
 //     PNG sheet of a file is what helmtool under node writes;
-//   - the viewer shows a file and ends after its two keys;
+//   - the viewer shows a file and ends after its two keys, or two presses
+//     of its Next sheet button;
 //   - the page asked for nothing but its own files: nothing was sent.
 // Then the other parts, each in its own file: screens_test.js (every pixel
 // ratio and zoom), phones_test.js (narrow and low screens, touch),
@@ -61,6 +62,10 @@ if (!site || !programs || !out || parts.some((part) => !PARTS.includes(part))) {
 const PICKED = swatch(2, 5);
 const CLICKED = [cell(0, 0), cell(0, 1), cell(1, 2)];
 const STROKE = [cell(6, 4), cell(6, 5), cell(6, 6), cell(7, 6)];
+// A quick drag across row 10, from column 2 to column 40 in one motion: every
+// cell between is painted.
+const DRAG = [cell(10, 2), cell(10, 40)];
+const DRAGGED = Array.from({ length: 39 }, (_, k) => cell(10, 2 + k));
 
 // The bytes of the file output that programs of the node build write.
 const underNode = (commands, output, files = {}) => underNodeIn(programs, commands, (read) => read(output), files);
@@ -73,6 +78,10 @@ function expectedFile() {
     `move ${units(STROKE[0])}`,
     'press left',
     ...STROKE.slice(1).map((point) => `move ${units(point)}`),
+    'release left',
+    `move ${units(DRAG[0])}`,
+    'press left',
+    `move ${units(DRAG[1])}`,
     'release left',
     'key s',
     'key q',
@@ -207,8 +216,18 @@ async function basics({ browser, address }) {
     await page.waitForTimeout(100);
     await page.mouse.up();
     await page.waitForTimeout(100);
+    check('the cells of the quick drag are not all of the colour yet',
+          DRAGGED.some((point) => before.colour(point) !== colour));
+    const drag = await Promise.all(DRAG.map((point) => pointAt(page, point)));
+    await page.mouse.move(drag[0].x, drag[0].y);
+    await page.mouse.down();
+    await page.waitForTimeout(100);
+    await page.mouse.move(drag[1].x, drag[1].y);
+    await page.waitForTimeout(100);
+    await page.mouse.up();
+    await page.waitForTimeout(100);
     const painted = await screenOf(page);
-    for (const point of [...CLICKED, ...STROKE]) {
+    for (const point of [...CLICKED, ...STROKE, ...DRAGGED]) {
       check(`cell at ${point.x},${point.y} painted`, painted.colour(point) === colour,
             `${painted.colour(point)} instead of ${colour}`);
     }
@@ -295,6 +314,16 @@ async function basics({ browser, address }) {
     await viewer.press('Space');
     await page.waitForSelector('#viewer', { state: 'hidden' });
     check('the viewer ends after its two keys', true);
+    await page.click('#view');
+    await page.waitForSelector('#viewer', { state: 'visible' });
+    for (let waited = 0; (await pictureOf(viewer)).blank() && waited < 10000; waited += 50) {
+      await page.waitForTimeout(50);
+    }
+    await page.click('#next-sheet');
+    await page.waitForTimeout(300);
+    await page.click('#next-sheet');
+    await page.waitForSelector('#viewer', { state: 'hidden' });
+    check('and after two presses of Next sheet, for those without a keyboard', true);
 
     const elsewhere = requests.filter((request) => request.method() !== 'GET' ||
         !(request.url().startsWith(address) || request.url().startsWith('blob:')));

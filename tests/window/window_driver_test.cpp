@@ -17,14 +17,12 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -35,6 +33,7 @@ using test_support::Child;
 using test_support::ChildLaunch;
 using test_support::ChildStream;
 using test_support::find_tool;
+using test_support::pause_ms;
 using test_support::RunOptions;
 using test_support::RunResult;
 using test_support::ScratchDir;
@@ -43,11 +42,6 @@ using test_support::XServer;
 // Waits for things that happen in other processes end after this long
 // with a failure; they normally take milliseconds.
 constexpr int PATIENCE_MS = 10000;
-
-void pause_ms(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 struct Geometry {
     int x = 0;
@@ -685,6 +679,20 @@ TEST_F(WindowDriver, QuickClickIsSeenHeldOnce)
         expect_line("mouse 1 200 50");
         expect_line("mouse 0 200 50");
     }
+}
+
+// A click made while the program asks for no button (the editor, while a
+// press shows) is seen held once it asks again.
+TEST_F(WindowDriver, ClickWhileTheProgramLooksAwayIsSeenHeldAfter)
+{
+    start_probe();
+    move_to(301, 181);
+    expect_line("mouse 0 200 50");
+    send("busy 400");
+    expect_line("busy");
+    xdotool({"click", "1"});
+    expect_line("mouse 1 200 50");
+    expect_line("mouse 0 200 50");
 }
 
 // ---------------------------------------------------------------------------

@@ -16,8 +16,10 @@
 // same, then waits in read_key as the viewer does), "fill-and-wait C D"
 // (C, one poll, D, then read_key), "stop" and "go" (stop
 // and go on reading keys, so that they pile up in the keyboard buffer),
-// "title TEXT" (the rest of the line as the window's title), "quit". End
-// of input ends it too.
+// "title TEXT" (the rest of the line as the window's title), "busy MS"
+// (answers "busy", then for MS milliseconds polls the clock and the keys
+// but asks for no button, as the editor does while a press shows), "quit".
+// End of input ends it too.
 //
 // The picture: four quadrants of colours 1..4, a centre block of colour 5
 // (pixels 140..179, rows 80..119), and colour 0 nowhere.
@@ -25,6 +27,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -151,6 +154,14 @@ int main(int, char** argv)
         } else if (line.rfind("title ", 0) == 0) {
             set_window_title(line.c_str() + 6);
             std::printf("titled\n");
+        } else if (line.rfind("busy ", 0) == 0) {
+            std::printf("busy\n");
+            const auto until = std::chrono::steady_clock::now() +
+                               std::chrono::milliseconds(std::stoi(line.substr(5)));
+            while (std::chrono::steady_clock::now() < until) {
+                read_ticks();
+                key_available();
+            }
         } else if (line == "stop") {
             reading_keys = false;
             std::printf("stopped\n");
