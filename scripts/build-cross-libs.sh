@@ -211,7 +211,16 @@ if [ "$target" = emscripten ]; then
         -e 's|@sharedlibdir@|${libdir}|' -e 's|@includedir@|${prefix}/include|' \
         -e "s|@VERSION@|$zlib_upstream|" "$work/src/zlib/zlib.pc.in" >"$prefix/lib/pkgconfig/zlib.pc"
     zlib_options=(-DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a")
-    sdl_options=(-DSDL_THREADS=OFF)
+    # The page and the node programs use SDL's video, events and timers
+    # only: the rest (sound, joysticks and game controllers with their
+    # mapping table, haptics, sensors, power, the renderer with OpenGL ES,
+    # locale, URLs, shared objects, the preference folder) is left out,
+    # 72 KB of every visitor's WebAssembly and 31 KB of its script (the
+    # minimal page of make web-bench, built with the same SDL, loses 74 KB and
+    # 58 KB).
+    sdl_options=(-DSDL_THREADS=OFF -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF
+        -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_RENDER=OFF -DSDL_OPENGLES=OFF
+        -DSDL_OPENGL=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_LOADSO=OFF -DSDL_FILESYSTEM=OFF)
     # GoogleTest reports a test's exceptions only when they can be caught.
     gtest_options=(-Dgtest_disable_pthreads=ON -DCMAKE_CXX_FLAGS=-fexceptions)
 else
