@@ -7,7 +7,7 @@
 //
 //   node bench/web_page_bench.js [SITE [RUNS [FLOOR]]]
 //       SITE   the site (default build-web/site)
-//       RUNS   runs of each (default 7)
+//       RUNS   runs of each (default 15)
 //       FLOOR  the minimal page's folder (default bench-site beside SITE)
 //
 // Each run is a first visit (a fresh browser profile: no cache, nothing
@@ -34,7 +34,7 @@ const { launchBrowser } = require('../tests/web/browser');
 const { serve } = require('../web/serve');
 
 const site = path.resolve(process.argv[2] || 'build-web/site');
-const runs = Number(process.argv[3] || 7);
+const runs = Number(process.argv[3] || 15);
 const floorSite = path.resolve(process.argv[4] || path.join(site, '..', 'bench-site'));
 
 // Put into the page before its own scripts: keeps WebGL drawing buffers

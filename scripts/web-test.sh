@@ -4,9 +4,10 @@
 #
 #   scripts/web-test.sh [BUILD [JOBS]]
 #
-# 1. The programs' module (web/toolset_web.cpp), both links of it: asyncify
+# 1. The programs' module (web/toolset_web.cpp), both links of it (for
+#    node with the four programs, for the page without helmtool): asyncify
 #    has instrumented exactly the functions that can be on the stack during
-#    a wait (tests/web/asyncify_test.js, web/asyncify-only.txt).
+#    a wait (tests/web/asyncify_test.js, web/asyncify-only*.txt).
 # 2. The Linux build of the tests that the Windows and web legs share
 #    (scripts/e2e-tests.sh, build-e2e) starts the programs of BUILD/bin
 #    (NAME.js) under node through scripts/node-run.sh
@@ -37,7 +38,7 @@ case "$root$build" in
     exit 2
     ;;
 esac
-for file in site/index.html site/toolset.js bin/toolset.js bin/helmed.js bin/display_probe.js; do
+for file in site/index.html site/toolset.js site/helmtool.js bin/toolset.js bin/helmed.js bin/display_probe.js; do
     [ -f "$build/$file" ] || {
         echo "web-test: $build/$file is missing; run make web first" >&2
         exit 2
@@ -45,8 +46,9 @@ for file in site/index.html site/toolset.js bin/toolset.js bin/helmed.js bin/dis
 done
 
 say "asyncify in the programs' module"
-node "$root/tests/web/asyncify_test.js" "$build/bin/toolset.js" "$build/bin/toolset.js.symbols" \
-    "$build/site/toolset.js" "$build/toolset-page.js.symbols"
+node "$root/tests/web/asyncify_test.js" \
+    "$build/bin/toolset.js" "$build/bin/toolset.js.symbols" "$build/asyncify-only.rsp" \
+    "$build/site/toolset.js" "$build/toolset-page.js.symbols" "$build/asyncify-only-page.rsp"
 
 "$root/scripts/e2e-tests.sh" web-test node "$build/bin" "$jobs" "$root/scripts/node-run.sh"
 

@@ -144,21 +144,21 @@ export function holdsStorage() {
 // holder find out that it lost the folder before it writes.
 export function holdStorage(whenFree, onLost) {
   if (navigator.locks) {
-    return new Promise((resolve) => {
-      navigator.locks.request(LOCK_NAME, { ifAvailable: true }, (lock) => {
-        if (!lock) {
-          resolve(false);
-          navigator.locks.request(LOCK_NAME, () => {
-            holding = true;
-            whenFree();
-            return new Promise(() => {});
-          });
-          return null;
-        }
+    // index.html asks for the lock from the first moment (a browser takes
+    // a while to answer, on a first visit most of all), as here.
+    const asked = window.storageLock || window.askStorageLock();
+    window.storageLock = null;
+    return asked.then((held) => {
+      if (held) {
         holding = true;
-        resolve(true);
-        return new Promise(() => {}); // held for the tab's life
+        return true;
+      }
+      navigator.locks.request(LOCK_NAME, () => {
+        holding = true;
+        whenFree();
+        return new Promise(() => {});
       });
+      return false;
     });
   }
   if (typeof BroadcastChannel === 'undefined') {

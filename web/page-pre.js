@@ -7,6 +7,9 @@
 //                   files written there outlive the tab
 //   storedDatabase  a promise of its database, opened by the page
 //                   (index.html) as IDBFS opens it
+//   storedDatabaseIsNew
+//                   a promise of whether that open made the database: a
+//                   new one is empty, and the folder is not read from it
 //   prepare(FS)     called when the folder has been read back, before the
 //                   program starts; may return a promise. It writes the
 //                   run's input files.
@@ -45,7 +48,9 @@ function syncStorage(populate) {
 Module['preInit'] = Module['preInit'] || [];
 Module['preInit'].push(function() {
   if (!Module['storage'] || Module['stopped']) return;
-  storedRecords = readStoredRecords(Module['storage']);
+  storedRecords = Promise.resolve(Module['storedDatabaseIsNew']).then(function(isNew) {
+    return isNew ? { paths: [], records: [] } : readStoredRecords(Module['storage']);
+  });
   storedRecords.catch(function() {}); // the folder's sync in preRun reports it
 });
 

@@ -1,6 +1,7 @@
 // The web page's own code. It runs the toolset's programs, built from the
-// same C++ as on the desktop into one module (site/toolset.js with
-// toolset.wasm, web/toolset_web.cpp), in this tab:
+// same C++ as on the desktop into two modules (site/toolset.js with
+// toolset.wasm, web/toolset_web.cpp: helmed, pcxhelm and helmview; and
+// site/helmtool.js with helmtool.wasm), in this tab:
 // the editor in the page's canvas on files kept in the browser's IndexedDB,
 // pcxhelm, helmview and helmtool on files in memory. Nothing leaves the
 // machine: files come in through the file choosers or a drop and go out as
@@ -15,10 +16,12 @@
 // time, in one tab of the browser (page-files.js), so no two instances
 // write the stored folder.
 //
-// The WebAssembly of the four programs is one module, fetched and compiled
-// as soon as the page starts, and beside it on a first visit the samples,
-// so that nothing waits for the editor to load first. The compiled module
-// serves every later run of every program.
+// The WebAssembly of the editor, the converter and the viewer is one
+// module, fetched and compiled as soon as the page starts, and beside it on
+// a first visit the samples, so that nothing waits for the editor to load
+// first. helmtool's, a third as large again, is fetched when a PNG sheet is
+// first asked for. A compiled module serves every later run of its
+// programs.
 
 import {
   anyPlaced, askToKeepStorage, diskFiles, diskHandles, fileNameProblem, forgetRecord, holdStorage,
@@ -61,6 +64,7 @@ const page = {
   askedToKeep: false,  // the page has asked to keep it (at the first save)
   modified: new Map(), // stored file -> its modification time when last listed
   handles: new Map(),  // stored file -> its file on disk (page-files.js)
+  handlesRead: null,   // Promise: the kept ones read back (readDiskHandles)
   diskError: '',       // why the last save did not reach the file on disk
   viewChosen: false,   // the user picked the file to view
   pickColour: false,   // the toolbar's pick toggle
@@ -70,23 +74,26 @@ const element = (id) => document.getElementById(id);
 
 // --- running programs ---------------------------------------------------
 
-// The programs' module: promises of its factory (site/toolset.js) and of
-// its compiled WebAssembly, whose fetch and compile index.html starts;
-// each fetched once, and anew after a failed fetch (the network gone).
-let toolset = null;
-function loadToolset() {
-  if (!toolset) {
+// The programs' modules: for each, promises of its factory (site/NAME.js)
+// and of its compiled WebAssembly; each fetched once, and anew after a
+// failed fetch (the network gone). index.html starts the fetch and compile
+// of the toolset's.
+const modules = new Map();
+const moduleOf = (program) => (program === 'helmtool' ? 'helmtool' : 'toolset');
+function loadModule(name) {
+  if (!modules.has(name)) {
+    const early = name === 'toolset' ? window.toolsetWasm : null;
+    if (name === 'toolset') window.toolsetWasm = null;
     const loaded = {
-      make: import('./toolset.js').then((script) => script.default),
-      wasm: window.toolsetWasm || window.compileToolset(),
+      make: import(`./${name}.js`).then((script) => script.default),
+      wasm: early || window.compileModule(name),
     };
-    window.toolsetWasm = null;
     Promise.all([loaded.make, loaded.wasm]).catch(() => {
-      if (toolset === loaded) toolset = null;
+      if (modules.get(name) === loaded) modules.delete(name);
     });
-    toolset = loaded;
+    modules.set(name, loaded);
   }
-  return toolset;
+  return modules.get(name);
 }
 
 function showMessage(text) {
@@ -123,7 +130,7 @@ function run(name, args, settings = {}) {
   };
   // The instance is made as soon as the factory is there, so that it reads
   // the stored folder back while the WebAssembly may still be compiling.
-  const { make, wasm } = loadToolset();
+  const { make, wasm } = loadModule(moduleOf(name));
   const failed = (what) => (error) => {
     showMessage(`${name} could not be ${what}: ${error}`);
     finish(null);
@@ -388,9 +395,27 @@ function noticeSaves() {
       refreshStorageNote();
     });
   }
-  for (const file of saved) {
-    if (page.handles.has(file.name)) saveToDisk(file);
+  readDiskHandles().then(() => {
+    for (const file of saved) {
+      if (page.handles.has(file.name)) saveToDisk(file);
+    }
+  });
+}
+
+// The files on disk kept for stored files (page-files.js), read back once:
+// after the editor's first run has its files, since the editor's first
+// screen waits for the stored folder's database, which a second database
+// opened beside it slows down.
+function readDiskHandles() {
+  if (!page.handlesRead) {
+    page.handlesRead = diskHandles().then((handles) => {
+      for (const [name, handle] of handles) {
+        if (!page.handles.has(name)) page.handles.set(name, handle);
+      }
+      refreshFiles();
+    });
   }
+  return page.handlesRead;
 }
 
 async function saveToDisk(file) {
@@ -439,9 +464,9 @@ function runningText() {
   return `Editing ${page.files[0]}${second}. ${keysGo()}`;
 }
 
-// The stored folder's database: the one index.html opened at the start
-// for the first run, opened anew for a later one (a failure to open it is
-// then tried again).
+// The stored folder's database, as {database, isNew} (index.html): the one
+// index.html opened at the start for the first run, opened anew for a
+// later one (a failure to open it is then tried again).
 function storedDatabase() {
   const early = window.storedDatabase;
   window.storedDatabase = null;
@@ -451,6 +476,7 @@ function storedDatabase() {
 function showOtherTab() {
   setEditorState('other-tab', 'The editor is open in another tab of this browser, which ' +
                  'keeps the files. It starts here once that tab is closed.');
+  readDiskHandles();
 }
 
 // The editor on files (its command line) in the stored folder; placing
@@ -478,10 +504,12 @@ function startEditor(files, placing = null) {
   }
   document.body.dataset.starts = String(Number(document.body.dataset.starts || 0) + 1);
   setEditorState('loading', 'Loading the editor\u2026');
+  const stored = storedDatabase();
   const { instance, ended } = run('helmed', files, {
     canvas,
     storage: STORE,
-    storedDatabase: storedDatabase(),
+    storedDatabase: stored.database,
+    storedDatabaseIsNew: stored.isNew,
     folder: STORE,
     onTitle: (title) => onTitle(instance, title),
     onSync: (error) => onSync(instance, error),
@@ -519,6 +547,7 @@ function startEditor(files, placing = null) {
       setEditorState('running', runningText());
       canvas.focus();
       refreshFiles();
+      readDiskHandles();
     },
   });
   page.editor = instance;
@@ -532,6 +561,7 @@ function startEditor(files, placing = null) {
       : 'The editor has stopped; its message is below. Open other files, or remove a stored ' +
         'file that keeps it from starting.');
     refreshFiles();
+    readDiskHandles();
   });
 }
 
@@ -876,7 +906,7 @@ function start() {
   // The programs (index.html has their WebAssembly on its way already),
   // and beside them on a first visit the samples.
   if (window.location.protocol !== 'file:') {
-    loadToolset();
+    loadModule('toolset');
     if (files.join() === DEFAULT_FILES.join() && !anyPlaced()) earlySamples = sampleFiles(SAMPLES);
   }
 
@@ -962,10 +992,6 @@ function start() {
   storageKept().then((kept) => {
     page.kept = kept;
     refreshStorageNote();
-  });
-  diskHandles().then((handles) => {
-    for (const [name, handle] of handles) page.handles.set(name, handle);
-    refreshFiles();
   });
   page.holding = holdStorage(() => {
     page.ownsStorage = true;

@@ -1,11 +1,14 @@
-// The programs' module unwinds only where web/asyncify-only.txt says: this
-// test reads a link of it and checks that the functions asyncify
-// instrumented are exactly those that can be on the stack during a wait.
+// The programs' module unwinds only where web/asyncify-only.txt (and for
+// helmtool web/asyncify-only-helmtool.txt) says: this test reads a link of
+// it and checks that the functions asyncify instrumented are exactly those
+// that can be on the stack during a wait.
 //
-//   node tests/web/asyncify_test.js MODULE.js SYMBOLS [MODULE.js SYMBOLS]...
+//   node tests/web/asyncify_test.js MODULE.js SYMBOLS LIST [MODULE.js SYMBOLS LIST]...
 //     MODULE.js  a link of the module (build-web/bin/toolset.js,
 //                build-web/site/toolset.js), with MODULE.wasm beside it
 //     SYMBOLS    the map of its functions' names (emcc --emit-symbol-map)
+//     LIST       the names it was linked with (-sASYNCIFY_ONLY=@LIST: the
+//                lists' names without their comments, web/CMakeLists.txt)
 //
 // A wait is a call of one of the imports that emscripten lets unwind
 // (WAIT_IMPORTS, its own list of them); the page's JavaScript that hands
@@ -27,7 +30,7 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
 
-const LIST = path.resolve(__dirname, '../../web/asyncify-only.txt');
+const LISTS = 'web/asyncify-only.txt (helmtool\'s own: web/asyncify-only-helmtool.txt)';
 
 // emscripten's imports that may unwind (its DEFAULT_ASYNCIFY_IMPORTS), as
 // the name map names them.
@@ -197,12 +200,12 @@ function matcher(pattern) {
   return new RegExp(`^${escaped.join('.*')}$`);
 }
 
-function readList() {
-  return fs.readFileSync(LIST, 'utf8').split('\n').map((line) => line.trim())
+function readList(list) {
+  return fs.readFileSync(list, 'utf8').split('\n').map((line) => line.trim())
     .filter((line) => line !== '' && !line.startsWith('#'));
 }
 
-function checkModule(script, symbols) {
+function checkModule(script, symbols, list) {
   const wasm = script.replace(/\.js$/, '.wasm');
   const names = readNames(symbols);
   const { imports, functions, exports } = readModule(wasm, names);
@@ -260,20 +263,22 @@ function checkModule(script, symbols) {
   const extra = [...instrumented].filter((name) => !needed.has(name)).sort();
   check(`${label}: every function that can be on the stack during a wait is instrumented (${needed.size})`,
         missing.length === 0,
-        `  add to web/asyncify-only.txt:\n${missing.map((name) => `    ${name}`).join('\n')}`);
+        `  add to ${LISTS}:\n${missing.map((name) => `    ${name}`).join('\n')}`);
   check(`${label}: no other function is instrumented`, extra.length === 0,
-        `  take out of web/asyncify-only.txt:\n${extra.map((name) => `    ${name}`).join('\n')}`);
+        `  take out of ${LISTS}:\n${extra.map((name) => `    ${name}`).join('\n')}`);
   const all = [...names.values()];
-  const stale = readList().filter((pattern) => !all.some((name) => matcher(pattern).test(name)));
+  const stale = readList(list).filter((pattern) => !all.some((name) => matcher(pattern).test(name)));
   check(`${label}: every name on the list names a function of the module`, stale.length === 0,
         `  no such function:\n${stale.map((name) => `    ${name}`).join('\n')}`);
 }
 
 const links = process.argv.slice(2);
-if (links.length === 0 || links.length % 2 !== 0) {
-  console.error('usage: node tests/web/asyncify_test.js MODULE.js SYMBOLS [MODULE.js SYMBOLS]...');
+if (links.length === 0 || links.length % 3 !== 0) {
+  console.error('usage: node tests/web/asyncify_test.js MODULE.js SYMBOLS LIST [MODULE.js SYMBOLS LIST]...');
   process.exit(2);
 }
-for (let i = 0; i < links.length; i += 2) checkModule(path.resolve(links[i]), path.resolve(links[i + 1]));
+for (let i = 0; i < links.length; i += 3) {
+  checkModule(path.resolve(links[i]), path.resolve(links[i + 1]), path.resolve(links[i + 2]));
+}
 console.log(`${failures === 0 ? 'asyncify: every check passed' : `asyncify: ${failures} checks failed`}`);
 process.exitCode = failures === 0 ? 0 : 1;

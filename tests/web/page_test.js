@@ -19,7 +19,8 @@
 //     the other one;
 //   - a picture that is no PCX gives pcxhelm's message under the canvas;
 //     the sample PCX converts to what pcxhelm under node writes, and the
-//     PNG sheet of a file is what helmtool under node writes;
+//     PNG sheet of a file is what helmtool under node writes; helmtool's
+//     module is fetched for the first sheet, not before;
 //   - the viewer shows a file and ends after its two keys, or two presses
 //     of its Next sheet button;
 //   - the page asked for nothing but its own files: nothing was sent.
@@ -167,6 +168,8 @@ async function basics({ browser, address }) {
     page.on('pageerror', (error) => console.log(`# page error: ${error.message}`));
     const requests = [];
     context.on('request', (request) => requests.push(request));
+    const fetchedByPage = [];
+    page.on('request', (request) => fetchedByPage.push(new URL(request.url()).pathname));
     const heldInTime = await holdTheEditor(context);
 
     let started = Date.now();
@@ -294,10 +297,15 @@ async function basics({ browser, address }) {
     check('a converted PCX is what pcxhelm under node writes',
           converted.equals(underNode([['pcxhelm', ['HELMET.PCX', 'HELMET.DAT']]], 'HELMET.DAT')));
 
+    const helmtoolFetched = () => fetchedByPage.filter((name) => /\/helmtool\.(js|wasm)$/.test(name)).length;
+    check('helmtool\'s module is not fetched before a sheet is asked for', helmtoolFetched() === 0,
+          fetchedByPage.join(' '));
     await page.selectOption('#view-file', 'stored:HELMETS.DAT');
     const sheetDownload = page.waitForEvent('download');
     await page.click('#sheet');
     const sheet = await downloadedBytes(await sheetDownload, out);
+    check('the first sheet fetches helmtool\'s script and WebAssembly', helmtoolFetched() === 2,
+          fetchedByPage.join(' '));
     check('the PNG sheet of the saved file is what helmtool under node writes', sheet.equals(underNode(
         [['helmtool', ['export', 'HELMETS.DAT', 'pictures', '--sheet', 'sheet.png']]], 'sheet.png',
         { 'HELMETS.DAT': expected })));
