@@ -15,11 +15,14 @@ HistoryStep& slot(History& history, std::size_t n)
 
 bool allocate_history(History& history)
 {
-    // A slot of zero bytes is an empty step, as HistoryStep{} makes it, so
-    // calloc's untouched pages serve as they are.
+    // Every slot is written whole (record_step) before it is read, so the
+    // block is taken as it comes: untouched pages serve as they are, and no
+    // system clears 4 MiB first (a calloc does on the web page, at every
+    // start of the editor).
     static_assert(std::is_trivially_copyable_v<HistoryStep> &&
                   std::is_trivially_destructible_v<HistoryStep>);
-    history.steps.reset(static_cast<HistoryStep*>(std::calloc(HISTORY_STEPS, sizeof(HistoryStep))));
+    history.steps.reset(
+        static_cast<HistoryStep*>(std::malloc(HISTORY_STEPS * sizeof(HistoryStep))));
     clear_history(history);
     return history.steps != nullptr;
 }

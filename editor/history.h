@@ -6,8 +6,8 @@
 // with the helmet, so the step then holds the version that redo brings back,
 // and redoing swaps them again. Every step is one fixed slot, all allocated
 // at start-up; when the slots are full the oldest step goes. The slots'
-// memory is taken only as steps are recorded: the block comes from calloc,
-// whose pages the system gives memory at their first write.
+// memory is taken only as steps are recorded: the block comes from malloc,
+// uncleared, whose pages the system gives memory at their first write.
 //
 // The history also knows where in it the helmets are as in the file (after
 // a load or a save): undoing or redoing back to that place brings the file's
