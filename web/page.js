@@ -34,9 +34,9 @@ const STORE = '/helmets';
 const WORK = '/work'; // the folder of a run in memory
 // The samples of samples/ on the site, FROMPCX.DAT made from HELMET.PCX
 // by pcxhelm when the site is built, as make run makes it.
-const SAMPLES = ['HELMETS.DAT', 'FROMPCX.DAT', 'HELMET.PCX', 'RIDEZIR.DAT', 'DRIVERS.DAT'];
+const SAMPLES = window.SAMPLE_FILES; // index.html names them
 const DEFAULT_FILES = ['HELMETS.DAT', 'FROMPCX.DAT'];
-const FILES_KEY = 'helmet-editor-files'; // localStorage: the editor's files
+const FILES_KEY = 'helmet-editor-files'; // localStorage: the editor's files (index.html reads it too)
 const HELMET_MAGIC = 'kvpcanim';
 const PREFERENCES = 'RIDEZIR.DAT';
 const NAMES_PATH_OFFSET = 1034;
@@ -261,10 +261,13 @@ function isHelmetFile(bytes) {
 }
 
 // The samples that make run starts on, fetched from the site: [{name,
-// bytes}] of names.
+// bytes}] of names. The fetches that index.html started on a first visit
+// are taken up, once.
 function sampleFiles(names) {
+  const early = window.sampleFetches || new Map();
+  window.sampleFetches = null;
   return Promise.all(names.map(async (name) => {
-    const response = await fetch(`samples/${name}`);
+    const response = await (early.get(name) || fetch(`samples/${name}`));
     if (!response.ok) throw new Error(`samples/${name}: ${response.status}`);
     return { name, bytes: new Uint8Array(await response.arrayBuffer()) };
   }));
