@@ -65,6 +65,7 @@ const page = {
   modified: new Map(), // stored file -> its modification time when last listed
   handles: new Map(),  // stored file -> its file on disk (page-files.js)
   handlesRead: null,   // Promise: the kept ones read back (readDiskHandles)
+  toolbarFilled: null, // Promise: the toolbar and the key list made (startToolbar)
   diskError: '',       // why the last save did not reach the file on disk
   viewChosen: false,   // the user picked the file to view
   pickColour: false,   // the toolbar's pick toggle
@@ -523,6 +524,10 @@ function startEditor(files, placing = null) {
     prepare: async (fs) => {
       // The folder has only been read so far: the editor loads while the
       // browser tells whether this tab may write it.
+      // Where the toolbar stands beside the canvas (a phone held sideways)
+      // it sets the canvas's size: the editor's window takes that size, and
+      // its first picture is not redrawn at another a moment later.
+      await page.toolbarFilled;
       if (!(await page.holding)) {
         page.editor = null;
         instance.stop();
@@ -892,7 +897,7 @@ function startToolbar() {
     pick.setAttribute('aria-pressed', String(page.pickColour));
   });
   followTouches(element('screen-box'), () => page.pickColour);
-  loadCommands().then((loaded) => {
+  page.toolbarFilled = loadCommands().then((loaded) => {
     if (!loaded) {
       element('key-list').textContent = 'The list of keys is missing from this build of the page.';
       return;
@@ -900,7 +905,9 @@ function startToolbar() {
     fillToolbar(element('toolbar'), loaded.commands, sendKey);
     fillKeyList(element('key-list'), loaded.commands, loaded.pointer);
     setEditorState(document.body.dataset.editor || 'loading', element('status').textContent);
-    fitCanvases();
+    // The canvases fitted anew (fitCanvases), and a program that runs
+    // already told of its canvas's new size: SDL reads it on a resize.
+    window.dispatchEvent(new Event('resize'));
   });
 }
 

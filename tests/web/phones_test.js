@@ -4,7 +4,8 @@
 //   - upright, the canvas takes the page's whole width, the toolbar lies
 //     below it and the controls below that; on its side the canvas fits the
 //     window's height with the toolbar beside it; either way the canvas
-//     shows the whole first screen as the script driver dumps it;
+//     shows the whole first screen as the script driver dumps it, on its
+//     side with the key list (and so the toolbar) arriving late;
 //   - every command of commands.js but Quit has a toolbar button named as
 //     the command, and a tap on each does what its key does through the
 //     script driver (the screen and the window title after each);
@@ -138,6 +139,14 @@ async function run({ browser, address, programs, out, site }) {
   await Promise.all([{ width: 390, height: 844 }, { width: 844, height: 390 }].map(async (viewport) => {
     const what = `${viewport.width} x ${viewport.height}`;
     const context = await browser.newContext({ viewport, ...PHONE });
+    if (viewport.width > viewport.height) {
+      // The toolbar beside the canvas sets its size: the key list comes
+      // late here, and the editor's picture must still fill the canvas.
+      await context.route('**/commands.js', async (route) => {
+        await new Promise((resolve) => setTimeout(resolve, 400));
+        await route.continue();
+      });
+    }
     const page = await context.newPage();
     await page.goto(address);
     await editorStarted(page);
