@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,52 @@ protected:
     }
 
     void click_grid(const Geometry& g, int r, int c) { click(g, 8 * c + 3, 8 + 8 * r + 3); }
+    // The colour of the palette grid's row 5, column 2, which the strokes
+    // paint with.
+    static std::uint8_t stroke_colour()
+    {
+        return static_cast<std::uint8_t>(PaletteOrder[16 * 5 + 2]);
+    }
+    // Starts the editor on helmets, picks stroke_colour() and strokes
+    // through the cells seen ({row, column}), one motion each with the
+    // button held from the first; then saves, quits, and expects helmet 1
+    // with the cells painted in that colour.
+    void stroke_and_expect(std::vector<FrameImage> helmets,
+                           std::span<const std::array<int, 2>> seen,
+                           std::span<const std::array<int, 2>> painted)
+    {
+        start_editor("helmets.dat");
+        ASSERT_FALSE(window.empty())
+            << "no window; " << test_support::read_text(dir.file("err.txt"));
+        pause_ms(300);  // first frame shown
+        const Geometry g = geometry();
+        ASSERT_EQ(wait_for_title("helmets.dat - helmet 1 - helmed"),
+                  "helmets.dat - helmet 1 - helmed");
+        click_grid(g, 5, 2);
+
+        std::vector<std::string> stroke;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const auto [wx, wy] =
+                to_window(g, 128 + 4 * seen[i][1] + 1.5, 8 + 4 * seen[i][0] + 1.5);
+            stroke.insert(stroke.end(), {"mousemove", "--window", window, std::to_string(wx),
+                                         std::to_string(wy), "sleep", "0.1"});
+            if (i == 0)
+                stroke.insert(stroke.end(), {"mousedown", "1", "sleep", "0.1"});
+        }
+        stroke.insert(stroke.end(), {"mouseup", "1"});
+        xdotool(stroke);
+        ASSERT_EQ(wait_for_title("*helmets.dat - helmet 1 - helmed"),
+                  "*helmets.dat - helmet 1 - helmed");
+        xdotool({"key", "--window", window, "s"});
+        ASSERT_EQ(wait_for_title("helmets.dat - saved - helmed"), "helmets.dat - saved - helmed");
+        xdotool({"key", "--window", window, "q"});
+        ASSERT_EQ(editor.wait_exit(10000), 0) << test_support::read_text(dir.file("err.txt"));
+
+        for (const auto& [row, column] : painted)
+            helmets[0][static_cast<std::size_t>(FRAME_SIDE * row + column)] = stroke_colour();
+        EXPECT_EQ(test_support::read_file(dir.file("helmets.dat")),
+                  helmet_builder::helmet_file(helmets));
+    }
     void click_view(const Geometry& g, int row, int column)
     {
         click(g, 128 + 4 * column + 1.5, 8 + 4 * row + 1.5);
@@ -213,40 +260,11 @@ TEST_F(EditorWindow, PaintsAtTwoWindowSizesSavesAndQuits)
 TEST_F(EditorWindow, AStrokePaintsEveryCellItPasses)
 {
     std::vector<FrameImage> helmets = write_helmets(dir);
-    const auto colour = static_cast<std::uint8_t>(PaletteOrder[16 * 5 + 2]);
     const std::array<std::array<int, 2>, 5> cells{
         {{20, 10}, {20, 11}, {20, 12}, {21, 12}, {22, 12}}};
     for (const auto& [row, column] : cells)
-        ASSERT_NE(helmets[0][static_cast<std::size_t>(FRAME_SIDE * row + column)], colour);
-
-    start_editor("helmets.dat");
-    ASSERT_FALSE(window.empty()) << "no window; " << test_support::read_text(dir.file("err.txt"));
-    pause_ms(300);  // first frame shown
-    const Geometry g = geometry();
-    ASSERT_EQ(wait_for_title("helmets.dat - helmet 1 - helmed"), "helmets.dat - helmet 1 - helmed");
-    click_grid(g, 5, 2);
-
-    std::vector<std::string> stroke;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const auto [wx, wy] = to_window(g, 128 + 4 * cells[i][1] + 1.5, 8 + 4 * cells[i][0] + 1.5);
-        stroke.insert(stroke.end(), {"mousemove", "--window", window, std::to_string(wx),
-                                     std::to_string(wy), "sleep", "0.1"});
-        if (i == 0)
-            stroke.insert(stroke.end(), {"mousedown", "1", "sleep", "0.1"});
-    }
-    stroke.insert(stroke.end(), {"mouseup", "1"});
-    xdotool(stroke);
-    ASSERT_EQ(wait_for_title("*helmets.dat - helmet 1 - helmed"),
-              "*helmets.dat - helmet 1 - helmed");
-    xdotool({"key", "--window", window, "s"});
-    ASSERT_EQ(wait_for_title("helmets.dat - saved - helmed"), "helmets.dat - saved - helmed");
-    xdotool({"key", "--window", window, "q"});
-    ASSERT_EQ(editor.wait_exit(10000), 0) << test_support::read_text(dir.file("err.txt"));
-
-    for (const auto& [row, column] : cells)
-        helmets[0][static_cast<std::size_t>(FRAME_SIDE * row + column)] = colour;
-    EXPECT_EQ(test_support::read_file(dir.file("helmets.dat")),
-              helmet_builder::helmet_file(helmets));
+        ASSERT_NE(helmets[0][static_cast<std::size_t>(FRAME_SIDE * row + column)], stroke_colour());
+    stroke_and_expect(helmets, cells, cells);
 }
 
 // A quick hand: the button held while the pointer jumps from one cell to a
@@ -255,42 +273,13 @@ TEST_F(EditorWindow, AStrokePaintsEveryCellItPasses)
 TEST_F(EditorWindow, AQuickStrokeJoinsThePositionsItIsSeenAt)
 {
     std::vector<FrameImage> helmets = write_helmets(dir);
-    const auto colour = static_cast<std::uint8_t>(PaletteOrder[16 * 5 + 2]);
     std::vector<std::array<int, 2>> cells;
     for (int column = 10; column <= 40; ++column)
         cells.push_back({20, column});
     for (int row = 21; row <= 35; ++row)
         cells.push_back({row, 40});
-
-    start_editor("helmets.dat");
-    ASSERT_FALSE(window.empty()) << "no window; " << test_support::read_text(dir.file("err.txt"));
-    pause_ms(300);  // first frame shown
-    const Geometry g = geometry();
-    ASSERT_EQ(wait_for_title("helmets.dat - helmet 1 - helmed"), "helmets.dat - helmet 1 - helmed");
-    click_grid(g, 5, 2);
-
-    std::vector<std::string> stroke;
     const std::array<std::array<int, 2>, 3> seen{{{20, 10}, {20, 40}, {35, 40}}};
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-        const auto [wx, wy] = to_window(g, 128 + 4 * seen[i][1] + 1.5, 8 + 4 * seen[i][0] + 1.5);
-        stroke.insert(stroke.end(), {"mousemove", "--window", window, std::to_string(wx),
-                                     std::to_string(wy), "sleep", "0.1"});
-        if (i == 0)
-            stroke.insert(stroke.end(), {"mousedown", "1", "sleep", "0.1"});
-    }
-    stroke.insert(stroke.end(), {"mouseup", "1"});
-    xdotool(stroke);
-    ASSERT_EQ(wait_for_title("*helmets.dat - helmet 1 - helmed"),
-              "*helmets.dat - helmet 1 - helmed");
-    xdotool({"key", "--window", window, "s"});
-    ASSERT_EQ(wait_for_title("helmets.dat - saved - helmed"), "helmets.dat - saved - helmed");
-    xdotool({"key", "--window", window, "q"});
-    ASSERT_EQ(editor.wait_exit(10000), 0) << test_support::read_text(dir.file("err.txt"));
-
-    for (const auto& [row, column] : cells)
-        helmets[0][static_cast<std::size_t>(FRAME_SIDE * row + column)] = colour;
-    EXPECT_EQ(test_support::read_file(dir.file("helmets.dat")),
-              helmet_builder::helmet_file(helmets));
+    stroke_and_expect(helmets, seen, cells);
 }
 
 }  // namespace
